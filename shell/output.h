@@ -1,0 +1,25 @@
+// The list-box output layer: decides whether a formatted text goes to the
+// caller's list box, a file, or the standard streams (option v).
+#pragma once
+
+#include <cstdio>
+
+#include "window.h"
+
+constexpr int wpPendingSize = 300;
+constexpr int wpFormatSize = 500;
+
+void wpSetWindow(HWND listWnd);
+HWND wpGetWindow();
+void wpClearLine();
+void wpSetMode(int mode);
+int wpGetMode();
+void wpResetList();
+
+int wpMsgFprintf(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int wpMsgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+extern "C" {
+int _wpFprintf(HWND listWnd, char* pending, FILE* stream, char* text);
+int _wpPrintf(HWND listWnd, char* pending, char* text);
+}
