@@ -80,6 +80,15 @@ bool FreeLibrary(HMODULE module) {
     return true;
 }
 
+unsigned GetModuleFileName(HMODULE module, char* buffer, unsigned size) {
+    auto it = modules().find(reinterpret_cast<std::uintptr_t>(module));
+    if (it == modules().end() || !buffer || size == 0) return 0;
+    size_t n = std::min<size_t>(it->second.path.size(), size - 1);
+    it->second.path.copy(buffer, n);
+    buffer[n] = '\0';
+    return static_cast<unsigned>(n);
+}
+
 HMODULE GetModuleHandle(const char* name) {
     if (!name) return nullptr;
     std::string mapped = ModuleFileName(name);

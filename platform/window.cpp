@@ -165,6 +165,30 @@ bool PeekMessage(MSG* msg) {
     return true;
 }
 
+bool PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+    auto& q = ws().queue;
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (hwnd && it->hwnd != hwnd) continue;
+        if ((first || last) && (it->message < first || it->message > last)) continue;
+        *msg = *it;
+        if (remove & PM_REMOVE) {
+            q.erase(it);
+            if (msg->message == WM_QUIT) {
+                ws().quit = true;
+                ws().quitCode = static_cast<int>(msg->wParam);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool UpdateWindow(HWND hwnd) {
+    if (!find(hwnd)) return false;
+    SendMessage(hwnd, WM_PAINT, 0, 0);
+    return true;
+}
+
 LRESULT DispatchMessage(const MSG* msg) {
     if (!msg || msg->message == WM_QUIT) return 0;
     return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);

@@ -21,6 +21,7 @@ constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_TIMER = 0x0113;
@@ -48,6 +49,13 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // Takes the next queued message without waiting; false when none is queued.
 bool PeekMessage(MSG* msg);
+// Looks for the first queued message in first..last (both 0: any) for hwnd
+// (null: any window); with PM_REMOVE it is taken from the queue.
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+bool PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
+// Sends the window WM_PAINT now.
+bool UpdateWindow(HWND hwnd);
 LRESULT DispatchMessage(const MSG* msg);
 // Delivers queued messages until the queue is empty or WM_QUIT is taken.
 // Returns false once WM_QUIT has been taken.
