@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "window.h"
@@ -50,3 +51,6 @@ void errQueueClear();
 // Progress ticker (passes B and M).
 void errProgressStart();
 void errProgress();
+
+// The clock of the ticker; tests replace it (null restores the system clock).
+void errSetClock(std::time_t (*clock)());

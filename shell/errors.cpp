@@ -1,0 +1,297 @@
+// Numbered messages of a pass: the line forms of each pass, the copy to the
+// listing, the per-source-line queue, the status-window notifications, the
+// progress ticker and the fatal escape.
+#include "errors.h"
+
+#include <cstdarg>
+#include <ctime>
+#include <string>
+
+#include "files.h"
+#include "output.h"
+#include "pass.h"
+
+namespace {
+
+enum Kind { kindError = 0, kindWarning = 1, kindSymbol = 2 };
+
+struct Queued {
+    int kind;
+    int code;
+    std::string text1, text2;
+    bool has1, has2;
+};
+
+struct ErrorState {
+    HWND status = nullptr;
+    int count = 0;
+    bool qForm = false;
+    std::string qFile;
+    int line = 0;
+    int pin = -1;
+    int column = 0;
+    FILE* listing = nullptr;
+    Queued queue[errQueueSlots];
+    int queued = 0;
+    char caret[errCaretWidth + 1] = {};
+    std::time_t lastTick = 0;
+    int marks = 0;
+    bool inFatal = false;
+};
+ErrorState err;
+
+std::time_t systemClock() { return std::time(nullptr); }
+std::time_t (*clockFn)() = systemClock;
+
+void blankCaret() {
+    for (int i = 0; i < errCaretWidth; ++i) err.caret[i] = ' ';
+    err.caret[errCaretWidth] = '\0';
+}
+
+const char* tableText(int code) {
+    if (code >= 1000 || code < 0 || code >= thePass.messageCount) return thePass.messages[0];
+    return thePass.messages[code];
+}
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[wpFormatSize];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+// The head and the table text of one message line. q: the file(line) form.
+std::string head(int kind, int code, bool q) {
+    const PassKind pk = thePass.kind;
+    const char t0 = thePass.tag[0], t1 = thePass.tag[1];
+    const bool warning = kind == kindWarning;
+    const char* text = tableText(code);
+    const char* file = err.qFile.c_str();
+    std::string h;
+    if (pk == PassKind::A || pk == PassKind::Sim) {
+        if (q && pk == PassKind::A)
+            return format("%s(%d) : %s [%04d%c%c] :", file, err.line, warning ? "Warning" : "Error", code, t0, t1) + text;
+        h = format("[%04d%c%c] ", code, t0, t1);
+        if (warning) h += "Please note: ";
+        return h + text;
+    }
+    if (q) {
+        if (!warning) {
+            h = format("%s(%d) : Error [%04d%c%c] :", file, err.line, code, t0, t1);
+            if (pk == PassKind::B && err.pin >= 0) h += format("pin/node %d ", err.pin);
+            return h + text;
+        }
+        if (pk == PassKind::B) return format("%s(%d) : Warning [%04d%c%c] : %s ", file, err.line, code, t0, t1, text);
+        if (pk == PassKind::M) return format("%s(%d) : Warning [%04d%c%c] :%s", file, err.line, code, t0, t1, text);
+        return format("%s(%d) : Warning [%04d%c%c] : %s", file, err.line, code, t0, t1, text);
+    }
+    h = format("[%04d%c%c] ", code, t0, t1);
+    if (pk == PassKind::B) {
+        if (warning) return h + format("Please note: %s", text);
+        if (err.pin >= 0) h += format("pin/node %d ", err.pin);
+        return h + text;
+    }
+    if (err.line > 0) h += format("line(%d), ", err.line);
+    if (warning) return h + format("Please note: %s", text);
+    return h + text;
+}
+
+// The message's own texts after the head.
+std::string tail(int kind, const char* text1, const char* text2) {
+    const PassKind pk = thePass.kind;
+    const bool has1 = text1 && *text1, has2 = text2 && *text2;
+    std::string t;
+    if (pk == PassKind::A) {
+        if (has1) t += text1;
+        if (has2) t += std::string(".") + text2;
+    } else if (pk == PassKind::Sim) {
+        if (has1) t += text1;
+        if (has2) t += text2;
+    } else {
+        if (text1) t += text1;
+        if (kind == kindSymbol && has2 && text2[0] != ' ') t += std::string(".") + text2;
+    }
+    return t + "\n";
+}
+
+bool flushesAfterMessage() {
+    return thePass.kind == PassKind::A || thePass.kind == PassKind::B || thePass.kind == PassKind::Sim;
+}
+
+void endProgressLine() {
+    if ((thePass.kind == PassKind::B || thePass.kind == PassKind::M) && err.marks > 0) {
+        wpMsgPrintf("\n");
+        err.marks = 0;
+    }
+}
+
+void writeLine(FILE* stream, int kind, int code, const char* text1, const char* text2) {
+    const bool toOutput = stream == stdout;
+    if (toOutput) endProgressLine();
+    std::string line = head(kind, code, toOutput && err.qForm) + tail(kind, text1, text2);
+    wpMsgFprintf(stream, "%s", line.c_str());
+    if (!toOutput && thePass.listingLine) thePass.listingLine();
+    if (flushesAfterMessage()) std::fflush(stream);
+}
+
+// Every message goes to the output and, with the listing on, to the listing.
+void emit(int kind, int code, const char* text1, const char* text2) {
+    writeLine(stdout, kind, code, text1, text2);
+    if (err.listing) writeLine(err.listing, kind, code, text1, text2);
+}
+
+void enqueue(int kind, int code, const char* text1, const char* text2) {
+    int col = err.column - 1;
+    if (col < 0) col = 0;
+    if (col < errCaretWidth) err.caret[col] = '^';
+    Queued& q = err.queue[err.queued++];
+    q = Queued{kind, code, text1 ? text1 : "", text2 ? text2 : "", text1 && *text1, text2 && *text2};
+    if (err.queued == errQueueSlots) errFatal(thePass.tooManyCode, nullptr);
+}
+
+}  // namespace
+
+void errReset() {
+    HWND status = err.status;
+    for (auto& q : err.queue) q = Queued{};
+    err.count = 0;
+    err.qForm = false;
+    err.qFile.clear();
+    err.line = 0;
+    err.pin = -1;
+    err.column = 0;
+    err.listing = nullptr;
+    err.queued = 0;
+    blankCaret();
+    err.lastTick = 0;
+    err.marks = 0;
+    err.inFatal = false;
+    err.status = status;
+}
+
+void errSetStatusWindow(HWND statusWnd) { err.status = statusWnd; }
+LRESULT errNotify(UINT message) { return SendMessage(err.status, message, 1, 0); }
+void errSetQForm(bool on, const std::string& file) {
+    err.qForm = on;
+    err.qFile = file;
+}
+void errSetQFile(const std::string& file) { err.qFile = file; }
+void errSetLine(int line) { err.line = line; }
+int errLine() { return err.line; }
+void errSetPin(int pin) { err.pin = pin; }
+void errSetListing(FILE* listing) { err.listing = listing; }
+FILE* errListing() { return err.listing; }
+int errCount() { return err.count; }
+void errSetClock(std::time_t (*clock)()) { clockFn = clock ? clock : systemClock; }
+
+void errReport(int code, const char* text) {
+    errNotify(msgError);
+    ++err.count;
+    emit(kindError, code, text, nullptr);
+}
+
+void errWarn(int code, const char* text) {
+    errNotify(msgWarning);
+    emit(kindWarning, code, text, nullptr);
+}
+
+void errReportSymbol(int code, const char* name, const char* ext) {
+    errNotify(msgError);
+    ++err.count;
+    emit(kindSymbol, code, name, ext);
+}
+
+void errReportPair(int code, const char* name1, const char* ext1, const char* name2, const char* ext2) {
+    auto part = [](const char* n, const char* e) {
+        std::string s = n ? n : "";
+        if (e && *e && e[0] != ' ') s += std::string(".") + e;
+        return s;
+    };
+    std::string text = "from " + part(name1, ext1) + " to " + part(name2, ext2);
+    errReport(code, text.c_str());
+}
+
+void errFatal(int code, const char* text) {
+    if (!err.inFatal) {
+        err.inFatal = true;  // a failure while cleaning up must not loop
+        if (thePass.endLine) thePass.endLine();
+        if (code >= 0) {
+            if (thePass.kind == PassKind::A || thePass.kind == PassKind::Sim)
+                emit(kindError, code, text, nullptr);
+            else
+                errReport(code, text);
+        }
+        fileCloseAll();
+        err.listing = nullptr;
+        if (thePass.cleanup) thePass.cleanup();
+    }
+    throw PassFatal{};
+}
+
+void errOutOfMemory(const char* area) { errFatal(thePass.outOfMemoryCode, area); }
+
+void errSetColumn(int column) { err.column = column; }
+
+void errQueue(int code, const char* text) {
+    errNotify(msgError);
+    ++err.count;
+    enqueue(kindError, code, text, nullptr);
+}
+
+void errQueueWarning(int code, const char* text) {
+    errNotify(msgWarning);
+    enqueue(kindWarning, code, text, nullptr);
+}
+
+void errQueueSymbol(int code, const char* name, const char* ext) {
+    errNotify(msgError);
+    ++err.count;
+    enqueue(kindSymbol, code, name, ext);
+}
+
+int errQueued() { return err.queued; }
+
+void errFlushQueue(FILE* stream) {
+    if (err.queued == 0 || !stream) return;
+    const bool toOutput = stream == stdout;
+    if (!(toOutput && err.qForm)) {
+        std::string caret(err.caret, errCaretWidth);
+        caret.erase(caret.find_last_of('^') + 1);
+        wpMsgFprintf(stream, "    %s\n", caret.c_str());
+        if (!toOutput && thePass.listingLine) thePass.listingLine();
+    }
+    for (int i = 0; i < err.queued; ++i) {
+        const Queued& q = err.queue[i];
+        writeLine(stream, q.kind, q.code, q.has1 ? q.text1.c_str() : nullptr, q.has2 ? q.text2.c_str() : nullptr);
+    }
+    std::fflush(stream);
+}
+
+void errQueueClear() {
+    blankCaret();
+    for (int i = 0; i < err.queued; ++i) err.queue[i] = Queued{};
+    err.queued = 0;
+}
+
+void errProgressStart() {
+    err.lastTick = clockFn();
+    err.marks = 0;
+}
+
+void errProgress() {
+    std::time_t now = clockFn();
+    if (now - err.lastTick <= 5) return;
+    errNotify(msgProgress);
+    errNotify(msgProgress);
+    wpMsgPrintf(err.marks % 2 == 0 ? "." : "_");
+    if (err.marks >= 70) {
+        wpMsgPrintf("\n");
+        err.marks = 0;
+    } else {
+        ++err.marks;
+    }
+    err.lastTick = now;
+}
