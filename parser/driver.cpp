@@ -1,0 +1,166 @@
+// Pass A: reads the preprocessed source VA<id> with the listing and the
+// messages of every line, and hands the design to pass B in VB<id>.
+#include "driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "errors.h"
+#include "files.h"
+#include "keywords.h"
+#include "lexer.h"
+#include "listfile.h"
+#include "messages.h"
+#include "numbers.h"
+#include "output.h"
+#include "pass.h"
+#include "paths.h"
+#include "pools.h"
+#include "source.h"
+
+PassAOptions vaOptions;
+
+namespace {
+
+constexpr int codeOutOfMemory = 15;
+constexpr int codeTooManyErrors = 8;
+constexpr int codeInvalidMinLevel = 31;
+
+struct DriverState {
+    std::string sourceName;  // VA<id>
+    std::string outputName;  // VB<id>
+    bool parsing = false;
+};
+DriverState drv;
+
+const char* arg(int slot) {
+    const char* s = passArg(slot);
+    return s ? s : "";
+}
+
+// The temporary names after the job id; pass A's variant writes '0' into it.
+void makeNames() {
+    if (!drv.sourceName.empty()) return;
+    char empty[1] = {'\0'};
+    char* jobId = passArg(argJobId) ? passArg(argJobId) : empty;
+    drv.sourceName = tmpName("VAXXXXXX", jobId);
+    drv.outputName = tmpName("VBXXXXXX", jobId);
+}
+
+std::string declarationsName() {
+    std::string src = arg(argSourcePath);
+    return pathMakeName(pathDirPart(src), src, ".oed");
+}
+
+// The fatal path: the line being read is ended first, so the listing shows it.
+void endLine() {
+    if (!drv.parsing) return;
+    lstSetQuiet(true);
+    srcFinishLine();
+    lstSetQuiet(false);
+}
+
+// The fatal path, after the streams are closed: VA<id> goes; so does any
+// VB<id> and declarations file, which would otherwise reach the next passes
+// of this or a later job as if they belonged to a good run.
+void cleanup() {
+    drv.parsing = false;
+    if (InputFrame* f = srcFrame()) f->stream = nullptr;  // already closed
+    makeNames();
+    std::remove(drv.sourceName.c_str());
+    std::remove(drv.outputName.c_str());
+    if (*arg(argSourcePath)) std::remove(declarationsName().c_str());
+}
+
+int option(char letter, const char* rest) {
+    switch (letter) {
+    case 'k':
+        if (*rest == 'b') vaOptions.demorgan = 2;
+        if (*rest == 'd') vaOptions.demorgan = 1;
+        return 1;
+    case 'l':
+        vaOptions.listing = true;
+        lstCreate();
+        return 0;
+    case 'm':
+        if (*rest >= '0' && *rest <= '4')
+            vaOptions.minLevel = *rest - '0';
+        else if (*rest)
+            errReport(codeInvalidMinLevel, rest);
+        return 1;
+    case 'o': vaOptions.oneHot = true; return 0;
+    case 'q': {
+        std::string base;
+        pathSplit(arg(argSourcePath), nullptr, &base, nullptr);
+        vaOptions.qForm = true;
+        vaOptions.qName = base + ".pld";
+        errSetQForm(true, vaOptions.qName);
+        return 0;
+    }
+    case 'v': wpSetMode(1); return 0;
+    case 'y': vaOptions.yFlag = true; return 0;
+    case 'z': return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+PassInfo thePass = {PassKind::A, "va", vaMessages, vaMessageCount, codeOutOfMemory, codeTooManyErrors,
+                    "VORNA", cleanup, endLine, lstCountLine};
+
+int passOptions(const char* letters) {
+    passScanOptions(letters, option);
+    return 0;
+}
+
+const std::string& prsSourceName() { return drv.sourceName; }
+const std::string& prsOutputName() { return drv.outputName; }
+
+void prsParseSource(char* jobId) {
+    (void)jobId;
+    makeNames();
+    lexResetModes();
+    srcOpen(drv.sourceName.c_str(), 40);
+    drv.parsing = true;
+    std::string text;
+    while (lexReadToken(text) != tcEndOfFile) {
+    }
+    srcFinishLine();
+    drv.parsing = false;
+    prsCloseSource();
+}
+
+void prsCloseSource() {
+    srcCloseStream();
+    if (!drv.sourceName.empty()) std::remove(drv.sourceName.c_str());
+}
+
+void passReset() {
+    wpClearLine();
+    vaOptions = PassAOptions{};
+    drv = DriverState{};
+    lstPagesReset();
+    poolReset();
+    srcReset();
+    lexResetModes();
+    numReset();
+}
+
+int passMain(int argc, char** argv) {
+    passCopyArgs(argv);
+    poolInit();
+    passOptions(passArg(argOptions));
+    // A declarations file left by an earlier run of this source must not
+    // reach pass C: this run writes its own when the source asks for one.
+    if (*arg(argSourcePath)) std::remove(declarationsName().c_str());
+    prsParseSource(passArg(argJobId));
+    if (errCount() != 0) errFatal(-1, nullptr);
+    lstFinish();
+    srcCloseStream();
+    return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int VornaProc(HWND listWnd, HWND statusWnd, int argc, char** argv) {
+    return passEntry(listWnd, statusWnd, argc, argv, true, nullptr);
+}

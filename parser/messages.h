@@ -1,0 +1,5 @@
+// Pass A's message texts, indexed by code.
+#pragma once
+
+constexpr int vaMessageCount = 52;
+extern const char* const vaMessages[vaMessageCount];
