@@ -1,0 +1,292 @@
+// The VB<id> records, encoded and decoded field by field from the offset
+// table of vbfile.h, the bounded reader and the text rendering.
+#include "vbfile.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace {
+
+bool fits(size_t size, const VbField& f) { return size_t(f.offset) + f.width <= size; }
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+template <size_t N>
+void getBytes(std::span<const uint8_t> rec, const VbField& f, char (&out)[N]) {
+    static_assert(N > 0);
+    std::memset(out, 0, N);
+    if (!fits(rec.size(), f)) return;
+    std::memcpy(out, rec.data() + f.offset, std::min<size_t>(N, f.width));
+}
+
+}  // namespace
+
+void vbPutNumber(std::span<uint8_t> rec, const VbField& f, uint32_t value) {
+    if (!fits(rec.size(), f)) return;
+    for (uint16_t i = 0; i < f.width && i < 4; ++i) rec[f.offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t vbGetNumber(std::span<const uint8_t> rec, const VbField& f) {
+    if (!fits(rec.size(), f)) return 0;
+    uint32_t v = 0;
+    for (uint16_t i = 0; i < f.width && i < 4; ++i) v |= uint32_t(rec[f.offset + i]) << (8 * i);
+    return v;
+}
+
+void vbPutText(std::span<uint8_t> rec, const VbField& f, const char* text, size_t maxChars) {
+    if (!fits(rec.size(), f)) return;
+    std::memset(rec.data() + f.offset, 0, f.width);
+    size_t n = text ? std::strlen(text) : 0;
+    n = std::min({n, maxChars, size_t(f.width)});
+    if (n) std::memcpy(rec.data() + f.offset, text, n);
+}
+
+void vbPutBytes(std::span<uint8_t> rec, const VbField& f, const char* bytes) {
+    if (!fits(rec.size(), f)) return;
+    std::memcpy(rec.data() + f.offset, bytes, f.width);
+}
+
+std::string vbGetText(std::span<const uint8_t> rec, const VbField& f) {
+    if (!fits(rec.size(), f)) return {};
+    const char* p = reinterpret_cast<const char*>(rec.data() + f.offset);
+    return std::string(p, strnlen(p, f.width));
+}
+
+void vbEncodeHeader(const PassFileHeader& h, uint8_t out[vbHeaderSize]) {
+    std::span<uint8_t> rec(out, vbHeaderSize);
+    std::memset(out, 0, vbHeaderSize);
+    vbPutNumber(rec, vbh::magic, h.magic);
+    vbPutNumber(rec, vbh::version, h.version);
+    vbPutNumber(rec, vbh::nsym, h.nsym);
+    vbPutBytes(rec, vbh::fmt, h.fmt);
+    vbPutBytes(rec, vbh::design, h.design);
+    vbPutBytes(rec, vbh::part, h.part);
+    vbPutNumber(rec, vbh::libFlags, h.libFlags);
+    vbPutNumber(rec, vbh::libSize, h.libSize);
+    vbPutNumber(rec, vbh::libOffset, h.libOffset);
+    vbPutNumber(rec, vbh::textlen, h.textlen);
+}
+
+PassFileHeader vbDecodeHeader(std::span<const uint8_t, vbHeaderSize> in) {
+    PassFileHeader h;
+    h.magic = static_cast<uint16_t>(vbGetNumber(in, vbh::magic));
+    h.version = static_cast<uint16_t>(vbGetNumber(in, vbh::version));
+    h.nsym = static_cast<uint16_t>(vbGetNumber(in, vbh::nsym));
+    getBytes(in, vbh::fmt, h.fmt);
+    getBytes(in, vbh::design, h.design);
+    getBytes(in, vbh::part, h.part);
+    h.libFlags = static_cast<uint8_t>(vbGetNumber(in, vbh::libFlags));
+    h.libSize = vbGetNumber(in, vbh::libSize);
+    h.libOffset = vbGetNumber(in, vbh::libOffset);
+    h.textlen = static_cast<uint16_t>(vbGetNumber(in, vbh::textlen));
+    return h;
+}
+
+void vbEncodeSymbol(const SymbolRecord& s, uint8_t out[vbSymbolSize]) {
+    std::span<uint8_t> rec(out, vbSymbolSize);
+    std::memset(out, 0, vbSymbolSize);
+    vbPutText(rec, vbs::name, s.name.c_str(), vbs::name.width);      // 32 characters fill it without a NUL
+    vbPutText(rec, vbs::ext, s.ext.c_str(), vbs::ext.width - 1);     // always NUL-terminated
+    vbPutNumber(rec, vbs::pin, s.pin);
+    vbPutNumber(rec, vbs::type, s.type);
+    vbPutNumber(rec, vbs::flags, s.flags);
+    vbPutNumber(rec, vbs::ord, s.ord);
+    vbPutNumber(rec, vbs::demorg, s.demorg);
+    vbPutNumber(rec, vbs::ff, s.ff);
+}
+
+SymbolRecord vbDecodeSymbol(std::span<const uint8_t, vbSymbolSize> in) {
+    SymbolRecord s;
+    s.name = vbGetText(in, vbs::name);
+    s.ext = vbGetText(in, vbs::ext);
+    s.pin = static_cast<uint16_t>(vbGetNumber(in, vbs::pin));
+    s.type = static_cast<uint8_t>(vbGetNumber(in, vbs::type));
+    s.flags = static_cast<uint8_t>(vbGetNumber(in, vbs::flags));
+    s.ord = static_cast<uint16_t>(vbGetNumber(in, vbs::ord));
+    s.demorg = static_cast<uint8_t>(vbGetNumber(in, vbs::demorg));
+    s.ff = static_cast<uint8_t>(vbGetNumber(in, vbs::ff));
+    return s;
+}
+
+void vbEncodeToken(const TokenRecord& t, uint8_t out[vbTokenSize]) {
+    std::span<uint8_t> rec(out, vbTokenSize);
+    vbPutNumber(rec, vbt::tok, t.tok);
+    vbPutNumber(rec, vbt::flags, t.flags);
+    vbPutNumber(rec, vbt::value, t.value);
+}
+
+TokenRecord vbDecodeToken(std::span<const uint8_t, vbTokenSize> in) {
+    TokenRecord t;
+    t.tok = static_cast<uint8_t>(vbGetNumber(in, vbt::tok));
+    t.flags = static_cast<uint8_t>(vbGetNumber(in, vbt::flags));
+    t.value = vbGetNumber(in, vbt::value);
+    return t;
+}
+
+bool vbReadFile(std::span<const uint8_t> data, VbContents* out, std::string* error) {
+    *out = VbContents{};
+    error->clear();
+    size_t pos = 0;
+    auto fail = [&](const std::string& what) {
+        *error = what;
+        return false;
+    };
+    for (int n = 0;; ++n) {
+        if (data.size() - pos < vbHeaderSize)
+            return fail(format("section %d: file ends inside the header (offset %zu)", n, pos));
+        out->sections.emplace_back();
+        VbSection& sec = out->sections.back();
+        sec.header = vbDecodeHeader(data.subspan(pos).first<vbHeaderSize>());
+        pos += vbHeaderSize;
+        if (sec.header.magic != vbMagic)
+            return fail(format("section %d: magic 0x%04x is not 0x%04x", n, unsigned(sec.header.magic), vbMagic));
+        if (data.size() - pos < sec.header.textlen)
+            return fail(format("section %d: file ends inside the header texts", n));
+        const char* t = reinterpret_cast<const char*>(data.data() + pos);
+        for (size_t i = 0, len = sec.header.textlen; i < len;) {
+            size_t k = strnlen(t + i, len - i);
+            sec.texts.emplace_back(t + i, k);
+            i += k + 1;
+        }
+        pos += sec.header.textlen;
+        for (;;) {
+            if (data.size() - pos < vbSymbolSize)
+                return fail(format("section %d: file ends inside the symbol records", n));
+            SymbolRecord s = vbDecodeSymbol(data.subspan(pos).first<vbSymbolSize>());
+            pos += vbSymbolSize;
+            if ((s.type & 0x0F) == 4) {
+                sec.endRecord = true;
+                break;
+            }
+            sec.symbols.push_back(s);
+            if (sec.symbols.size() >= sec.header.nsym)
+                return fail(format("section %d: %u symbol records without an end record", n,
+                                   unsigned(sec.header.nsym)));
+        }
+        for (;;) {
+            if (data.size() - pos < vbTokenSize)
+                return fail(format("section %d: file ends inside the equations", n));
+            TokenRecord tok = vbDecodeToken(data.subspan(pos).first<vbTokenSize>());
+            pos += vbTokenSize;
+            if (tok.tok == vbTokXend || tok.tok == vbTokFini) {
+                sec.separator = tok.tok;
+                break;
+            }
+            sec.tokens.push_back(tok);
+        }
+        if (sec.separator == vbTokFini) {
+            if (pos != data.size()) return fail(format("%zu bytes after the end of the file", data.size() - pos));
+            return true;
+        }
+    }
+}
+
+bool vbReadPath(const std::string& path, VbContents* out, std::string* error) {
+    *out = VbContents{};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    std::vector<uint8_t> data;
+    uint8_t buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
+    const bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    return vbReadFile(data, out, error);
+}
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    std::string q = "\"";
+    for (unsigned char c : s) q += c >= 0x20 && c < 0x7F && c != '"' && c != '\\' ? std::string(1, char(c)) : format("\\x%02x", c);
+    return q + "\"";
+}
+
+std::string symbolName(const SymbolRecord& s) { return s.ext.empty() ? s.name : s.name + "." + s.ext; }
+
+std::string tokenText(const TokenRecord& t, const std::map<uint32_t, const SymbolRecord*>& byOrd) {
+    const bool pol = t.flags & vbFlagPol;
+    switch (t.tok) {
+    case vbTokVariable: {
+        auto it = byOrd.find(t.value);
+        std::string name = it != byOrd.end() ? symbolName(*it->second) : format("?%u", t.value);
+        return (pol ? "!" : "") + name;
+    }
+    case vbTokNumber: return format("%s%u", pol ? "!" : "", t.value);
+    case vbTokBitNumber: return format("%s%u'", pol ? "!" : "", t.value);
+    case vbTokOr: return "#";
+    case vbTokXor: return "$";
+    case vbTokAnd: return "&";
+    case vbTokOpen: return pol ? "!(" : "(";
+    case vbTokClose: return ")";
+    default: return format("<%u %u %u>", t.tok, t.flags, t.value);
+    }
+}
+
+}  // namespace
+
+std::string vbFormatText(const VbContents& contents) {
+    std::string out;
+    for (size_t n = 0; n < contents.sections.size(); ++n) {
+        const VbSection& sec = contents.sections[n];
+        const PassFileHeader& h = sec.header;
+        out += format("section %zu\n", n);
+        out += format("  magic 0x%04x version %u nsym %u textlen %u\n", unsigned(h.magic), unsigned(h.version),
+                      unsigned(h.nsym), unsigned(h.textlen));
+        std::string fmtText(h.fmt + 1, strnlen(h.fmt + 1, sizeof h.fmt - 1));
+        out += "  fmt " + quoted(std::string(1, h.fmt[0] ? h.fmt[0] : ' ')) + " " + quoted(fmtText) + "\n";
+        out += "  design " + quoted(std::string(h.design, strnlen(h.design, sizeof h.design))) + "\n";
+        out += "  libent part " + quoted(std::string(h.part, strnlen(h.part, sizeof h.part))) +
+               format(" flags %u size %u offset %u\n", unsigned(h.libFlags), h.libSize, h.libOffset);
+        for (const std::string& t : sec.texts) out += "  text " + quoted(t) + "\n";
+        std::map<uint32_t, const SymbolRecord*> byOrd;
+        for (const SymbolRecord& s : sec.symbols) {
+            byOrd.emplace(s.ord, &s);
+            out += format("  sym %u ", unsigned(s.ord)) + quoted(s.name) + " " + quoted(s.ext) +
+                   format(" pin %u type %u flags 0x%02x demorg %u ff %u\n", unsigned(s.pin), unsigned(s.type),
+                          unsigned(s.flags), unsigned(s.demorg), unsigned(s.ff));
+        }
+        if (sec.endRecord) out += "  end of symbols\n";
+        // Equations: a target record, its tokens, .pend.
+        std::string line;
+        bool open = false;
+        for (const TokenRecord& t : sec.tokens) {
+            if (!open && (t.flags & vbFlagOwn)) {
+                auto it = byOrd.find(t.value);
+                line = "  eq " + (it != byOrd.end() ? symbolName(*it->second) : format("?%u", t.value)) + " =";
+                open = true;
+                continue;
+            }
+            if (open && t.tok == vbTokPend) {
+                out += line + "\n";
+                open = false;
+                continue;
+            }
+            if (!open) {
+                out += "  stray " + tokenText(t, byOrd) + "\n";
+                continue;
+            }
+            line += " " + tokenText(t, byOrd);
+        }
+        if (open) out += line + " (no .pend)\n";
+        out += sec.separator == vbTokXend ? "  .xend\n" : sec.separator == vbTokFini ? "  .fini\n" : "  (file ends)\n";
+    }
+    return out;
+}

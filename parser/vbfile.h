@@ -1,0 +1,151 @@
+// The intermediate file VB<id>: the layout of its records as one table of
+// field offsets, their little-endian encoding byte by byte, a bounded reader
+// of a whole file, and its rendering as readable text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+constexpr uint16_t vbMagic = 0xD432;
+constexpr size_t vbHeaderSize = 131;
+constexpr size_t vbSymbolSize = 52;
+constexpr size_t vbTokenSize = 6;
+
+// One field of a record: its name, offset and width in bytes; a text field
+// is a byte array, every other field an unsigned little-endian number.
+struct VbField {
+    const char* name;
+    uint16_t offset;
+    uint16_t width;
+    bool text;
+};
+
+// `PassFileHeader`, 131 bytes; every byte not in a field is 0.
+namespace vbh {
+inline constexpr VbField magic{"magic", 0, 2, false};
+inline constexpr VbField version{"version", 2, 2, false};
+inline constexpr VbField nsym{"nsym", 4, 2, false};
+inline constexpr VbField fmt{"fmt", 8, 16, true};
+inline constexpr VbField design{"design", 72, 29, true};
+inline constexpr VbField part{"part", 101, 17, true};  // `libent`: a copy of the directory entry
+inline constexpr VbField libFlags{"flags", 118, 1, false};
+inline constexpr VbField libSize{"size", 119, 4, false};
+inline constexpr VbField libOffset{"offset", 123, 4, false};
+inline constexpr VbField textlen{"textlen", 129, 2, false};
+inline constexpr VbField all[] = {magic, version, nsym, fmt, design, part, libFlags, libSize, libOffset, textlen};
+}  // namespace vbh
+
+// `SymbolRecord`, 52 bytes.
+namespace vbs {
+inline constexpr VbField name{"name", 0, 32, true};
+inline constexpr VbField ext{"ext", 32, 10, true};
+inline constexpr VbField pin{"pin", 42, 2, false};
+inline constexpr VbField type{"type", 44, 1, false};
+inline constexpr VbField flags{"flags", 45, 1, false};
+inline constexpr VbField ord{"ord", 46, 2, false};
+inline constexpr VbField spare{"spare", 48, 2, false};
+inline constexpr VbField demorg{"demorg", 50, 1, false};
+inline constexpr VbField ff{"ff", 51, 1, false};
+inline constexpr VbField all[] = {name, ext, pin, type, flags, ord, spare, demorg, ff};
+}  // namespace vbs
+
+// `TokenRecord`, 6 bytes: the first three fields of a token node.
+namespace vbt {
+inline constexpr VbField tok{"tok", 0, 1, false};
+inline constexpr VbField flags{"flags", 1, 1, false};
+inline constexpr VbField value{"value", 2, 4, false};
+inline constexpr VbField all[] = {tok, flags, value};
+}  // namespace vbt
+
+// Token codes of VB.
+constexpr uint8_t vbTokOr = 2;
+constexpr uint8_t vbTokXor = 3;
+constexpr uint8_t vbTokAnd = 4;
+constexpr uint8_t vbTokOpen = 7;
+constexpr uint8_t vbTokClose = 8;
+constexpr uint8_t vbTokFini = 16;
+constexpr uint8_t vbTokPend = 20;
+constexpr uint8_t vbTokXend = 21;
+constexpr uint8_t vbTokVariable = 81;
+constexpr uint8_t vbTokNumber = 82;
+constexpr uint8_t vbTokBitNumber = 98;
+// Token flags of VB.
+constexpr uint8_t vbFlagPol = 0x01;
+constexpr uint8_t vbFlagSym = 0x02;
+constexpr uint8_t vbFlagOwn = 0x08;
+constexpr uint8_t vbFlagNum = 0x10;
+constexpr uint8_t vbFlagTarget = vbFlagSym | vbFlagOwn;  // 10: the target record
+
+// Field access on a record; a field outside the record is ignored on write
+// and reads as 0 / empty.
+void vbPutNumber(std::span<uint8_t> record, const VbField& field, uint32_t value);
+uint32_t vbGetNumber(std::span<const uint8_t> record, const VbField& field);
+// Copies at most maxChars characters of text; the rest of the field is 0.
+void vbPutText(std::span<uint8_t> record, const VbField& field, const char* text, size_t maxChars);
+void vbPutBytes(std::span<uint8_t> record, const VbField& field, const char* bytes);  // all `width` bytes
+std::string vbGetText(std::span<const uint8_t> record, const VbField& field);      // up to a NUL or the width
+
+struct PassFileHeader {
+    uint16_t magic = vbMagic;
+    uint16_t version = 0;
+    uint16_t nsym = 0;
+    char fmt[16] = {};
+    char design[29] = {};
+    char part[17] = {};
+    uint8_t libFlags = 0;
+    uint32_t libSize = 0;
+    uint32_t libOffset = 0;
+    uint16_t textlen = 0;
+};
+
+struct SymbolRecord {
+    std::string name;
+    std::string ext;
+    uint16_t pin = 0;
+    uint8_t type = 0;
+    uint8_t flags = 0;
+    uint16_t ord = 0;
+    uint8_t demorg = 0;
+    uint8_t ff = 0;
+};
+
+struct TokenRecord {
+    uint8_t tok = 0;
+    uint8_t flags = 0;
+    uint32_t value = 0;
+};
+
+void vbEncodeHeader(const PassFileHeader& h, uint8_t out[vbHeaderSize]);
+PassFileHeader vbDecodeHeader(std::span<const uint8_t, vbHeaderSize> in);
+// Names longer than 32 characters and extensions longer than 9 are cut.
+void vbEncodeSymbol(const SymbolRecord& s, uint8_t out[vbSymbolSize]);
+SymbolRecord vbDecodeSymbol(std::span<const uint8_t, vbSymbolSize> in);
+void vbEncodeToken(const TokenRecord& t, uint8_t out[vbTokenSize]);
+TokenRecord vbDecodeToken(std::span<const uint8_t, vbTokenSize> in);
+
+// One design block of a VB file as read back.
+struct VbSection {
+    PassFileHeader header;
+    std::vector<std::string> texts;    // the HeaderTexts
+    std::vector<SymbolRecord> symbols;  // pseudo-symbols and symbols, without the end record
+    bool endRecord = false;             // the end record was found
+    std::vector<TokenRecord> tokens;    // the equations, without the separator
+    uint8_t separator = 0;              // .xend or .fini; 0 when the file ended first
+};
+
+struct VbContents {
+    std::vector<VbSection> sections;
+};
+
+// Reads a whole VB file. Every read is bounded by the data: a short or
+// malformed file stops the reading with a message in *error (what was read
+// so far stays in *out). Returns true when the file was read to its .fini.
+bool vbReadFile(std::span<const uint8_t> data, VbContents* out, std::string* error);
+bool vbReadPath(const std::string& path, VbContents* out, std::string* error);
+
+// The file as readable text: header fields, header texts, symbols with
+// their fields, and each equation as its token stream.
+std::string vbFormatText(const VbContents& contents);
