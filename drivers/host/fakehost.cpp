@@ -2,8 +2,14 @@
 // documents kept as files.
 #include "fakehost.h"
 
+#include <sys/stat.h>
+
+#include <fcntl.h>
+
 #include <fstream>
 #include <sstream>
+
+#include "timer.h"
 
 namespace {
 
@@ -100,9 +106,19 @@ HostDocument& FakeHost::OpenDocument(const std::string& path, std::int32_t level
 bool FakeHost::SaveDocument(HWND editorWindow) {
     HostDocument* d = byEditorWindow(RouterHandleValue(editorWindow));
     if (!d) return false;
-    std::ofstream out(d->name, std::ios::binary | std::ios::trunc);
-    out << d->content;
-    return static_cast<bool>(out);
+    {
+        std::ofstream out(d->name, std::ios::binary | std::ios::trunc);
+        out << d->content;
+        if (!out) return false;
+    }
+    if (stampSavesWithTimerClock) {
+        std::uint64_t ms = TimerNow();
+        struct timespec times[2];
+        times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(1000000000 + ms / 1000);
+        times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+        utimensat(AT_FDCWD, d->name.c_str(), times, 0);
+    }
+    return true;
 }
 
 SendResult FakeHost::Send(std::int32_t module, std::int32_t message, const std::string& shortData,

@@ -74,6 +74,10 @@ public:
     std::vector<LoggedMessage>& Log() { return log_; }
     std::vector<LoggedMessage> Logged(std::int32_t id) const;
     std::string StatusBox(int box) const;
+    // Saved files get their modification time from the timer clock (a test's
+    // manual clock), so that their order shows even when they are written
+    // within one tick of the file system's clock.
+    bool stampSavesWithTimerClock = false;
     // A dialog font handle to hand out (0: the host has none).
     std::int32_t dialogFont = 0;
     HWND activeWindow = nullptr;
