@@ -152,14 +152,12 @@ private:
     HWND handle_;
 };
 
-enum class TBorderStyle { Dialog, Sizeable };
-
+// A form with a dialog frame.
 class TForm : public TControl {
 public:
     // The client area is clientWidth x clientHeight; the form's height also
-    // counts the caption and the frame.
-    TForm(std::string name, std::string caption, int clientWidth, int clientHeight,
-          TBorderStyle border = TBorderStyle::Dialog);
+    // counts the caption and the frame (the system metrics).
+    TForm(std::string name, std::string caption, int clientWidth, int clientHeight);
     ~TForm() override;
 
     HWND handle() const { return handle_; }
@@ -191,12 +189,11 @@ public:
     TFormView* view() const { return view_; }
     void setView(TFormView* view) { view_ = view; }
 
-private:
-    friend LRESULT formWindowProc(HWND, UINT, WPARAM, LPARAM);
-    LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // The form window's procedure: message handlers, WM_CLOSE, WM_PAINT.
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+private:
     HWND handle_;
-    TBorderStyle border_;
     int clientWidth_;
     bool closed_ = false;
     bool dirty_ = true;

@@ -1,0 +1,27 @@
+// Stand-in simulate driver KESTK: runs the simulator build its first entry
+// names ("kesta" or "pirla") from the current directory, which the launcher
+// made the tool directory.
+#include <filesystem>
+
+#include "passcall.h"
+
+// vector: "kesta" or "pirla", P6, P4, [P5,] P3, serial text, mode flag.
+extern "C" __attribute__((visibility("default"))) int KestkProc(HWND listWnd, HWND statusWnd, int count,
+                                                                 char** vector) {
+    DriverTexts job;
+    if (!drvReadTexts(count, vector, 0, &job)) {
+        drvPrint(listWnd, "The simulate driver was called without its arguments");
+        return 1;
+    }
+    const std::string build = vector[0];
+    if (build != "kesta" && build != "pirla") {
+        drvPrint(listWnd, "No simulator build " + build);
+        return 1;
+    }
+    std::error_code ec;
+    std::string toolDir = std::filesystem::current_path(ec).string() + "/";
+    std::vector<std::string> args = {build,          toolDir,     job.libPath,    "",          job.device,
+                                     job.sourcePath, job.options, job.serialText, job.modeFlag};
+    return build == "kesta" ? drvRunPass(listWnd, statusWnd, toolDir + "KESTA3.DLL", "KestaProc", args)
+                            : drvRunPass(listWnd, statusWnd, toolDir + "PIRLA3.DLL", "PirlaProc", args);
+}

@@ -1,0 +1,272 @@
+// The status dialog VornExeStatusDialog: its controls, the size toggle, the
+// host window, and the job of each mode with the vector its driver gets.
+#include "vornstat.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "module.h"
+
+namespace {
+
+// Every text handed to a driver lies in a buffer of this size, null included.
+constexpr size_t textBufferSize = 256;
+
+// The libraries of the tools that may still be loaded, released by file name.
+constexpr const char* toolLibraries[] = {"DASK.DLL",   "KESTA3.DLL", "KESTK.DLL",  "VORNA3.DLL",
+                                         "VORNB3.DLL", "VORNC3.DLL", "VORNK3.DLL", "VORNM3.DLL",
+                                         "VORNX3.DLL", "TOLVEX.DLL", "PIRLA3.DLL"};
+constexpr int maxUnloads = 11;
+
+using VornkProcType = int (*)(HWND dialog, HWND listBox, HWND statusBox, int count, char** vector);
+using KestkProcType = int (*)(HWND listBox, HWND statusBox, int count, char** vector);
+using DASKProcType = int (*)(HWND listBox, int count, char** vector);
+
+// The array of eleven text pointers handed to a driver, each text copied
+// into its own buffer. A text that does not fit is refused, never cut: a cut
+// path would name a different file.
+class DriverVector {
+public:
+    bool add(const std::string& text) {
+        if (text.size() >= textBufferSize || used_ + 1 >= pointers_.size()) {
+            fits_ = false;
+            return false;
+        }
+        auto& buffer = buffers_.emplace_back(std::make_unique<std::array<char, textBufferSize>>());
+        std::memcpy(buffer->data(), text.c_str(), text.size() + 1);
+        pointers_[used_++] = buffer->data();
+        return true;
+    }
+    bool fits() const { return fits_; }
+    char** data() { return pointers_.data(); }
+
+private:
+    std::array<char*, 11> pointers_{};
+    std::vector<std::unique_ptr<std::array<char, textBufferSize>>> buffers_;
+    size_t used_ = 0;
+    bool fits_ = true;
+};
+
+// A path relative to the directory the launcher was started in, made
+// absolute before the tool directory becomes current.
+std::string fromStartDirectory(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec) return path;
+    return (cwd / path).string();
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+TVornExeStatusDialog::TVornExeStatusDialog(std::vector<std::string> commandLine)
+    : TForm("VornExeStatusDialog", "Zentor", 485, 184),
+      SmallBox(this, "SmallBox", {0, 0, 485, 184}),
+      BigBox(this, "BigBox", {0, 0, 485, 312}),
+      Bevel1(this, "Bevel1", {6, 8, 383, 170}, TBevelShape::Frame),
+      Label1(this, "Label1", {12, 15, 30, 13}, "Status"),
+      Label3(this, "Label3", {47, 14, 4, 13}, ":"),
+      StatusInfo(this, "StatusInfo", {62, 14, 318, 15}),
+      Label2(this, "Label2", {13, 34, 23, 13}, "Pass"),
+      Label4(this, "Label4", {47, 34, 4, 13}, ":"),
+      PassInfo(this, "PassInfo", {62, 33, 318, 15}),
+      Bevel2(this, "Bevel2", {13, 54, 371, 6}, TBevelShape::TopLine),
+      ErrorInfo(this, "ErrorInfo", {15, 58, 364, 113}, {"Error :"}),
+      StatusListBox(this, "StatusListBox", {2, 188, 479, 114}),
+      CloseButton(this, "CloseButton", {398, 10, 75, 24}, "&Close"),
+      InfoButton(this, "InfoButton", {398, 40, 75, 24}, "Info>>"),
+      chkViewResult(this, "chkViewResult", {399, 76, 77, 17}, "View Result", true),
+      LabelID101(this, "LabelID101", {622, 16, 3, 13}),
+      LabelID102(this, "LabelID102", {622, 32, 3, 13}),
+      LabelID103(this, "LabelID103", {622, 48, 3, 13}),
+      LabelID104(this, "LabelID104", {622, 64, 3, 13}),
+      LabelID105(this, "LabelID105", {622, 80, 3, 13}),
+      LabelID106(this, "LabelID106", {622, 96, 3, 13}),
+      commandLine_(std::move(commandLine)) {
+    SmallBox.setVisible(false);
+    BigBox.setVisible(false);
+    ErrorInfo.readOnly = true;
+    ErrorInfo.border = false;
+    CloseButton.isDefault = true;
+    CloseButton.isCancel = true;
+    CloseButton.modalResult = 2;
+    InfoButton.setKey('i');
+    TLabel* ids[] = {&LabelID101, &LabelID102, &LabelID103, &LabelID104, &LabelID105, &LabelID106};
+    for (int i = 0; i < 6; ++i) ids[i]->setTag(101 + i);
+
+    on(TEvent::Show, [this] { FormShow(); });
+    on(TEvent::Activate, [this] { FormActivate(); });
+    InfoButton.on(TEvent::Click, [this] { InfoButtonClick(); });
+    CloseButton.on(TEvent::Click, [this] { CloseButtonClick(); });
+    onMessage(WM_STARTJOB, [this](WPARAM, LPARAM) { WMStartJob(); });
+}
+
+void TVornExeStatusDialog::FormShow() {
+    hostWindow = FindWindow("Hubrik Main Window", nullptr);
+    InfoButtonClick();
+    PostMessage(handle(), WM_STARTJOB, 0, 0);
+}
+
+void TVornExeStatusDialog::FormActivate() {
+    if (hostWindow) SetFocus(hostWindow);
+}
+
+void TVornExeStatusDialog::InfoButtonClick() {
+    int frame = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    setHeight(frame + (sizeToggle ? BigBox.height() : SmallBox.height()));
+    repaint();
+    sizeToggle = !sizeToggle;
+}
+
+void TVornExeStatusDialog::CloseButtonClick() { close(); }
+
+void TVornExeStatusDialog::WMStartJob() { Run(); }
+
+void TVornExeStatusDialog::Run() {
+    result = 1;
+    ReleaseToolLibraries();
+    try {
+        if (commandLine_.size() == 6) {
+            ReadParams();
+            if (P1 == "RUNCOMPILE")
+                RunCompile();
+            else if (P1 == "RUNSIMULATE")
+                RunSimulate();
+            else if (P1 == "RUNDASK")
+                RunBuild();
+        }
+    } catch (...) {
+        ReleaseToolLibraries();
+        throw;
+    }
+    ReleaseToolLibraries();
+    StatusInfo.setCaption(result == 0 ? "Success." : "Unexpected termination!");
+}
+
+// The tool directory and the two paths of our drivers (P3 the design
+// source, P6 the device library) are taken relative to the start directory.
+void TVornExeStatusDialog::ReadParams() {
+    P1 = commandLine_[0];
+    P2 = fromStartDirectory(commandLine_[1]);
+    P3 = fromStartDirectory(commandLine_[2]);
+    P4 = commandLine_[3];
+    P5 = commandLine_[4];
+    P6 = fromStartDirectory(commandLine_[5]);
+}
+
+namespace {
+
+void makeCurrent(const std::string& dir) {
+    if (chdir(dir.c_str()) != 0)
+        throw std::runtime_error("Cannot make " + dir + " the current directory: " + std::strerror(errno));
+}
+
+}  // namespace
+
+void TVornExeStatusDialog::RunCompile() {
+    result = 1;
+    setCaption("Zentor - Compile");
+    makeCurrent(P2);
+    DriverVector v;
+    v.add(P2 + "VORNK");
+    v.add(P6);
+    v.add(P4);
+    if (!P5.empty()) v.add(P5);
+    v.add(P3);
+    v.add(vornSerialText);
+    v.add("");
+    v.add(P2);
+    if (!v.fits()) return say("A parameter is longer than 255 characters; nothing was run.");
+    const int count = P5.empty() ? 4 : 5;
+    HWND list = StatusListBox.handle();
+    callDriver<VornkProcType>(P2 + "vornk3.dll", "VornkProc",
+                              [&](VornkProcType proc) { return proc(handle(), list, list, count, v.data()); });
+}
+
+void TVornExeStatusDialog::RunSimulate() {
+    result = 1;
+    setCaption("Zentor - Simulate");
+    makeCurrent(P2);
+    DriverVector v;
+    v.add(upper(P5) == "VIRTUAL" ? "pirla" : "kesta");
+    v.add(P6);
+    v.add(P4);
+    if (!P5.empty()) v.add(P5);
+    v.add(P3);
+    v.add(vornSerialText);
+    v.add("");
+    if (!v.fits()) return say("A parameter is longer than 255 characters; nothing was run.");
+    const int count = P5.empty() ? 4 : 5;
+    HWND list = StatusListBox.handle();
+    callDriver<KestkProcType>(P2 + "KESTK.DLL", "KestkProc",
+                              [&](KestkProcType proc) { return proc(list, list, count, v.data()); });
+}
+
+void TVornExeStatusDialog::RunBuild() {
+    result = 1;
+    makeCurrent(P2);
+    DriverVector v;
+    v.add("dask");
+    v.add(P6);
+    v.add("");
+    if (!P5.empty()) v.add(P5);
+    if (!v.fits()) return say("A parameter is longer than 255 characters; nothing was run.");
+    const int count = P5.empty() ? 3 : 4;
+    callDriver<DASKProcType>(P2 + "DASK.DLL", "DASKProc",
+                             [&](DASKProcType proc) { return proc(StatusListBox.handle(), count, v.data()); });
+}
+
+template <typename Entry, typename Call>
+void TVornExeStatusDialog::callDriver(const std::string& library, const char* entry, Call call) {
+    if (library.size() >= textBufferSize) return say("The driver library path is longer than 255 characters.");
+    HMODULE module = LoadLibrary(library.c_str());
+    if (!module) return say("Cannot load the driver library " + ModuleFileName(library));
+    struct Unload {
+        HMODULE module;
+        ~Unload() { FreeLibrary(module); }
+    } unload{module};
+    auto proc = reinterpret_cast<Entry>(GetProcAddress(module, entry));
+    if (!proc) return say(std::string("The driver library ") + ModuleFileName(library) + " has no entry " + entry);
+    result = call(proc);
+}
+
+void TVornExeStatusDialog::say(const std::string& line) {
+    HWND list = StatusListBox.handle();
+    LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+void TVornExeStatusDialog::ReleaseToolLibraries() {
+    for (const char* name : toolLibraries) ReleaseToolLibrary(name);
+}
+
+void TVornExeStatusDialog::ReleaseToolLibrary(const char* name) {
+    for (int i = 0; i < maxUnloads; ++i) {
+        HMODULE module = GetModuleHandle(name);
+        if (!module) break;
+        FreeLibrary(module);
+    }
+}
+
+int vornExeMain(const std::vector<std::string>& commandLine, TFormView& view, FILE* out) {
+    TVornExeStatusDialog dialog(commandLine);
+    runForm(dialog, view);
+    const std::string& status = dialog.StatusInfo.caption();
+    if (!view.interactive()) {
+        std::fprintf(out, "%s\n", status.c_str());
+        std::fflush(out);
+    }
+    return status == "Success." ? 0 : 1;
+}

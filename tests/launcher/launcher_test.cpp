@@ -1,0 +1,366 @@
+// The status dialog run headless in the test process with fake drivers in a
+// temporary tool directory, and the vornexe program with the real drivers
+// and fake passes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "module.h"
+#include "tooldir.h"
+#include "vornstat.h"
+
+namespace {
+
+// A stream whose text the test reads back.
+class Capture {
+public:
+    Capture() : file_(open_memstream(&buffer_, &size_)) {}
+    ~Capture() {
+        if (file_) std::fclose(file_);
+        std::free(buffer_);
+    }
+    FILE* file() { return file_; }
+    std::string text() {
+        std::fflush(file_);
+        return std::string(buffer_, size_);
+    }
+
+private:
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
+    FILE* file_;
+};
+
+std::string id(HWND h) { return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(h)) + "#"; }
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    return text;
+}
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* lib : {"vornk3.so", "kestk.so", "dask.so"}) tools.add(FAKE_DRIVER_DIR + std::string(lib));
+        tools.add(FAKE_PASS_DIR + std::string("vorna3.so"));
+    }
+
+    std::vector<std::string> params(const std::string& mode, const std::string& p5) const {
+        return {mode, tools.path(), tools + "design.pld", "lj", p5, tools + "vorn.dl"};
+    }
+
+    // Runs the dialog headless; the driver's notes with the dialog's
+    // windows written as form and list, the tool directory as <tools>/.
+    void run(TVornExeStatusDialog& dialog) {
+        auto view = makeHeadlessView(out.file(), err.file());
+        runForm(dialog, *view);
+        log = tools.read("driver.log");
+        log = replaceAll(log, id(dialog.handle()), "form");
+        log = replaceAll(log, id(dialog.StatusListBox.handle()), "list");
+        log = replaceAll(log, tools.path(), "<tools>/");
+        log = replaceAll(log, "\"" + tools.path().substr(0, tools.path().size() - 1) + "\"", "\"<tools>\"");
+    }
+    std::string status(const std::vector<std::string>& commandLine) {
+        TVornExeStatusDialog dialog(commandLine);
+        run(dialog);
+        return dialog.StatusInfo.caption();
+    }
+
+    KeepCurrentDir keep;
+    TempToolDir tools;
+    Capture out, err;
+    std::string log;
+};
+
+const std::string serial = vornSerialText;
+
+TEST_F(LauncherTest, EachModeHandsItsDriverTheVectorAndCountOfItsTable) {
+    struct Case {
+        const char* mode;
+        const char* p5;
+        const char* caption;
+        std::string log;
+    } cases[] = {
+        {"RUNCOMPILE", "P22V10", "Zentor - Compile",
+         "VornkProc dialog=form list=list status=list count=5\n  [0] \"<tools>/VORNK\"\n  [1] \"<tools>/vorn.dl\"\n"
+         "  [2] \"lj\"\n  [3] \"P22V10\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"
+         "  [7] \"<tools>/\"\n"},
+        {"RUNCOMPILE", "", "Zentor - Compile",
+         "VornkProc dialog=form list=list status=list count=4\n  [0] \"<tools>/VORNK\"\n  [1] \"<tools>/vorn.dl\"\n"
+         "  [2] \"lj\"\n  [3] \"<tools>/design.pld\"\n  [4] \"" + serial + "\"\n  [5] \"\"\n  [6] \"<tools>/\"\n"},
+        {"RUNSIMULATE", "virtual", "Zentor - Simulate",
+         "KestkProc list=list status=list count=5\n  [0] \"pirla\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n"
+         "  [3] \"virtual\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"},
+        {"RUNSIMULATE", "VIRTUAL", "Zentor - Simulate",
+         "KestkProc list=list status=list count=5\n  [0] \"pirla\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n"
+         "  [3] \"VIRTUAL\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"},
+        {"RUNSIMULATE", "P22V10", "Zentor - Simulate",
+         "KestkProc list=list status=list count=5\n  [0] \"kesta\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n"
+         "  [3] \"P22V10\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"},
+        {"RUNSIMULATE", "", "Zentor - Simulate",
+         "KestkProc list=list status=list count=4\n  [0] \"kesta\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n"
+         "  [3] \"<tools>/design.pld\"\n  [4] \"" + serial + "\"\n  [5] \"\"\n"},
+        {"RUNDASK", "P22V10", "Zentor",
+         "DASKProc list=list count=4\n  [0] \"dask\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"\"\n  [3] \"P22V10\"\n"},
+        {"RUNDASK", "", "Zentor", "DASKProc list=list count=3\n  [0] \"dask\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"\"\n"},
+    };
+    for (const Case& c : cases) {
+        tools.remove("driver.log");
+        TVornExeStatusDialog dialog(params(c.mode, c.p5));
+        run(dialog);
+        EXPECT_EQ(log, c.log + "cwd \"<tools>\"\nvorna3 loaded no\n") << c.mode << " " << c.p5;
+        EXPECT_EQ(dialog.caption(), c.caption);
+        EXPECT_EQ(dialog.StatusInfo.caption(), "Success.");
+        EXPECT_EQ(dialog.StatusListBox.lines(), std::vector<std::string>{"driver ran"});
+    }
+}
+
+TEST_F(LauncherTest, NothingRunsWithoutSixParametersAndAKnownMode) {
+    std::vector<std::vector<std::string>> lines = {
+        params("runcompile", "P22V10"),
+        params("RUNFOO", "P22V10"),
+        {"RUNCOMPILE", tools.path(), "design.pld", "lj", "P22V10"},
+        {"RUNCOMPILE", tools.path(), "design.pld", "lj", "P22V10", "vorn.dl", "extra"},
+        {},
+    };
+    for (auto& line : lines) {
+        EXPECT_EQ(status(line), "Unexpected termination!") << (line.empty() ? "" : line[0]);
+        EXPECT_FALSE(tools.has("driver.log"));
+    }
+}
+
+TEST_F(LauncherTest, AFailingDriverOrAMissingLibraryOrEntryIsUnexpectedTermination) {
+    for (const char* result : {"1", "-5"}) {
+        ScopedEnv env("FAKE_DRIVER_RESULT", result);
+        EXPECT_EQ(status(params("RUNCOMPILE", "P22V10")), "Unexpected termination!") << result;
+    }
+    struct Case {
+        const char* mode;
+        const char* library;
+        const char* replacement;
+        std::string message;
+    } cases[] = {
+        {"RUNCOMPILE", "vornk3.so", nullptr, "Cannot load the driver library " + tools.path() + "vornk3.so"},
+        {"RUNSIMULATE", "kestk.so", "dask.so", "The driver library " + tools.path() + "kestk.so has no entry KestkProc"},
+        {"RUNDASK", "dask.so", "vornk3.so", "The driver library " + tools.path() + "dask.so has no entry DASKProc"},
+    };
+    for (const Case& c : cases) {
+        if (c.replacement)
+            tools.add(tools + c.replacement, c.library);
+        else
+            tools.remove(c.library);
+        TVornExeStatusDialog dialog(params(c.mode, "P22V10"));
+        run(dialog);
+        EXPECT_EQ(dialog.StatusInfo.caption(), "Unexpected termination!") << c.library;
+        EXPECT_EQ(dialog.StatusListBox.lines(), std::vector<std::string>{c.message});
+        tools.add(FAKE_DRIVER_DIR + std::string(c.library));
+    }
+}
+
+TEST_F(LauncherTest, ToolLibrariesAreReleasedBeforeAndAfterTheJob) {
+    const std::string pass = tools + "vorna3.so";
+    for (int i = 0; i < 3; ++i) ASSERT_NE(LoadLibrary(pass.c_str()), nullptr);
+    {
+        ScopedEnv loads("FAKE_DRIVER_LOADS", "5");
+        EXPECT_EQ(status(params("RUNCOMPILE", "P22V10")), "Success.");
+        EXPECT_NE(log.find("vorna3 loaded no"), std::string::npos) << log;
+        EXPECT_EQ(GetModuleHandle("VORNA3.DLL"), nullptr);
+    }
+    {
+        ScopedEnv loads("FAKE_DRIVER_LOADS", "2");
+        ScopedEnv result("FAKE_DRIVER_RESULT", "4");
+        EXPECT_EQ(status(params("RUNSIMULATE", "P22V10")), "Unexpected termination!");
+        EXPECT_EQ(GetModuleHandle("VORNA3.DLL"), nullptr);
+    }
+    {
+        // At most eleven unloads: of twelve loads one stays.
+        ScopedEnv loads("FAKE_DRIVER_LOADS", "12");
+        EXPECT_EQ(status(params("RUNCOMPILE", "P22V10")), "Success.");
+        HMODULE left = GetModuleHandle("VORNA3.DLL");
+        ASSERT_NE(left, nullptr);
+        FreeLibrary(left);
+        EXPECT_EQ(GetModuleHandle("VORNA3.DLL"), nullptr);
+    }
+}
+
+TEST_F(LauncherTest, TheHostWindowGetsTheFocusWhenItIsThere) {
+    HWND other = CreateRecorder("OTHER");
+    SetFocus(other);
+    {
+        TVornExeStatusDialog dialog(params("RUNCOMPILE", "P22V10"));
+        run(dialog);
+        EXPECT_EQ(dialog.hostWindow, nullptr);
+        EXPECT_EQ(GetFocus(), other);
+        EXPECT_EQ(dialog.StatusInfo.caption(), "Success.");
+    }
+    HWND host = CreateRecorder("Hubrik Main Window");
+    {
+        TVornExeStatusDialog dialog(params("RUNCOMPILE", "P22V10"));
+        run(dialog);
+        EXPECT_EQ(dialog.hostWindow, host);
+        EXPECT_EQ(GetFocus(), host);
+        auto messages = RecordedMessages(host);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back().message, WM_SETFOCUS);
+        EXPECT_EQ(dialog.StatusInfo.caption(), "Success.");
+    }
+    DestroyWindow(host);
+    DestroyWindow(other);
+}
+
+TEST_F(LauncherTest, InfoTogglesBetweenTheSmallAndTheLargeDialog) {
+    TVornExeStatusDialog dialog(params("RUNCOMPILE", "P22V10"));
+    run(dialog);
+    const int frame = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    EXPECT_EQ(dialog.height(), frame + 184);
+    EXPECT_EQ(formText(dialog).find("driver ran"), std::string::npos);
+    dialog.InfoButton.click();
+    EXPECT_EQ(dialog.height(), frame + 312);
+    EXPECT_NE(formText(dialog).find("driver ran"), std::string::npos);
+    EXPECT_TRUE(dialog.keyPress('i'));
+    EXPECT_EQ(dialog.height(), frame + 184);
+    EXPECT_EQ(formText(dialog).find("driver ran"), std::string::npos);
+}
+
+TEST_F(LauncherTest, TextsLongerThanTheirBuffersAreRefusedNotCut) {
+    const std::string longName(256, 'x');
+    // A tool directory that is there, with its driver, but too long to hand on.
+    const std::string deepDir = tools + std::string(250, 'd') + "/";
+    std::filesystem::create_directory(deepDir);
+    std::filesystem::copy_file(tools + "vornk3.so", deepDir + "vornk3.so");
+    std::vector<std::vector<std::string>> lines;
+    for (int slot : {2, 3, 4, 5}) {
+        auto line = params("RUNCOMPILE", "P22V10");
+        line[slot] = slot == 2 || slot == 5 ? tools + longName : longName;
+        lines.push_back(line);
+    }
+    lines.push_back({"RUNCOMPILE", deepDir, tools + "design.pld", "lj", "P22V10", tools + "vorn.dl"});
+    for (auto& line : lines) {
+        TVornExeStatusDialog dialog(line);
+        run(dialog);
+        EXPECT_EQ(dialog.StatusInfo.caption(), "Unexpected termination!");
+        EXPECT_FALSE(tools.has("driver.log"));
+        EXPECT_FALSE(std::filesystem::exists(deepDir + "driver.log"));
+        EXPECT_EQ(dialog.StatusListBox.lines(),
+                  std::vector<std::string>{"A parameter is longer than 255 characters; nothing was run."});
+    }
+    // 255 characters fit.
+    auto line = params("RUNCOMPILE", "P22V10");
+    line[3] = std::string(255, 'l');
+    EXPECT_EQ(status(line), "Success.");
+    EXPECT_NE(log.find("  [2] \"" + line[3] + "\"\n"), std::string::npos);
+}
+
+TEST_F(LauncherTest, RelativePathsAreTakenFromTheStartDirectory) {
+    std::filesystem::path dir = std::filesystem::path(tools.path()).parent_path();
+    std::filesystem::current_path(dir.parent_path());
+    const std::string rel = dir.filename().string() + "/";
+    EXPECT_EQ(status({"RUNCOMPILE", rel, rel + "design.pld", "lj", "P22V10", rel + "vorn.dl"}), "Success.");
+    EXPECT_NE(log.find("  [0] \"<tools>/VORNK\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n  [3] \"P22V10\"\n"
+                       "  [4] \"<tools>/design.pld\"\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(LauncherTest, AToolDirectoryThatCannotBeMadeCurrentBreaksOffTheJob) {
+    ASSERT_NE(LoadLibrary((tools + "vorna3.so").c_str()), nullptr);
+    auto line = params("RUNCOMPILE", "P22V10");
+    line[1] = tools + "absent/";
+    EXPECT_EQ(vornExeMain(line, *makeHeadlessView(out.file(), err.file()), out.file()), 1);
+    EXPECT_EQ(out.text(), "\n");
+    EXPECT_NE(err.text().find("Cannot make " + tools.path() + "absent/ the current directory"), std::string::npos) << err.text();
+    EXPECT_EQ(GetModuleHandle("VORNA3.DLL"), nullptr);
+}
+
+TEST_F(LauncherTest, HeadlessRunStreamsTheLinesAndPrintsTheStatusLast) {
+    auto view = makeHeadlessView(out.file(), err.file());
+    EXPECT_EQ(vornExeMain(params("RUNCOMPILE", "P22V10"), *view, out.file()), 0);
+    EXPECT_EQ(out.text(), "driver ran\nSuccess.\n");
+    ScopedEnv result("FAKE_DRIVER_RESULT", "1");
+    EXPECT_EQ(vornExeMain(params("RUNCOMPILE", "P22V10"), *view, out.file()), 1);
+    EXPECT_EQ(out.text(), "driver ran\nSuccess.\ndriver ran\nUnexpected termination!\n");
+    EXPECT_EQ(err.text(), "");
+}
+
+// A person at the terminal: the small dialog without the lines, Info>> shows
+// them, Close ends the program.
+TEST_F(LauncherTest, TerminalRunDrawsTheDialogAndAnswersKeys) {
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    ASSERT_EQ(write(keys[1], "ic", 2), 2);
+    close(keys[1]);
+    auto view = makeTerminalView(keys[0], out.file());
+    EXPECT_EQ(vornExeMain(params("RUNCOMPILE", "P22V10"), *view, out.file()), 0);
+    close(keys[0]);
+    // The paints in order, each beginning with the caption line.
+    std::vector<std::string> paints;
+    std::string text = out.text();
+    for (size_t at = text.find("== "); at != std::string::npos;) {
+        size_t next = text.find("\n== ", at);
+        paints.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next == std::string::npos ? next : next + 1;
+    }
+    ASSERT_GE(paints.size(), 2u) << text;
+    const std::string& small = paints[paints.size() - 2];
+    const std::string& large = paints.back();
+    EXPECT_NE(small.find("== Zentor - Compile ==\n  Status : Success."), std::string::npos) << text;
+    EXPECT_EQ(small.find("driver ran"), std::string::npos) << text;
+    EXPECT_NE(large.find("driver ran"), std::string::npos) << text;
+    EXPECT_NE(large.find("[c/Enter/Esc] Close  [i] Info>>"), std::string::npos) << text;
+}
+
+// ---- the program -----------------------------------------------------------
+
+struct Outcome {
+    std::string out;
+    int exitCode;
+};
+
+Outcome runProgram(const std::string& dir, const std::vector<std::string>& args, const std::string& env = "") {
+    std::string command = "cd '" + dir + "' && " + env + " '" VORNEXE "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " </dev/null 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int status = pclose(p);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* lib : {"vornk3.so", "kestk.so", "dask.so"}) tools.add(DRIVER_DIR + std::string(lib));
+        for (const char* lib : {"vorna3.so", "vornb3.so", "vornm3.so", "vornc3.so"}) tools.add(FAKE_PASS_DIR + std::string(lib));
+        tools.write("design.pld", "NAME Demo;");
+    }
+    TempToolDir tools;
+};
+
+TEST_F(ProgramTest, ACompileShowsThePassesMessagesAndItsResult) {
+    std::filesystem::path dir = std::filesystem::path(tools.path()).parent_path();
+    const std::string rel = dir.filename().string() + "/";
+    const std::vector<std::string> args = {"RUNCOMPILE", rel, rel + "design.pld", "lj", "P22V10", rel + "vorn.dl"};
+    Outcome ok = runProgram(dir.parent_path().string(), args);
+    EXPECT_EQ(ok.out, "pass A ran\npass B ran\npass M ran\npass C ran\nSuccess.\n");
+    EXPECT_EQ(ok.exitCode, 0);
+    Outcome failed = runProgram(dir.parent_path().string(), args, "FAKE_PASS_FAIL=B:1");
+    EXPECT_EQ(failed.out, "pass A ran\npass B ran\nUnexpected termination!\n");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(tempFiles(tools).empty());
+}
+
+TEST_F(ProgramTest, OtherCommandLinesEndInUnexpectedTermination) {
+    Outcome five = runProgram(tools.path(), {"RUNCOMPILE", tools.path(), "design.pld", "lj", "P22V10"});
+    EXPECT_EQ(five.out, "Unexpected termination!\n");
+    EXPECT_EQ(five.exitCode, 1);
+    Outcome build = runProgram(tools.path(), {"RUNDASK", tools.path(), "", "", "", ""});
+    EXPECT_EQ(build.out, "Building is outside this system.\nUnexpected termination!\n");
+    EXPECT_EQ(build.exitCode, 1);
+}
+
+}  // namespace
