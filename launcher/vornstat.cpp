@@ -29,6 +29,8 @@ using VornkProcType = int (*)(HWND dialog, HWND listBox, HWND statusBox, int cou
 using KestkProcType = int (*)(HWND listBox, HWND statusBox, int count, char** vector);
 using DASKProcType = int (*)(HWND listBox, int count, char** vector);
 
+}  // namespace
+
 // The array of eleven text pointers handed to a driver, each text copied
 // into its own buffer. A text that does not fit is refused, never cut: a cut
 // path would name a different file.
@@ -53,6 +55,8 @@ private:
     size_t used_ = 0;
     bool fits_ = true;
 };
+
+namespace {
 
 // A path relative to the directory the launcher was started in, made
 // absolute before the tool directory becomes current.
@@ -175,18 +179,23 @@ void makeCurrent(const std::string& dir) {
 
 }  // namespace
 
-void TVornExeStatusDialog::RunCompile() {
-    result = 1;
-    setCaption("Zentor - Compile");
-    makeCurrent(P2);
-    DriverVector v;
-    v.add(P2 + "VORNK");
+// The texts after the first entry of the compile and simulate vectors.
+void TVornExeStatusDialog::addJobTexts(DriverVector& v) const {
     v.add(P6);
     v.add(P4);
     if (!P5.empty()) v.add(P5);
     v.add(P3);
     v.add(vornSerialText);
     v.add("");
+}
+
+void TVornExeStatusDialog::RunCompile() {
+    result = 1;
+    setCaption("Zentor - Compile");
+    makeCurrent(P2);
+    DriverVector v;
+    v.add(P2 + "VORNK");
+    addJobTexts(v);
     v.add(P2);
     if (!v.fits()) return say("A parameter is longer than 255 characters; nothing was run.");
     const int count = P5.empty() ? 4 : 5;
@@ -201,12 +210,7 @@ void TVornExeStatusDialog::RunSimulate() {
     makeCurrent(P2);
     DriverVector v;
     v.add(upper(P5) == "VIRTUAL" ? "pirla" : "kesta");
-    v.add(P6);
-    v.add(P4);
-    if (!P5.empty()) v.add(P5);
-    v.add(P3);
-    v.add(vornSerialText);
-    v.add("");
+    addJobTexts(v);
     if (!v.fits()) return say("A parameter is longer than 255 characters; nothing was run.");
     const int count = P5.empty() ? 4 : 5;
     HWND list = StatusListBox.handle();

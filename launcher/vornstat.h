@@ -8,6 +8,8 @@
 
 #include "forms.h"
 
+class DriverVector;
+
 // The serial text handed to the drivers, which the passes print in their
 // headers. The launcher's one setting.
 constexpr const char* vornSerialText = "000000-0000";
@@ -53,6 +55,7 @@ private:
     template <typename Entry, typename Call>
     void callDriver(const std::string& library, const char* entry, Call call);
     void say(const std::string& line);
+    void addJobTexts(DriverVector& v) const;
 
     std::vector<std::string> commandLine_;
     std::string P1, P2, P3, P4, P5, P6;

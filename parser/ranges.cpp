@@ -81,9 +81,14 @@ void rngAppendNumber(TokenList* out, const NumberPair& pair, int base) {
     add(out, tokNewText(numFormat(pair, base).c_str(), tcNumber));
 }
 
+// The joined variables stand in parentheses: pass B binds "&" tighter than
+// "#" and "#" tighter than "$", so [a, b]:# & c must stay (a # b) & c.
 TokenList* rngOperatorStream(const TokenList* vars, const TokenNode* op) {
     TokenNode* sep = tokNewKeyword(op->tok);
-    TokenList* out = rngVarStream(vars, sep);
+    TokenList* out = tokListNew();
+    addKeyword(out, tcOpenParen);
+    take(out, rngVarStream(vars, sep));
+    addKeyword(out, tcCloseParen);
     tokFree(sep);
     return out;
 }

@@ -1,0 +1,186 @@
+// Matches and ranges: the token streams of var:op and var:values, the range
+// minimizer's terms, and the messages of both.
+#include "driver.h"
+#include "ranges_fixture.h"
+
+namespace {
+
+class Ranges : public StreamUnit {
+protected:
+    // The match of a variable list on a number list.
+    std::string match(std::initializer_list<std::string> varList, std::initializer_list<std::string> values,
+                      int base = tcHex) {
+        TokenList* v = vars(varList);
+        numbers(values, base);
+        std::string s = textAndFree(rngValuesStream(v, numList()));
+        numListEmpty();
+        tokListFree(v);
+        return s;
+    }
+    std::string op(std::initializer_list<std::string> varList, int code) {
+        TokenList* v = vars(varList);
+        TokenNode* o = tokNewKeyword(code);
+        std::string s = textAndFree(rngOperatorStream(v, o));
+        tokFree(o);
+        tokListFree(v);
+        return s;
+    }
+};
+
+TEST_F(Ranges, OperatorJoinsTheVariablesInParentheses) {
+    // In parentheses, so that the match keeps its meaning next to operators
+    // that bind tighter: [a, b]:# & c is (a # b) & c.
+    EXPECT_EQ(op({"a", "b", "c"}, tcAnd), "( a & b & c )");
+    EXPECT_EQ(op({"a", ".d", "b"}, tcOr), "( a . d # b )");
+    EXPECT_EQ(op({"!x", "y", ".oe"}, tcXor), "( !x $ y . oe )");
+    EXPECT_EQ(op({"a"}, tcAnd), "( a )");
+    EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(Ranges, ValuesAndRanges) {
+    struct Case {
+        std::initializer_list<std::string> vars;
+        std::initializer_list<std::string> values;
+        int base;
+        const char* expected;
+    } cases[] = {
+        {{"a2", "a1", "a0"}, {"5"}, tcHex, "( a2 & !a1 & a0 )"},
+        {{"a2", "a1", "a0"}, {"1X1"}, tcBinary, "( a2 & a0 )"},
+        // Plain values come in reverse list order.
+        {{"a1", "a0"}, {"0", "3"}, tcHex, "( a1 & a0 # !a1 & !a0 )"},
+        // Bit 0 is don't-care over 2..5: the walk steps by 2.
+        {{"a2", "a1", "a0"}, {"2..5"}, tcHex, "( ( !a2 & a1 # a2 & !a1 ) )"},
+        {{"a1", "a0"}, {"1..3"}, tcHex, "( ( a0 # a1 & !a0 ) )"},
+        {{"a1", "a0"}, {"3..1"}, tcHex, "( ( a0 # a1 & !a0 ) )"},
+        // A value followed by a range: one balanced group.
+        {{"a1", "a0"}, {"0", "2..3"}, tcHex, "( ( a1 ) # !a1 & !a0 )"},
+        // A 16-bit address decoder: 8000..BFFF is a15 & !a14.
+        {{"a15", "a14", "a13", "a12", "a11", "a10", "a9", "a8", "a7", "a6", "a5", "a4", "a3", "a2", "a1", "a0"},
+         {"8000..BFFF"}, tcHex, "( ( a15 & !a14 ) )"},
+        // Indexed variables take the bit of their index, in any order.
+        {{"a0", "a1", "a2"}, {"6"}, tcHex, "( !a0 & a1 & a2 )"},
+        // Indexes with a gap: bits 0 and 2 are no variable, so 5..8 on
+        // a3, a1 holds a3 a1 = 00, 01 and 10 (the walk starts at 4).
+        {{"a3", "a1"}, {"5..8"}, tcHex, "( ( !a3 # a3 & !a1 ) )"},
+        {{"a1", ".d", "a0"}, {"2"}, tcHex, "( a1 . d & !a0 )"},
+        {{"x", "y"}, {"2..3"}, tcHex, "( ( x ) )"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(match(c.vars, c.values, c.base), c.expected) << c.expected;
+        EXPECT_TRUE(queued().empty()) << c.expected;
+    }
+}
+
+TEST_F(Ranges, MinimizationLevelZeroKeepsOneTermPerValue) {
+    int kept = vaOptions.minLevel;
+    vaOptions.minLevel = 0;
+    EXPECT_EQ(match({"a1", "a0"}, {"1..3"}), "( ( !a1 & a0 # a1 & !a0 # a1 & a0 ) )");
+    vaOptions.minLevel = kept;
+}
+
+TEST_F(Ranges, Messages) {
+    struct Case {
+        std::initializer_list<std::string> vars;
+        std::initializer_list<std::string> values;
+        int base;
+        const char* expected;
+        Lines messages;
+    } cases[] = {
+        {{"a2", "a1", "a0"}, {"0..7"}, tcHex, "( ( !a2 & !a1 & !a0 ) )",
+         {"[0023va] invalid range arguments:  always true (in range)"}},
+        {{"a", "b2"}, {"1"}, tcHex, "( !a & b2 )",
+         {"[0019va] Please note: indexed and non-indexed vars in range or match expression"}},
+        {{"a40", "a1"}, {"1"}, tcHex, "( !a1 )", {"[0020va] index too large for range or match operation"}},
+        {{"a1", "a0"}, {"XX"}, tcBinary, "( ' h ' 0 )",
+         {"[0042va] Please note: range or match list completely don't cared, decoded to 0"}},
+        // Every combination of a3 and a1 lies in 2..A, which the walk only
+        // finds out when the last two terms merge into nothing.
+        {{"a3", "a1"}, {"2..A"}, tcHex, "( ( !a3 ) )",
+         {"[0025va] range minimization error", "[0023va] invalid range arguments:  match"}},
+    };
+    for (const Case& c : cases) {
+        rngReset();
+        EXPECT_EQ(match(c.vars, c.values, c.base), c.expected) << c.expected;
+        EXPECT_EQ(queued(), c.messages) << c.expected;
+    }
+}
+
+TEST_F(Ranges, MixedWarningOnceAfterAStateMachineBegins) {
+    const Lines warning = {"[0019va] Please note: indexed and non-indexed vars in range or match expression"};
+    match({"a", "b2"}, {"1"});
+    EXPECT_EQ(queued(), warning);
+    match({"a", "b2"}, {"1"});
+    EXPECT_EQ(queued(), warning) << "before any state machine every match warns";
+    rngNoteStateMachine();
+    match({"a", "b2"}, {"1"});
+    EXPECT_TRUE(queued().empty());
+    rngReset();
+    rngNoteStateMachine();
+    match({"a", "b2"}, {"1"});
+    EXPECT_EQ(queued(), warning) << "the first warning after a state machine is still given";
+}
+
+TEST_F(Ranges, LongListsDoNotFail) {
+    // 33 variables without index: error 20, the highest position dropped.
+    TokenList* v = tokListNew();
+    for (int i = 0; i < 33; ++i) tokListAppend(tokNewText(("v" + std::string(1, char('a' + i % 26)) + "x").c_str(), tcIdent), v);
+    numbers({"1"});
+    std::string s = textAndFree(rngValuesStream(v, numList()));
+    numListEmpty();
+    tokListFree(v);
+    EXPECT_EQ(queued(), Lines{"[0020va] index too large for range or match operation"});
+    EXPECT_EQ(s.substr(s.size() - 7), "& vgx )");
+}
+
+TEST_F(Ranges, MinimizerMergesAndRemoves) {
+    RangeContext& c = rngContext();
+    c.top = 3;
+    c.mask = 0xF;
+    c.low = {0x4, 0};
+    c.high = {0xB, 0};
+    rngMinimize();
+    // 4..B over four bits: 01xx and 10xx.
+    ASSERT_EQ(c.termCount, 2);
+    EXPECT_EQ(poolArrays.terms[0].mask, 0xCu);
+    EXPECT_EQ(poolArrays.terms[0].value & 0xC, 0x4u);
+    EXPECT_EQ(poolArrays.terms[1].mask, 0xCu);
+    EXPECT_EQ(poolArrays.terms[1].value & 0xC, 0x8u);
+    EXPECT_EQ(c.step, 4u);
+
+    // A covered value merges into the wider term.
+    EXPECT_EQ(rngTryMerge(0xF, 0x5, -1), 0);
+    EXPECT_EQ(c.lastMerge, rngMergeCovered);
+    // A wider one replaces the term it covers.
+    EXPECT_EQ(rngTryMerge(0x8, 0x8, -1), 1);
+    EXPECT_EQ(poolArrays.terms[1].mask, 0x8u);
+    rngRemove(0);
+    EXPECT_EQ(c.termCount, 1);
+    EXPECT_EQ(poolArrays.terms[0].mask, 0x8u);
+    EXPECT_EQ(poolArrays.terms[1].mask, 0u) << "the vacated slot is cleared";
+    EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(Ranges, WideRangesGrowTheTermArray) {
+    // Level 0 keeps one term per value: 1..100 over nine bits is 256 terms.
+    RangeContext& c = rngContext();
+    int kept = vaOptions.minLevel;
+    vaOptions.minLevel = 0;
+    c.top = 8;
+    c.mask = 0x1FF;
+    c.low = {1, 0};
+    c.high = {0x100, 0};
+    rngMinimize();
+    EXPECT_EQ(c.termCount, 256);
+    EXPECT_GE(poolArrays.termCap, 256);
+    EXPECT_EQ(poolArrays.terms[255].value, 0x100u);
+    vaOptions.minLevel = kept;
+    EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(Ranges, EmptyNumberListIsInternal) {
+    TokenList* v = vars({"a"});
+    EXPECT_THROW(rngValuesStream(v, numList()), PassFatal);
+    tokListFree(v);
+}
+
+}  // namespace
