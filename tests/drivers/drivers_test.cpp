@@ -231,10 +231,14 @@ TEST_F(DriverTest, TwoCompilesInOneToolDirectoryAtOnceKeepApart) {
         kids[k] = fork();
         ASSERT_GE(kids[k], 0);
         if (kids[k] == 0) {
+            // Only the ends this compile uses stay open, so that a compile
+            // that fails early ends the wait instead of blocking it.
+            for (int fd : {ready[0], go[0][1], go[1][1], go[1 - k][0]}) close(fd);
             setenv("FAKE_PASS_BARRIER", (std::to_string(ready[1]) + ":" + std::to_string(go[k][0])).c_str(), 1);
             _exit(compile("P22V10", "lj", tools + (k == 0 ? "one.pld" : "two.pld")));
         }
     }
+    for (int fd : {ready[1], go[0][0], go[1][0]}) close(fd);
     char bytes[2];
     ASSERT_EQ(read(ready[0], bytes, 1), 1);
     ASSERT_EQ(read(ready[0], bytes + 1, 1), 1);
@@ -252,7 +256,7 @@ TEST_F(DriverTest, TwoCompilesInOneToolDirectoryAtOnceKeepApart) {
     EXPECT_NE(log.find("VA \"NAME One;\""), std::string::npos) << log;
     EXPECT_NE(log.find("VA \"NAME Two;\""), std::string::npos) << log;
     EXPECT_TRUE(tempFiles(tools).empty());
-    for (int fd : {ready[0], ready[1], go[0][0], go[0][1], go[1][0], go[1][1]}) close(fd);
+    for (int fd : {ready[0], go[0][1], go[1][1]}) close(fd);
 }
 
 TEST_F(DriverTest, SimulateCallsTheBuildItsFirstEntryNames) {

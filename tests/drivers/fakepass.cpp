@@ -40,7 +40,9 @@ extern "C" __attribute__((visibility("default"))) int FAKE_ENTRY(HWND listWnd, H
     if (const char* barrier = std::getenv("FAKE_PASS_BARRIER"); barrier && letter == 'A') {
         int ready = std::atoi(barrier), go = std::atoi(std::string(barrier).substr(std::string(barrier).find(':') + 1).c_str());
         char byte = 1;
-        if (write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1) return 99;
+        bool told = write(ready, &byte, 1) == 1;
+        close(ready);
+        if (!told || read(go, &byte, 1) != 1) return 99;
     }
     {
         std::ofstream log("passes.log", std::ios::app);
