@@ -181,7 +181,7 @@ void imgFields(FILE* out) {
     auto print = [out](const auto& layout) {
         std::fprintf(out, "%s: %d bytes\n", layout.table, layout.size);
         for (const auto& f : layout.fields)
-            std::fprintf(out, "  %3d %-8s %-9s %s%s\n", f.offset,
+            std::fprintf(out, "  %3d %-9s %-9s %s%s\n", f.offset,
                          f.isText() ? ("char[" + std::to_string(f.width) + "]").c_str()
                                     : (std::to_string(8 * f.width) + "-bit").c_str(),
                          f.name, f.users, f.code ? " [extension code]" : "");

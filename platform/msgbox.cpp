@@ -2,18 +2,40 @@
 #include "msgbox.h"
 
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
 
 namespace {
 
+// One line from standard input, typed with echo even while a form's view
+// has the terminal in single-key mode.
 bool readLine(std::string* line) {
     std::fflush(stdout);
-    if (!std::getline(std::cin, *line)) return false;
+    struct termios saved;
+    bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (tty) {
+        struct termios cooked = saved;
+        cooked.c_lflag |= ICANON | ECHO;
+        tcsetattr(STDIN_FILENO, TCSANOW, &cooked);
+    }
+    line->clear();
+    bool got = false;
+    for (;;) {
+        char c;
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got = true;
+        if (c == '\n') break;
+        *line += c;
+    }
+    if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     if (!line->empty() && line->back() == '\r') line->pop_back();
-    return true;
+    return got;
 }
 
 class TerminalDialogs : public DialogBackend {
@@ -66,6 +88,14 @@ public:
             return true;
         }
     }
+
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string* value) override {
+        std::printf("\n[%s] %s [%s] (empty line: keep): ", caption.c_str(), prompt.c_str(), value->c_str());
+        std::string line;
+        if (!readLine(&line) || line.empty()) return false;
+        *value = line;
+        return true;
+    }
 };
 
 TerminalDialogs terminalDialogs;
@@ -111,5 +141,17 @@ bool ScriptedDialogs::BrowseForFolder(const FolderRequest& request, std::string*
     folders.pop_front();
     if (f.empty()) return false;
     *folder = f;
+    return true;
+}
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string* value) {
+    return value && current->InputQuery(caption, prompt, value);
+}
+
+bool ScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt, std::string* value) {
+    prompts.push_back(Question{prompt, caption, MB_OKCANCEL});
+    if (inputs.empty()) return false;
+    *value = inputs.front();
+    inputs.pop_front();
     return true;
 }

@@ -48,6 +48,8 @@ public:
     virtual void Beep(UINT type) = 0;
     // True with *folder set when a folder was chosen; false for cancel.
     virtual bool BrowseForFolder(const FolderRequest& request, std::string* folder) = 0;
+    // A line of text, *value its start; false for cancel.
+    virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string* value) = 0;
 };
 
 // The backend in use (never null); null puts the terminal backend back.
@@ -57,9 +59,10 @@ DialogBackend* GetDialogBackend();
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 bool MessageBeep(UINT type);
 bool BrowseForFolder(const FolderRequest& request, std::string* folder);
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string* value);
 
 // Prepared answers, taken in order; with none left a message box answers
-// IDCANCEL (IDNO for Yes/No) and the picker cancels.
+// IDCANCEL (IDNO for Yes/No), and the picker and the input query cancel.
 class ScriptedDialogs : public DialogBackend {
 public:
     struct Question {
@@ -68,13 +71,16 @@ public:
     };
     std::deque<int> answers;
     std::deque<std::string> folders;  // an empty entry cancels the picker
+    std::deque<std::string> inputs;
     std::vector<Question> questions;
     std::vector<FolderRequest> pickers;
+    std::vector<Question> prompts;  // input queries
     std::vector<UINT> beeps;
 
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
     void Beep(UINT type) override;
     bool BrowseForFolder(const FolderRequest& request, std::string* folder) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string* value) override;
 };
 
 // Puts a scripted backend in place for its lifetime.

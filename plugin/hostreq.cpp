@@ -9,6 +9,16 @@
 
 namespace {
 
+struct StatusStack {
+    TStatusStatus entries[statusStackSize];
+    int index = -1;
+};
+
+StatusStack& statusStack() {
+    static StatusStack s;
+    return s;
+}
+
 const char* const hostModuleName = "Client";
 constexpr std::int32_t documentLimit = 0xFFFF;
 
@@ -127,4 +137,18 @@ std::int32_t FindDocumentWindow(const std::string& fileName) {
     for (const TDocumentRecord* d : snapshot->Items)
         if (FileNamesEqual(d->Name, fileName, 1)) return d->DocumentWindow;
     return 0;
+}
+
+void PushStatusBoxes() {
+    StatusStack& s = statusStack();
+    ++s.index;
+    if (s.index < 0 || s.index >= statusStackSize) return;
+    static const std::size_t limits[4] = {80, 128, 128, std::string::npos};
+    for (int box = 0; box < 4; ++box) s.entries[s.index].Boxes[box] = HostGetStatusBox(box + 1).substr(0, limits[box]);
+}
+
+int StatusStackIndex() { return statusStack().index; }
+
+const TStatusStatus& StatusStackEntry(int index) {
+    return statusStack().entries[std::clamp(index, 0, statusStackSize - 1)];
 }

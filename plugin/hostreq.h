@@ -60,3 +60,16 @@ std::unique_ptr<TDocumentCollection> DocumentSnapshot(std::int32_t key, int mode
 // The document window of the first document whose file-name part equals
 // that of fileName (any case), else 0.
 std::int32_t FindDocumentWindow(const std::string& fileName);
+
+// The texts of the host's four status boxes: box 1 at most 80 characters,
+// boxes 2 and 3 at most 128, box 4 any length.
+struct TStatusStatus {
+    std::string Boxes[4];
+};
+
+constexpr int statusStackSize = 30;
+// Saves the four status boxes into the next entry of the stack (nothing is
+// saved once the stack is full). Nothing pops an entry.
+void PushStatusBoxes();
+int StatusStackIndex();
+const TStatusStatus& StatusStackEntry(int index);

@@ -1,11 +1,15 @@
 // The backup plug-in's start and end: loading the library creates the server
-// module "Brimstow" and its command table; unloading it frees them again.
-// The library exports nothing; the host reaches it through the router.
+// module "Brimstow", registers the command "SetBrimstow", loads the settings
+// and creates the settings form, whose timer starts at once; unloading it
+// saves the settings and frees everything again. The library exports
+// nothing; the host reaches it through the router.
 #include <memory>
 #include <string>
 
 #include "commands.h"
 #include "server.h"
+#include "setdialog.h"
+#include "settings.h"
 
 namespace {
 
@@ -14,23 +18,41 @@ public:
     std::string GetModuleName() override { return "Brimstow"; }
 };
 
-void SetBrimstowCommand(TServerDocumentForm*, const std::string&) {}
-
 struct BrimstowPlugin {
     std::unique_ptr<TBrimstowServerModule> module;
+    std::unique_ptr<TBrimstowSettings> settings;
+    std::unique_ptr<TBrimstowForm> form;
 
-    BrimstowPlugin() {
-        module = TServerModule::Create<TBrimstowServerModule>();
-        CreateCommandTable();
-        RegisterCommand("SetBrimstow", SetBrimstowCommand);
-        SortCommands();
-    }
-    ~BrimstowPlugin() {
-        FreeCommandTable();
-        module.reset();
-    }
+    BrimstowPlugin();
+    ~BrimstowPlugin();
 };
 
-BrimstowPlugin plugin;
+BrimstowPlugin* plugin = nullptr;
+
+void SetBrimstowCommand(TServerDocumentForm*, const std::string&) {
+    if (plugin && plugin->form) plugin->form->ShowModal();
+}
+
+BrimstowPlugin::BrimstowPlugin() {
+    plugin = this;
+    module = TServerModule::Create<TBrimstowServerModule>();
+    CreateCommandTable();
+    RegisterCommand("SetBrimstow", SetBrimstowCommand);
+    SortCommands();
+    settings = std::make_unique<TBrimstowSettings>();
+    settings->Load();
+    form = std::make_unique<TBrimstowForm>(*settings);
+}
+
+BrimstowPlugin::~BrimstowPlugin() {
+    settings->Save();
+    form.reset();
+    settings.reset();
+    FreeCommandTable();
+    module.reset();
+    plugin = nullptr;
+}
+
+BrimstowPlugin thePlugin;
 
 }  // namespace

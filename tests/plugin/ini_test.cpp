@@ -63,13 +63,14 @@ TEST(Ini, RefusesLineBreaksAndBrokenNames) {
 
 TEST(Ini, BareNamesLieInTheSettingsDirectory) {
     TempDir dir;
+    std::string kept = GetIniDirectory();
     SetIniDirectory(dir.path() + "/settings");
     EXPECT_EQ(IniFilePath("Hubrik98.ini"), dir.path() + "/settings/Hubrik98.ini");
     EXPECT_EQ(IniFilePath("/x/y.ini"), "/x/y.ini");
     EXPECT_TRUE(WritePrivateProfileString("Brimstow", "K", "v", "Hubrik98.ini"));  // the folder is made
     EXPECT_EQ(readFile(dir.path() + "/settings/Hubrik98.ini"), "[Brimstow]\r\nK=v\r\n");
     EXPECT_EQ(read("brimstow", "k", "Hubrik98.ini"), "v");
-    SetIniDirectory("");
+    SetIniDirectory(kept);
 }
 
 }  // namespace

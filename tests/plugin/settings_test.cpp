@@ -16,8 +16,12 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetIniDirectory(dir.path()); }
-    void TearDown() override { SetIniDirectory(""); }
+    void SetUp() override {
+        kept = GetIniDirectory();
+        SetIniDirectory(dir.path());
+    }
+    void TearDown() override { SetIniDirectory(kept); }
+    std::string kept;
     std::string ini() const { return dir.file("Hubrik98.ini"); }
     TempDir dir;
 };
