@@ -307,3 +307,28 @@ TokenList* rngValuesStream(const TokenList* vars, const TokenList* numbers) {
     addKeyword(out, tcCloseParen);
     return out;
 }
+
+void rngPutInFront(TokenList* pending, TokenList* stream) {
+    tokListJoin(stream, pending);
+    tokListClearHead(stream);
+    tokListRelease(stream);
+}
+
+void rngMatchOperatorTo(TokenList* pending, TokenNode* op) {
+    TokenList* work = wsTop();
+    rngPutInFront(pending, rngOperatorStream(work, op));
+    tokFree(op);
+    tokListClear(work);
+    wsPop();
+    numSetBitContext(false);
+}
+
+void rngMatchValuesTo(TokenList* pending) {
+    TokenList* work = wsTop();
+    rngPutInFront(pending, rngValuesStream(work, numList()));
+    numListEmpty();
+    tokListClear(work);
+    wsPop();
+    numSetBitContext(false);
+    numSetBase(tcHex);
+}

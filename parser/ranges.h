@@ -34,11 +34,15 @@ void rngReset();
 // on warning 19 is given once only.
 void rngNoteStateMachine();
 
-// The grammar actions: var:&, var:#, var:$ and var:number-list. Each puts
-// its stream in front of the pending list, empties and pops the work list
-// and ends the bit context.
-void rngMatchOperator(TokenNode* op);
-void rngMatchValues(TokenNode* token);
+// The grammar actions: var:&, var:#, var:$ and var:number-list (after the
+// number list, in a bit context). Each puts its stream in front of the
+// given pending list, empties and pops the work list and ends the bit
+// context; the values also empty the number list and return to hexadecimal.
+void rngMatchOperatorTo(TokenList* pending, TokenNode* op);
+void rngMatchValuesTo(TokenList* pending);
+// Joins a generated stream in front of the pending list and gives the
+// stream's head back.
+void rngPutInFront(TokenList* pending, TokenList* stream);
 
 // The streams themselves, from the variable list and the number list.
 TokenList* rngOperatorStream(const TokenList* vars, const TokenNode* op);

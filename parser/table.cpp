@@ -108,6 +108,18 @@ void tblRowInput() {
     numSetBitContext(false);
 }
 
+void tblRowOutputTo(TokenList* pending) {
+    TokenList* values = numList();
+    // A row's output is one number; with more, the first is taken.
+    if (values->count != 1) errQueue(codeInvalidTable, nullptr);
+    keep(&tbl.rowOutput, takeNodes(values));
+    numSetBase(tcHex);
+    numSetBitContext(true);
+    if (!tbl.rowOutput->first || !tbl.rowInput || !tbl.rowInput->first) return;
+    const TokenNode* out = tbl.rowOutput->first;
+    rngPutInFront(pending, tblBuildRow(tbl.inputs, tbl.outputs, tbl.rowInput, *out->value.num));
+}
+
 void tblEnd(TokenNode* token) {
     tokFree(token);
     keep(&tbl.inputs, nullptr);

@@ -20,7 +20,9 @@ void tblReset();
 void tblInputVars();
 void tblOutputVars();
 void tblRowInput();
-void tblRowOutput();
+// The row's output value: the row statement goes in front of the given
+// pending list, and the bit context starts again for the next row.
+void tblRowOutputTo(TokenList* pending);
 void tblEnd(TokenNode* token);
 
 // The generated statement of a row:

@@ -177,6 +177,27 @@ TEST_F(Ranges, WideRangesGrowTheTermArray) {
     EXPECT_TRUE(queued().empty());
 }
 
+TEST_F(Ranges, ActionsPutTheStreamInFrontOfThePendingList) {
+    TokenList* pending = vars({";"});
+    int depth = wsDepth();
+    pushVars({"a2", "a1", "a0"});
+    numbers({"5", "6..7"});
+    rngMatchValuesTo(pending);
+    EXPECT_EQ(text(pending), "( ( a2 & a1 ) # a2 & !a1 & a0 ) ;");
+    EXPECT_EQ(wsDepth(), depth) << "the work list is popped";
+    EXPECT_FALSE(numBitContext());
+    EXPECT_EQ(numBase(), tcHex);
+    EXPECT_TRUE(tokListIsEmpty(numList()));
+
+    pushVars({"x", "y"});
+    numSetBitContext(true);
+    rngMatchOperatorTo(pending, tokNewKeyword(tcXor));
+    EXPECT_EQ(text(pending), "( x $ y ) ( ( a2 & a1 ) # a2 & !a1 & a0 ) ;");
+    EXPECT_EQ(wsDepth(), depth);
+    EXPECT_FALSE(numBitContext());
+    tokListFree(pending);
+}
+
 TEST_F(Ranges, EmptyNumberListIsInternal) {
     TokenList* v = vars({"a"});
     EXPECT_THROW(rngValuesStream(v, numList()), PassFatal);

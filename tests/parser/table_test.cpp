@@ -45,4 +45,42 @@ TEST_F(Table, EveryInputEntryInItsOwnBase) {
               "append [ q ] = .odel ' h ' 1 & [ a5 , a4 , a3 , a2 , a1 , a0 ] : ' o ' 7x .fdel");
 }
 
+TEST_F(Table, RowsThroughTheActions) {
+    TokenList* pending = vars({";"});
+    int depth = wsDepth();
+    pushVars({"a", "b"});
+    tblInputVars();
+    EXPECT_TRUE(numBitContext()) << "row input values are read in a bit context";
+    pushVars({"x", "y"});
+    tblOutputVars();
+    EXPECT_EQ(wsDepth(), depth);
+
+    numbers({"01"}, tcBinary);
+    tblRowInput();
+    EXPECT_FALSE(numBitContext()) << "the output value is a plain number";
+    EXPECT_EQ(numBase(), tcHex);
+    numSetBase(tcBinary);
+    numListItem(tokNewText("10", tcNumber));
+    tblRowOutputTo(pending);
+    EXPECT_EQ(text(pending), "append [ x , y ] = .odel ' h ' 2 & [ a , b ] : ' h ' 1 .fdel ;");
+    EXPECT_TRUE(numBitContext()) << "ready for the next row";
+    EXPECT_TRUE(queued().empty());
+    tokListClear(pending);
+
+    // A row with two output numbers: error 26, and the row with the first.
+    numbers({"3"});
+    tblRowInput();
+    numListItem(tokNewText("1", tcNumber));
+    numListItem(tokNewText("2", tcNumber));
+    tblRowOutputTo(pending);
+    EXPECT_EQ(queued(), Lines{"[0026va] invalid table statement"});
+    EXPECT_EQ(text(pending), "append [ x , y ] = .odel ' h ' 1 & [ a , b ] : ' h ' 3 .fdel");
+
+    tblEnd(tokNewKeyword(tcCloseBrace));
+    EXPECT_FALSE(numBitContext());
+    EXPECT_EQ(tblState().inputs, nullptr);
+    EXPECT_EQ(tblState().rowOutput, nullptr);
+    tokListFree(pending);
+}
+
 }  // namespace
