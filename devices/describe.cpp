@@ -9,6 +9,7 @@
 // language. Fields not given are 0.
 #include "describe.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -204,7 +205,7 @@ struct Parser {
             return true;
         }
         bool known = false, ok = true;
-        descForEachTable(device(), [&](int seg, const auto& layout, auto&) {
+        libForEachTable(device().record, [&](int seg, const auto& layout, auto&) {
             if (known || name != layout.table) return;
             known = true;
             segment = seg;
@@ -223,11 +224,11 @@ struct Parser {
             DescDevice& d = device();
             return pairs(libEntryLayout, toks, d.entry, nullptr, {"part", "size", "offset"});
         }
-        case Block::General: return pairs(libGeneralLayout, toks, device().general, &device().generalGiven);
+        case Block::General: return pairs(libGeneralLayout, toks, device().record.general, &device().generalGiven);
         case Block::Table: break;
         }
         bool ok = true;
-        descForEachTable(device(), [&](int seg, const auto& layout, auto& table) {
+        libForEachTable(device().record, [&](int seg, const auto& layout, auto& table) {
             if (seg == segment) ok = tableRow(layout, toks, table);
         });
         return ok;
@@ -248,12 +249,6 @@ struct Parser {
         return true;
     }
 };
-
-bool allZero(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (p[i]) return false;
-    return true;
-}
 
 struct Resolver {
     DescLibrary& lib;
@@ -285,13 +280,13 @@ struct Resolver {
                 if (!d.generalGiven[f]) {
                     const auto& field = libGeneralLayout.fields[f];
                     if (auto m = std::get_if<std::string GeneralRecord::*>(&field.member))
-                        d.general.*(*m) = base.general.*(*m);
+                        d.record.general.*(*m) = base.record.general.*(*m);
                     else
-                        libSetFieldValue(field, d.general, libFieldValue(field, base.general));
+                        libSetFieldValue(field, d.record.general, libFieldValue(field, base.record.general));
                 }
-            descForEachTable(d, [&](int seg, const auto&, auto& table) {
+            libForEachTable(d.record, [&](int seg, const auto&, auto& table) {
                 if (d.tableGiven[seg]) return;
-                descForEachTable(base, [&](int bseg, const auto&, const auto& btable) {
+                libForEachTable(base.record, [&](int bseg, const auto&, const auto& btable) {
                     if constexpr (std::is_same_v<std::decay_t<decltype(table)>, std::decay_t<decltype(btable)>>)
                         if (bseg == seg) table = btable;
                 });
@@ -303,7 +298,7 @@ struct Resolver {
 
     bool check(const DescDevice& d) {
         bool ok = true;
-        descForEachTable(d, [&](int seg, const auto& layout, const auto& table) {
+        libForEachTable(d.record, [&](int seg, const auto& layout, const auto& table) {
             if (!ok) return;
             if (table.size() > 0xFFFF) {
                 ok = fail(d, std::string("more than 65535 records in ") + layout.table);
@@ -313,7 +308,7 @@ struct Resolver {
             if ((seg == segCell || seg == segInput) && !table.empty()) {
                 std::vector<uint8_t> bytes(layout.size);
                 libEncode(layout, table[0], bytes.data());
-                if (!allZero(bytes.data(), bytes.size()))
+                if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; }))
                     ok = fail(d, std::string("record 0 of ") + layout.table +
                                      " must be all 0: the passes read index 0 as none");
             }

@@ -14,17 +14,8 @@ struct DescDevice {
     int line = 0;                  // of its "device:" line
     std::string like;              // the device it starts from, or empty
     LibraryDirEntry entry;         // part and flags; size and offset are the builder's
-    GeneralRecord general;
+    DeviceRecord record;           // its general record and tables (not its segments)
     std::vector<bool> generalGiven = std::vector<bool>(libGeneralLayout.fields.size());
-    std::vector<ExtensionRecord> extensions;
-    std::vector<FitterExtRecord> fitterExts;
-    std::vector<InputRecord> inputs;
-    std::vector<CellRecord> cells;
-    std::vector<FormatOp> formatOps;
-    std::vector<FuseRange> fuseRanges;
-    std::vector<ConnectionRecord> connections;
-    std::vector<FitterArgRecord> fitterArgs;
-    std::vector<VariantRecord> variants;
     std::array<bool, libSegmentCount> tableGiven{};  // tables of its own, not lent by like
 };
 
@@ -44,17 +35,3 @@ bool descResolve(DescLibrary& lib, std::string& error);
 
 // The extension codes of the design language by name (code columns take them).
 int descCodeOf(std::string_view name);  // -1 when the name is not one
-
-// Calls f(segment, layout, table) for every table of a device.
-template <class Dev, class Fn>
-void descForEachTable(Dev& d, Fn&& f) {
-    f(segExtension, libExtensionLayout, d.extensions);
-    f(segFitterExt, libFitterExtLayout, d.fitterExts);
-    f(segInput, libInputLayout, d.inputs);
-    f(segCell, libCellLayout, d.cells);
-    f(segFormatOp, libFormatOpLayout, d.formatOps);
-    f(segFuseRange, libFuseRangeLayout, d.fuseRanges);
-    f(segConnection, libConnectionLayout, d.connections);
-    f(segFitterArg, libFitterArgLayout, d.fitterArgs);
-    f(segVariant, libVariantLayout, d.variants);
-}

@@ -2,6 +2,7 @@
 // piece, and dumps a library file through the reader the passes use.
 #include "image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,8 +31,8 @@ std::vector<uint8_t> imgDeviceRecord(const DescDevice& d) {
     for (int k = 0; k < segGeneral; ++k) putSegment(out, k, 0, 0, descriptorBytes);
     putSegment(out, segGeneral, 1, libGeneralSize, out.size());
     out.resize(out.size() + libGeneralSize);
-    libEncode(libGeneralLayout, d.general, out.data() + descriptorBytes);
-    descForEachTable(d, [&](int seg, const auto& layout, const auto& table) {
+    libEncode(libGeneralLayout, d.record.general, out.data() + descriptorBytes);
+    libForEachTable(d.record, [&](int seg, const auto& layout, const auto& table) {
         putSegment(out, seg, static_cast<uint16_t>(table.size()), layout.size, static_cast<uint32_t>(out.size()));
         appendTable(out, layout, table);
     });
@@ -122,7 +123,7 @@ void dumpDevice(const LibraryContext& ctx, FILE* out) {
     const GeneralRecord& g = d.general;
     std::fprintf(out, "arch(%d) nfuses(%u) npins(%d)\n", g.arch, g.nfuses, g.npins);
     std::fprintf(out, "general: %s\n", fieldsText(libGeneralLayout, g, {"arch", "nfuses", "npins"}).c_str());
-    descForEachTable(d, [&](int, const auto& layout, const auto& table) {
+    libForEachTable(d, [&](int, const auto& layout, const auto& table) {
         std::fprintf(out, "%s (%zu):\n", layout.table, table.size());
         for (size_t i = 0; i < table.size(); ++i) {
             if constexpr (std::is_same_v<std::decay_t<decltype(table[i])>, CellRecord>) {
@@ -140,12 +141,6 @@ void dumpDevice(const LibraryContext& ctx, FILE* out) {
     });
 }
 
-bool allZero(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (p[i]) return false;
-    return true;
-}
-
 }  // namespace
 
 int imgDump(const char* path, FILE* out) {
@@ -161,7 +156,8 @@ int imgDump(const char* path, FILE* out) {
     for (int i = 0; i < libMaxEntries; ++i) {
         uint8_t bytes[libEntrySize];
         if (std::fseek(ctx.stream, libHeaderSize + long(i) * libEntrySize, SEEK_SET) != 0 ||
-            std::fread(bytes, libEntrySize, 1, ctx.stream) != 1 || allZero(bytes, libEntrySize))
+            std::fread(bytes, libEntrySize, 1, ctx.stream) != 1 ||
+            std::all_of(bytes, bytes + libEntrySize, [](uint8_t b) { return b == 0; }))
             break;
         LibraryDirEntry e = libDecodeEntry(bytes);
         std::fprintf(out, "\nentry %d: %s\n", i + 1, fieldsText(libEntryLayout, e).c_str());
@@ -190,6 +186,6 @@ void imgFields(FILE* out) {
     print(libEntryLayout);
     print(libSegmentLayout);
     print(libGeneralLayout);
-    DescDevice none;
-    descForEachTable(none, [&](int, const auto& layout, const auto&) { print(layout); });
+    DeviceRecord none;
+    libForEachTable(none, [&](int, const auto& layout, const auto&) { print(layout); });
 }

@@ -207,19 +207,13 @@ const LibLayout<FitterArgRecord> libFitterArgLayout{"fitter-args", 24, fitterArg
 const LibLayout<VariantRecord> libVariantLayout{"variants", 22, variantFields};
 
 int libEntrySizeOf(int segment) {
-    switch (segment) {
-    case segGeneral: return libGeneralLayout.size;
-    case segExtension: return libExtensionLayout.size;
-    case segFitterExt: return libFitterExtLayout.size;
-    case segInput: return libInputLayout.size;
-    case segCell: return libCellLayout.size;
-    case segFormatOp: return libFormatOpLayout.size;
-    case segFuseRange: return libFuseRangeLayout.size;
-    case segConnection: return libConnectionLayout.size;
-    case segFitterArg: return libFitterArgLayout.size;
-    case segVariant: return libVariantLayout.size;
-    default: return 0;
-    }
+    if (segment == segGeneral) return libGeneralLayout.size;
+    int size = 0;
+    DeviceRecord none;
+    libForEachTable(none, [&](int seg, const auto& layout, const auto&) {
+        if (seg == segment) size = layout.size;
+    });
+    return size;
 }
 
 // ---------------------------------------------------------------- records
@@ -248,15 +242,11 @@ bool libDecodeDevice(std::span<const uint8_t> bytes, DeviceRecord& d) {
     const DeviceSegment& g = d.segments[segGeneral];
     if (g.cnt == 0 || uint64_t(g.roff) + libGeneralSize > bytes.size()) return false;
     libDecode(libGeneralLayout, bytes.data() + g.roff, d.general);
-    return decodeTable(bytes, d.segments[segExtension], libExtensionLayout, d.extensions) &&
-           decodeTable(bytes, d.segments[segFitterExt], libFitterExtLayout, d.fitterExts) &&
-           decodeTable(bytes, d.segments[segInput], libInputLayout, d.inputs) &&
-           decodeTable(bytes, d.segments[segCell], libCellLayout, d.cells) &&
-           decodeTable(bytes, d.segments[segFormatOp], libFormatOpLayout, d.formatOps) &&
-           decodeTable(bytes, d.segments[segFuseRange], libFuseRangeLayout, d.fuseRanges) &&
-           decodeTable(bytes, d.segments[segConnection], libConnectionLayout, d.connections) &&
-           decodeTable(bytes, d.segments[segFitterArg], libFitterArgLayout, d.fitterArgs) &&
-           decodeTable(bytes, d.segments[segVariant], libVariantLayout, d.variants);
+    bool ok = true;
+    libForEachTable(d, [&](int seg, const auto& layout, auto& table) {
+        ok = ok && decodeTable(bytes, d.segments[seg], layout, table);
+    });
+    return ok;
 }
 
 int DeviceRecord::findCell(int pin, int type) const {

@@ -254,6 +254,20 @@ struct DeviceRecord {
     int extensionCode(std::string_view name) const;        // -1 when none
 };
 
+// Calls f(segment, layout, table) for every table of a device record.
+template <class Dev, class Fn>
+void libForEachTable(Dev& d, Fn&& f) {
+    f(segExtension, libExtensionLayout, d.extensions);
+    f(segFitterExt, libFitterExtLayout, d.fitterExts);
+    f(segInput, libInputLayout, d.inputs);
+    f(segCell, libCellLayout, d.cells);
+    f(segFormatOp, libFormatOpLayout, d.formatOps);
+    f(segFuseRange, libFuseRangeLayout, d.fuseRanges);
+    f(segConnection, libConnectionLayout, d.connections);
+    f(segFitterArg, libFitterArgLayout, d.fitterArgs);
+    f(segVariant, libVariantLayout, d.variants);
+}
+
 // Decodes a whole device record. False when it is inconsistent: shorter than
 // its descriptors, without its general record, or with a table that does not
 // lie inside it.

@@ -164,8 +164,8 @@ TEST_F(Builder, LayoutsAreConsistent) {
     check(libEntryLayout);
     check(libSegmentLayout);
     check(libGeneralLayout);
-    DescDevice none;
-    descForEachTable(none, [&](int seg, const auto& layout, const auto&) {
+    DeviceRecord none;
+    libForEachTable(none, [&](int seg, const auto& layout, const auto&) {
         check(layout);
         EXPECT_EQ(libEntrySizeOf(seg), layout.size);
     });
@@ -242,12 +242,12 @@ extensions: name code
                           "inline", lib, error))
         << error;
     const DescDevice& d = lib.devices.at(0);
-    EXPECT_EQ(d.cells.at(1).cid, 0x1f);
-    EXPECT_EQ(d.cells.at(1).pin, '#');
-    EXPECT_EQ(d.cells.at(1).type, 42);
-    EXPECT_EQ(d.cells.at(1).ajnum, 4294967295u);
-    EXPECT_EQ(d.extensions.at(0).name, "o e");
-    EXPECT_EQ(d.extensions.at(0).code, 58);
+    EXPECT_EQ(d.record.cells.at(1).cid, 0x1f);
+    EXPECT_EQ(d.record.cells.at(1).pin, '#');
+    EXPECT_EQ(d.record.cells.at(1).type, 42);
+    EXPECT_EQ(d.record.cells.at(1).ajnum, 4294967295u);
+    EXPECT_EQ(d.record.extensions.at(0).name, "o e");
+    EXPECT_EQ(d.record.extensions.at(0).code, 58);
 }
 
 TEST_F(Builder, ADeviceLikeAnotherTakesWhatItDoesNotGive) {
@@ -279,13 +279,13 @@ inputs: pin
     ASSERT_TRUE(descResolve(lib, error)) << error;
     const DescDevice& child = lib.devices.at(0);
     EXPECT_EQ(child.entry.flags, 0);
-    EXPECT_EQ(child.general.npins, 24);
-    EXPECT_EQ(child.general.nfuses, 99u);
-    EXPECT_EQ(child.general.alias, "base");
-    ASSERT_EQ(child.cells.size(), 2u);  // its own table replaces the base's
-    EXPECT_EQ(child.cells[1].cid, 7);
-    ASSERT_EQ(child.inputs.size(), 2u);  // lent
-    EXPECT_EQ(child.inputs[1].pin, 3);
+    EXPECT_EQ(child.record.general.npins, 24);
+    EXPECT_EQ(child.record.general.nfuses, 99u);
+    EXPECT_EQ(child.record.general.alias, "base");
+    ASSERT_EQ(child.record.cells.size(), 2u);  // its own table replaces the base's
+    EXPECT_EQ(child.record.cells[1].cid, 7);
+    ASSERT_EQ(child.record.inputs.size(), 2u);  // lent
+    EXPECT_EQ(child.record.inputs[1].pin, 3);
 }
 
 std::string slurp(const std::string& path) {
