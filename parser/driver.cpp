@@ -16,7 +16,11 @@
 #include "pass.h"
 #include "paths.h"
 #include "pools.h"
+#include "declare.h"
+#include "library.h"
 #include "source.h"
+#include "symtab.h"
+#include "vbwriter.h"
 
 PassAOptions vaOptions;
 
@@ -25,6 +29,7 @@ namespace {
 constexpr int codeOutOfMemory = 15;
 constexpr int codeTooManyErrors = 8;
 constexpr int codeInvalidMinLevel = 31;
+constexpr int codeDiskWrite = 17;
 
 struct DriverState {
     std::string sourceName;  // VA<id>
@@ -38,13 +43,18 @@ const char* arg(int slot) {
     return s ? s : "";
 }
 
+// The job id of slot 3; an absent slot reads as an empty id.
+char* jobIdText() {
+    static char none[1] = {'\0'};
+    none[0] = '\0';
+    return passArg(argJobId) ? passArg(argJobId) : none;
+}
+
 // The temporary names after the job id; pass A's variant writes '0' into it.
 void makeNames() {
     if (!drv.sourceName.empty()) return;
-    char empty[1] = {'\0'};
-    char* jobId = passArg(argJobId) ? passArg(argJobId) : empty;
-    drv.sourceName = tmpName("VAXXXXXX", jobId);
-    drv.outputName = tmpName("VBXXXXXX", jobId);
+    drv.sourceName = tmpName("VAXXXXXX", jobIdText());
+    drv.outputName = tmpName("VBXXXXXX", jobIdText());
 }
 
 std::string declarationsName() {
@@ -55,9 +65,13 @@ std::string declarationsName() {
 // The fatal path: the line being read is ended first, so the listing shows it.
 void endLine() {
     if (!drv.parsing) return;
+    // The message that follows is about the line being read, not the next.
+    InputFrame* f = srcFrame();
+    int line = f ? static_cast<int>(f->line) : 0;
     lstSetQuiet(true);
     srcFinishLine();
     lstSetQuiet(false);
+    if (f) errSetLine(line);
 }
 
 // The fatal path, after the streams are closed: VA<id> goes; so does any
@@ -118,14 +132,19 @@ const std::string& prsSourceName() { return drv.sourceName; }
 const std::string& prsOutputName() { return drv.outputName; }
 
 void prsParseSource(char* jobId) {
-    (void)jobId;
+    (void)jobId;  // the names are built from the argument table's job id
     makeNames();
     lexResetModes();
     srcOpen(drv.sourceName.c_str(), 40);
+    symNewBlock("no_name");
+    errQueueClear();
+    libSetDeviceName();
     drv.parsing = true;
     std::string text;
     while (lexReadToken(text) != tcEndOfFile) {
     }
+    // Messages queued after the last line (at the end of the file) are
+    // printed as the end of one more, empty, line.
     srcFinishLine();
     drv.parsing = false;
     prsCloseSource();
@@ -141,10 +160,14 @@ void passReset() {
     vaOptions = PassAOptions{};
     drv = DriverState{};
     lstPagesReset();
+    libReset();
     poolReset();
     srcReset();
     lexResetModes();
+    symReset();
     numReset();
+    vbReset();
+    dclReset();
 }
 
 int passMain(int argc, char** argv) {
@@ -154,13 +177,31 @@ int passMain(int argc, char** argv) {
     // A declarations file left by an earlier run of this source must not
     // reach pass C: this run writes its own when the source asks for one.
     if (*arg(argSourcePath)) std::remove(declarationsName().c_str());
-    prsParseSource(passArg(argJobId));
+    prsParseSource(jobIdText());
+    if (errCount() == 0) {
+        // The last block opened gets its device now; earlier ones got theirs
+        // while parsing.
+        if (SymbolTable* block = symCurrentBlock()) block->device = libLoadDevice();
+        if (errCount() == 0) {
+            VbWriteOptions vb;
+            vb.defaultMinLevel = vaOptions.minLevel;
+            vb.defaultDemorgan = vaOptions.demorgan;
+            vbWriteFile(jobIdText(), vb);
+        }
+    }
     if (errCount() != 0) errFatal(-1, nullptr);
     lstFinish();
     srcCloseStream();
+    if (!dclClose()) errFatal(codeDiskWrite, dclOedName().c_str());
     return 0;
 }
 
 extern "C" __attribute__((visibility("default"))) int VornaProc(HWND listWnd, HWND statusWnd, int argc, char** argv) {
-    return passEntry(listWnd, statusWnd, argc, argv, true, nullptr);
+    int result = passEntry(listWnd, statusWnd, argc, argv, true, nullptr);
+    // Nothing of a call is used by the next one: its memory goes back now,
+    // so that none is held while the library waits to be called or unloaded.
+    poolReset();
+    symReset();
+    libReset();
+    return result;
 }

@@ -33,6 +33,7 @@ struct PoolState {
     TokenList work[wsHeads] = {};
     int top = 0;
     int depth = 0;
+    ~PoolState();  // the library is unloaded: the last call's blocks go back
 };
 PoolState pool;
 
@@ -118,6 +119,12 @@ void poolSetAllocator(PoolAllocFn fn) { pool.alloc = fn; }
 int poolLiveTokens() { return pool.liveTokens; }
 int poolBlockCount() { return static_cast<int>(pool.blockEntries.size()); }
 int poolBlockEntries(int index) { return pool.blockEntries.at(static_cast<size_t>(index)); }
+
+PoolState::~PoolState() {
+    for (void* p : blocks) std::free(p);
+    blocks.clear();
+    freeArrays();
+}
 
 void poolReset() {
     for (void* p : pool.blocks) std::free(p);
@@ -406,7 +413,7 @@ void tokListInsertBetween(const TokenNode* sep, int a, int b, bool invert, Token
     for (TokenNode* x = list->first; x && x->next; x = x->next) {
         TokenNode* y = x->next;
         bool match = (a < 0 || x->tok == a) && (b < 0 || y->tok == b);
-        if (match != invert) insertAfter(x, sep, list);
+        if (match != invert) x = insertAfter(x, sep, list);
     }
 }
 

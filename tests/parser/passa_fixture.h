@@ -1,0 +1,136 @@
+// Calls pass A as the compile driver would: vorna3 loaded with dlopen, the
+// preprocessed source written to VA<id> in a temporary directory that is the
+// current directory, the listing and the messages read back.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "window.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class PassA : public ::testing::Test {
+protected:
+    using Entry = int (*)(HWND, HWND, int, char**);
+
+    void SetUp() override {
+        lib = dlopen(VORNA3_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        entry = reinterpret_cast<Entry>(dlsym(lib, "VornaProc"));
+        ASSERT_NE(entry, nullptr);
+        list = CreateListBox();
+        status = CreateRecorder();
+        dir = fs::temp_directory_path() / ("vorn-passa-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        cwd = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(cwd);
+        DestroyWindow(list);
+        DestroyWindow(status);
+        fs::remove_all(dir);
+        if (lib) dlclose(lib);
+    }
+
+    // The source as VA<id> for the job id 123456 (pass A makes it 023456).
+    static constexpr const char* vaName = "VA023456";
+    static constexpr const char* vbName = "VB023456";
+    void writeSource(const std::string& text, bool crlf = false) {
+        std::string out;
+        for (char c : text) {
+            if (c == '\n' && crlf) out += '\r';
+            out += c;
+        }
+        std::ofstream(vaName, std::ios::binary) << out;
+    }
+
+    // Calls VornaProc with the slots the compile driver fills.
+    int run(const std::string& options, const std::string& device = "p22v10", std::string jobId = "123456") {
+        job = jobId;
+        std::vector<std::string> slots = {"VORNA",   dir.string() + "/", libPath, job, device,
+                                          source(), options,           "serial", "0"};
+        std::vector<char*> argv;
+        for (auto& s : slots) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        ClearRecordedMessages(status);
+        return entry(list, status, 9, argv.data());
+    }
+
+    std::string source() const { return (dir / "design.pld").string(); }
+    fs::path listingPath() const { return dir / "design.lst"; }
+    Lines messages() const { return ListBoxLines(list); }
+
+    std::vector<UINT> notifications() const {
+        std::vector<UINT> out;
+        for (const MSG& m : RecordedMessages(status)) out.push_back(m.message);
+        return out;
+    }
+
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // The listing with its line ends as written and the creation time
+    // replaced by "<date>".
+    std::string listing() const {
+        static const std::regex date("Created [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}");
+        return std::regex_replace(slurp(listingPath()), date, "Created <date>");
+    }
+    // The listing as lines (CR LF taken off).
+    Lines listingLines() const {
+        Lines out;
+        std::string text = listing(), line;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            if (text[i] == '\n') {
+                out.push_back(line);
+                line.clear();
+            } else {
+                line += text[i];
+            }
+        }
+        if (!line.empty()) out.push_back(line);
+        return out;
+    }
+    // Only the numbered source lines and the message lines of the listing.
+    Lines listingBody() const {
+        Lines out;
+        for (const std::string& l : listingLines()) {
+            if (l.rfind("LISTING FOR", 0) == 0 || l.rfind("Created", 0) == 0 || l.empty() || l == "\f") continue;
+            out.push_back(l);
+        }
+        return out;
+    }
+
+    // The warning of a source without header items (sources of the reader's
+    // tests have none).
+    static constexpr const char* noHeader = "[0022va] Please note: missing header item(s)";
+    static Lines without(Lines lines, const std::string& drop) {
+        std::erase(lines, drop);
+        return lines;
+    }
+
+    void* lib = nullptr;
+    Entry entry = nullptr;
+    HWND list = nullptr, status = nullptr;
+    fs::path dir, cwd;
+    std::string libPath = VORN_LIBRARY_PATH;
+    std::string job;
+};
