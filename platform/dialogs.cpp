@@ -201,12 +201,15 @@ std::string DialogKeyLegend(const TForm& form) {
 
 void SetDialogView(TFormView* view) { dialogView = view; }
 
-TFormView& GetDialogView() {
-    if (dialogView) return *dialogView;
-    static std::unique_ptr<TFormView> fallback =
+TFormView* GetDialogView() { return dialogView; }
+
+int ShowDialog(TForm& form, const std::function<bool()>& canClose) {
+    if (dialogView) return RunDialog(form, *dialogView, canClose);
+    // Made for this run only: the terminal goes back to line mode after it.
+    std::unique_ptr<TFormView> view =
         terminalAvailable() ? std::unique_ptr<TFormView>(new LegendView(makeTerminalView(0, stdout)))
                             : makeHeadlessView(stdout, stderr);
-    return *fallback;
+    return RunDialog(form, *view, canClose);
 }
 
 int RunDialog(TForm& form, TFormView& view, const std::function<bool()>& canClose) {

@@ -91,10 +91,10 @@ private:
     int pageIndex_ = 0;
 };
 
-// The view a modal dialog is shown through: set by the program (or a test);
-// by default the terminal when there is one, else headless.
+// The view modal dialogs are shown through: set by a program or a test
+// (null: none set).
 void SetDialogView(TFormView* view);
-TFormView& GetDialogView();
+TFormView* GetDialogView();
 
 // Modal run: shows the form, delivers its messages and due timers, and the
 // person's keys (the dialog controls' keys first, Enter to the default
@@ -106,6 +106,11 @@ int RunDialog(TForm& form, TFormView& view, const std::function<bool()>& canClos
 
 // The keys of the dialog controls as a line "[e] Enable  [n] Number ...".
 std::string DialogKeyLegend(const TForm& form);
+
+// RunDialog through the view set, or else through a view made for this run:
+// the terminal when there is one (with the dialog keys under the form),
+// else headless.
+int ShowDialog(TForm& form, const std::function<bool()>& canClose);
 
 // Finds a control of the form by name (tests and views), or null.
 TControl* FindControl(TControl& parent, const std::string& name);

@@ -64,5 +64,5 @@ void TServerDialog::DoShow() {
 
 int TServerDialog::ShowModal() {
     DoShow();
-    return RunDialog(*this, GetDialogView(), [this] { return CloseQuery(); });
+    return ShowDialog(*this, [this] { return CloseQuery(); });
 }

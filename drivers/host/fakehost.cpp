@@ -118,6 +118,7 @@ bool FakeHost::SaveDocument(HWND editorWindow) {
         times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
         utimensat(AT_FDCWD, d->name.c_str(), times, 0);
     }
+    if (onSave) onSave(*d);
     return true;
 }
 

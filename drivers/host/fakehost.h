@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ public:
     // manual clock), so that their order shows even when they are written
     // within one tick of the file system's clock.
     bool stampSavesWithTimerClock = false;
+    // Told of every document saved.
+    std::function<void(const HostDocument&)> onSave;
     // A dialog font handle to hand out (0: the host has none).
     std::int32_t dialogFont = 0;
     HWND activeWindow = nullptr;
