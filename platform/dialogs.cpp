@@ -11,6 +11,19 @@
 
 // ---- controls --------------------------------------------------------------
 
+namespace {
+
+// A whole decimal number, blanks after it allowed.
+bool parseNumber(const std::string& text, long long* value) {
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtoll(text.c_str(), &end, 10);
+    while (end && *end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+    return !text.empty() && errno == 0 && end && !*end && end != text.c_str();
+}
+
+}  // namespace
+
 TEdit::TEdit(TControl* parent, std::string name, TBounds bounds, std::string text)
     : TLabel(parent, name, bounds), prompt(name), text_(std::move(text)) {
     redraw();
@@ -46,11 +59,8 @@ void TSpinEdit::setValue(int v) {
 }
 
 void TSpinEdit::setText(std::string text) {
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    while (end && *end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-    if (text.empty() || errno != 0 || (end && *end)) {
+    long long v;
+    if (!parseNumber(text, &v)) {
         TEdit::setText(std::to_string(value_));  // no number: the value stays
         return;
     }
@@ -60,11 +70,8 @@ void TSpinEdit::setText(std::string text) {
 void TSpinEdit::edit() {
     std::string value = text();
     if (!InputQuery(form() ? form()->caption() : std::string(), prompt, &value)) return;
-    char* end = nullptr;
-    errno = 0;
-    std::strtoll(value.c_str(), &end, 10);
-    while (end && *end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-    if (value.empty() || errno != 0 || (end && *end)) {
+    long long v;
+    if (!parseNumber(value, &v)) {
         MessageBox(form() ? form()->handle() : nullptr, ("'" + value + "' is not a valid integer value.").c_str(),
                    form() ? form()->caption().c_str() : "", MB_OK | MB_ICONERROR);
         return;
