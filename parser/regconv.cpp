@@ -64,6 +64,8 @@ char kindLetter(int kind) {
     }
 }
 
+bool twoInputKind(int kind) { return kind == regKindS || kind == regKindR || kind == regKindJ || kind == regKindK; }
+
 int partnerKind(int kind) {
     switch (kind) {
     case regKindS: return regKindR;
@@ -123,11 +125,26 @@ void regConvApply(int symbol, SymExport* array) {
     const std::string name = array->entries[symbol].name;
     const int level = array->entries[symbol].ff & 0xFF;
     bool first = true;
+    bool unsupported = false;
     for (size_t i = 0; i < array->entries.size(); ++i) {
         SymbolNode& x = array->entries[i];
         if (!convertsName(x.name, name.c_str()) || !x.expr) continue;
         const int kind = extRegKind(symExt(&x));
         if (kind == 0) continue;
+        // A JK or SR register selected as what it is keeps both its inputs;
+        // hiding the second one would lose it.
+        const bool sameType = (level == 3 && (kind == regKindJ || kind == regKindK)) ||
+                              (level == 4 && (kind == regKindS || kind == regKindR));
+        if (sameType) {
+            x.ff = static_cast<uint16_t>(kind << 8 | level);
+            continue;
+        }
+        // No formula turns a two-input register into the other two-input
+        // type, or into D and T at once.
+        if (level >= 3 && twoInputKind(kind)) {
+            unsupported = true;
+            continue;
+        }
         if (!first && level != 5) {
             x.ff = static_cast<uint16_t>(kind << 8);  // replaced: becomes the other input
             continue;
@@ -143,6 +160,7 @@ void regConvApply(int symbol, SymExport* array) {
         x.ff = code;
         if (code != 0x0105 && code != 0x1B05) x.ext = ffExtensionLetter(level);
     }
+    if (unsupported) errWarn(codeInvalidConversion, name.c_str());
 }
 
 void regConvCodes(SymbolTable* table, SymExport* array) {

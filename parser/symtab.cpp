@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "errors.h"
+#include "library.h"
 #include "pass.h"
 #include "pools.h"
 
@@ -21,13 +23,40 @@ constexpr int codeFixedPolarity = 48;
 constexpr int codeVariable = 81;
 constexpr int codeIndexedVariable = 83;
 
+// The lookups in the device library reader's context of a block.
+const char* libPartName(const LibraryContext* c) { return c && c->hasEntry ? c->entry.part.c_str() : nullptr; }
+
+bool libDirEntry(const LibraryContext* c, char part[17], uint8_t* flags, uint32_t* size, uint32_t* offset) {
+    if (!c || !c->hasEntry) return false;
+    std::snprintf(part, 17, "%s", c->entry.part.c_str());
+    *flags = c->entry.flags;
+    *size = c->entry.size;
+    *offset = c->entry.offset;
+    return true;
+}
+
+int libCode(const LibraryContext* c, const char* ext) {
+    std::string name = ext ? ext : "";
+    return libExtensionCodeIn(c, name.data());
+}
+
+// The index a cell search answers may stand for no cell (pin 0, mode 1):
+// such a cell has no programmable polarity.
+int libCellPolarity(const LibraryContext* c, int cell) {
+    if (!c || cell < 0 || size_t(cell) >= c->device.cells.size()) return 0;
+    return c->device.cells[size_t(cell)].pol;
+}
+
+const SymDeviceLookups libraryLookups = {libPartName, libDirEntry, libCode, libFindCellIn, libCellPolarity,
+                                         libHasRegisterTypeIn};
+
 struct SymState {
     SymbolTable* first = nullptr;
     SymbolTable* last = nullptr;
     int blocks = 0;
     int symbols = 0;
     std::vector<const char*> interned[symBuckets];
-    const SymDeviceLookups* device = nullptr;
+    const SymDeviceLookups* device = &libraryLookups;
 };
 SymState sym;
 
@@ -98,11 +127,10 @@ void symReset() {
         std::free(t);
         t = next;
     }
-    const SymDeviceLookups* device = sym.device;
     for (auto& chain : sym.interned) chain.clear();
     sym.first = sym.last = nullptr;
     sym.blocks = sym.symbols = 0;
-    sym.device = device;
+    sym.device = &libraryLookups;
 }
 
 int symHash(const char* text) {
@@ -322,7 +350,7 @@ TokenList* varRangeNames(const char* base, long start, long end, int code, uint8
     return list;
 }
 
-void symSetDeviceLookups(const SymDeviceLookups* lookups) { sym.device = lookups; }
+void symSetDeviceLookups(const SymDeviceLookups* lookups) { sym.device = lookups ? lookups : &libraryLookups; }
 const SymDeviceLookups* symDeviceLookups() { return sym.device; }
 
 int symApplyDemorgan(SymbolTable* table, int defaultLevel) {

@@ -109,8 +109,9 @@ std::vector<SymbolNode*> symEntries(const SymbolTable* table);
 // base0, base1 ... (after start up to end, up or down) as new tokens.
 TokenList* varRangeNames(const char* base, long start, long end, int code, uint8_t flags);
 
-// What the symbol tables and the VB writer ask of a block's device. The
-// device library reader supplies these; the tests supply their own.
+// What the symbol tables and the VB writer ask of a block's device: by
+// default the device library reader's lookups in the block's own context;
+// tests set their own (null restores the reader's).
 struct SymDeviceLookups {
     // The part name of the device's directory entry, or null.
     const char* (*partName)(const LibraryContext* device);
