@@ -12,7 +12,7 @@ if [ -x "$tools/vornexe" ]; then
   cp examples/*.pld "$work/"
   for design in "$work"/*.pld; do
     echo "== compiling $(basename "$design")"
-    "$tools/vornexe" RUNCOMPILE "$tools/" "$design" l "" "$tools/vorn.dl" || true
+    "$tools/vornexe" RUNCOMPILE "$tools/" "$design" l "" "$tools/vorn.dl" </dev/null || true
     for lst in "${design%.pld}".lst; do [ -f "$lst" ] && { echo "== listing $(basename "$lst")"; cat "$lst"; }; done
   done
   rm -rf "$work"
