@@ -18,7 +18,23 @@
 
 namespace {
 
-using RegConv = VbTest;
+using Inputs = std::vector<std::pair<const char*, const char*>>;
+
+// The register q (pin 19) with its inputs fed by a (pin 2) and b (pin 3).
+class RegConv : public VbTest {
+protected:
+    // Starts again from a fresh state, then declares the design.
+    void registerDesign(const Inputs& inputs, int level) {
+        TearDown();
+        SetUp();
+        allHeaderItems();
+        declare("a", 2);
+        declare("b", 3);
+        declare("q", 19);
+        for (const auto& [input, expr] : inputs) assign(input, expr);
+        symbol("q")->ff = static_cast<uint16_t>(level);
+    }
+};
 
 TEST(RegConvCodes, KindsLettersAndTwins) {
     EXPECT_EQ(extRegKind("d"), 1);
@@ -43,7 +59,7 @@ TEST(RegConvCodes, KindsLettersAndTwins) {
 
 struct Case {
     const char* what;
-    std::vector<std::pair<const char*, const char*>> inputs;  // register inputs of q and their expressions
+    Inputs inputs;  // register inputs of q and their expressions
     int level;                                                // REGISTER_SELECT q = level
     const char* expected;                                     // the equations of q's inputs
 };
@@ -85,14 +101,7 @@ std::string inputEquations(const std::string& dump) {
 TEST_F(RegConv, EquationsByCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        allHeaderItems();
-        declare("a", 2);
-        declare("b", 3);
-        declare("q", 19);
-        for (const auto& [input, expr] : c.inputs) assign(input, expr);
-        symbol("q")->ff = static_cast<uint16_t>(c.level);
+        registerDesign(c.inputs, c.level);
         VbContents vb = write();
         EXPECT_EQ(inputEquations(vbFormatText(vb)), c.expected);
         EXPECT_TRUE(messages().empty());
@@ -104,25 +113,13 @@ TEST_F(RegConv, EquationsByCode) {
 }
 
 TEST_F(RegConv, HiddenAndAddedInputs) {
-    allHeaderItems();
-    declare("a", 2);
-    declare("b", 3);
-    declare("q", 19);
-    assign("q.j", "a");
-    assign("q.k", "b");
-    symbol("q")->ff = 1;
+    registerDesign({{"q.j", "a"}, {"q.k", "b"}}, 1);
     const std::string d = dump();
     // q.j became q.d (JK as D, low byte 1); q.k became the intermediate .q.
     EXPECT_NE(d.find("\"q\" \"d\" pin 19 type 5 flags 0x41 demorg 0 ff 1"), std::string::npos) << d;
     EXPECT_NE(d.find("\".q\" \"k\" pin 19 type 3 flags 0x41 demorg 0 ff 0"), std::string::npos) << d;
     EXPECT_NE(d.find("\"q\" \"\" pin 19 type 2 flags 0x01 demorg 0 ff 0"), std::string::npos) << d;
-    TearDown();
-    SetUp();
-    allHeaderItems();
-    declare("a", 2);
-    declare("q", 19);
-    assign("q.d", "a");
-    symbol("q")->ff = 5;
+    registerDesign({{"q.d", "a"}}, 5);
     const std::string both = dump();
     EXPECT_NE(both.find("\"q\" \"d\" pin 19 type 5 flags 0x41 demorg 0 ff 5"), std::string::npos) << both;
     EXPECT_NE(both.find("\"q\" \"t\" pin 19 type 5 flags 0x41 demorg 0 ff 2"), std::string::npos) << both;
@@ -138,15 +135,7 @@ TEST_F(RegConv, TwoInputRegistersWithoutAFormula) {
     };
     for (const Case& c : {Case{"q.j", "q.k", 4}, Case{"q.j", "q.k", 5}, Case{"q.s", "q.r", 3}, Case{"q.s", "q.r", 5}}) {
         SCOPED_TRACE(std::string(c.j) + " level " + std::to_string(c.level));
-        TearDown();
-        SetUp();
-        allHeaderItems();
-        declare("a", 2);
-        declare("b", 3);
-        declare("q", 19);
-        assign(c.j, "a");
-        assign(c.k, "b");
-        symbol("q")->ff = static_cast<uint16_t>(c.level);
+        registerDesign({{c.j, "a"}, {c.k, "b"}}, c.level);
         const std::string eqs = inputEquations(dump());
         EXPECT_NE(eqs.find(std::string("eq ") + c.j + " = ( a )"), std::string::npos) << eqs;
         EXPECT_NE(eqs.find(std::string("eq ") + c.k + " = ( b )"), std::string::npos) << eqs;
@@ -155,12 +144,8 @@ TEST_F(RegConv, TwoInputRegistersWithoutAFormula) {
 }
 
 TEST_F(RegConv, LevelTheDeviceLacks) {
+    registerDesign({{"q.d", "a"}}, 4);
     device.registerLevels = {1, 2, 3};  // no SR flip-flops
-    allHeaderItems();
-    declare("a", 2);
-    declare("q", 19);
-    assign("q.d", "a");
-    symbol("q")->ff = 4;
     EXPECT_EQ(inputEquations(dump()), "eq q.d = ( a )\n");
     EXPECT_EQ(messages(), std::vector<std::string>{"[0050va] Please note: invalid register type conversion: q"});
     EXPECT_EQ(errCount(), 0);
@@ -168,25 +153,17 @@ TEST_F(RegConv, LevelTheDeviceLacks) {
 
 // A REGISTER_SELECT on q converts q's inputs only, not those of q2.
 TEST_F(RegConv, OnlyTheNamedSignal) {
-    allHeaderItems();
-    declare("a", 2);
-    declare("b", 3);
-    declare("q", 19);
+    registerDesign({{"q.d", "a"}}, 2);
     declare("q2", 18);
     declare("qq", 17);
-    assign("q.d", "a");
     assign("q2.d", "b");
     assign("qq.d", "a");
-    symbol("q")->ff = 2;
     const std::string eqs = dumpLines(dump(), "eq");
     EXPECT_EQ(eqs, "eq q.t = ( ( a ) $ ( q ) )\neq q2.d = ( b )\neq qq.d = ( a )\n");
 }
 
 TEST_F(RegConv, SelectOnTheInputItself) {
-    allHeaderItems();
-    declare("a", 2);
-    declare("q", 19);
-    assign("q.d", "a");
+    registerDesign({{"q.d", "a"}}, 0);
     symbol("q.d")->ff = 2;  // REGISTER_SELECT q.d = 2
     EXPECT_EQ(inputEquations(dump()), "eq q.t = ( ( a ) $ ( q ) )\n");
 }
@@ -203,12 +180,9 @@ TEST_F(RegConv, WithoutTheRegisterOutputIsFatal) {
 // With DeMorgan level 2 the input has a twin; the conversion takes the
 // input and makes the twin the hidden other input.
 TEST_F(RegConv, WithDemorganTwins) {
+    registerDesign({{"q.d", "a"}}, 2);
     device.cells[{19, 1}] = 3;  // q.d on a cell of programmable polarity
-    allHeaderItems();
-    declare("a", 2);
-    declare("q", 19);
-    assign("q.d", "a")->demorg = 0x82;
-    symbol("q")->ff = 2;
+    symbol("q.d")->demorg = 0x82;
     const std::string d = dump();
     EXPECT_EQ(inputEquations(d), "eq q.t = ( ( a ) $ ( q ) )\neq .q$demorg.d = ( a )\n");
     EXPECT_NE(d.find("\".q$demorg\" \"d\" pin 19 type 3 flags 0x41 demorg 2 ff 0"), std::string::npos) << d;
@@ -270,7 +244,7 @@ bool nextSR(bool s, bool r, bool q) { return s || (!r && q); }
 TEST_F(RegConv, ConversionsKeepTheBehaviour) {
     struct Described {
         const char* what;
-        std::vector<std::pair<const char*, const char*>> inputs;
+        Inputs inputs;
         std::function<bool(bool a, bool b, bool q)> next;  // with a and b on its inputs
         bool sr;                                           // S and R both 1 is not a state
     };
@@ -283,14 +257,7 @@ TEST_F(RegConv, ConversionsKeepTheBehaviour) {
     for (const Described& d : described) {
         for (int level = 1; level <= 5; ++level) {
             SCOPED_TRACE(std::string(d.what) + " with level " + std::to_string(level));
-            TearDown();
-            SetUp();
-            allHeaderItems();
-            declare("a", 2);
-            declare("b", 3);
-            declare("q", 19);
-            for (const auto& [input, expr] : d.inputs) assign(input, expr);
-            symbol("q")->ff = static_cast<uint16_t>(level);
+            registerDesign(d.inputs, level);
             VbContents vb = write();
             const VbSection& sec = vb.sections[0];
             std::map<uint32_t, const SymbolRecord*> byOrd;
