@@ -201,11 +201,11 @@ int symCompareNames(const char* a, const char* b) {
         if (la != lb) return la < lb ? -1 : 1;
         return byteCompare(a, la, b, lb);
     }
-    // One indexed name x, one plain name y; the prefixes agree up to n.
-    // y ending at n sorts first; x's mark sorts before any more of y.
-    const bool aFirst = ai ? nb > n : na == n;
-    if (ai) return nb == n ? 1 : -1;
-    return aFirst ? -1 : 1;
+    // One indexed name, one plain name, equal up to n: the plain name sorts
+    // first when it ends there, else the indexed name's mark comes first.
+    const size_t plainLength = ai ? nb : na;
+    const int indexedSign = plainLength == n ? 1 : -1;  // the indexed name against the plain one
+    return ai ? indexedSign : -indexedSign;
 }
 
 int symCompareEntries(const SymbolNode* a, const SymbolNode* b) {
