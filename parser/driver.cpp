@@ -5,19 +5,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actions.h"
+#include "declare.h"
+#include "engine.h"
+#include "equation.h"
 #include "errors.h"
 #include "files.h"
-#include "keywords.h"
+#include "header.h"
 #include "lexer.h"
+#include "library.h"
 #include "listfile.h"
 #include "messages.h"
-#include "numbers.h"
 #include "output.h"
 #include "pass.h"
 #include "paths.h"
 #include "pools.h"
-#include "declare.h"
-#include "library.h"
 #include "source.h"
 #include "symtab.h"
 #include "vbwriter.h"
@@ -136,13 +138,12 @@ void prsParseSource(char* jobId) {
     makeNames();
     lexResetModes();
     srcOpen(drv.sourceName.c_str(), 40);
-    symNewBlock("no_name");
+    symNewBlock(strIntern("no_name"));
+    stmtReset();
     errQueueClear();
     libSetDeviceName();
     drv.parsing = true;
-    std::string text;
-    while (lexReadToken(text) != tcEndOfFile) {
-    }
+    prsParseTokens();
     // Messages queued after the last line (at the end of the file) are
     // printed as the end of one more, empty, line.
     srcFinishLine();
@@ -165,9 +166,9 @@ void passReset() {
     srcReset();
     lexResetModes();
     symReset();
-    numReset();
+    prsReset();
+    actResetModules();
     vbReset();
-    dclReset();
 }
 
 int passMain(int argc, char** argv) {
@@ -186,6 +187,7 @@ int passMain(int argc, char** argv) {
             VbWriteOptions vb;
             vb.defaultMinLevel = vaOptions.minLevel;
             vb.defaultDemorgan = vaOptions.demorgan;
+            vb.highestMinLevel = hdrHighestMinLevel();
             vbWriteFile(jobIdText(), vb);
         }
     }

@@ -27,12 +27,10 @@ struct NumberState {
 };
 NumberState num;
 
-const char* valueText(const TokenNode* t) { return t && !(t->flags & (tokSym | tokNum)) && t->value.text ? t->value.text : ""; }
-
 // The token becomes a number of the default base.
 NumberPair* makeNumber(TokenNode* t) {
     NumberPair* p = pairNew();
-    *p = numParse(valueText(t), num.base);
+    *p = numParse(tokText(t), num.base);
     t->flags |= tokNum;
     t->tok = static_cast<uint8_t>(num.bitContext ? tcBitNumber : tcNumber);
     t->value.num = p;
@@ -162,6 +160,7 @@ void numVarItem(TokenNode* token) {
 
 void numListRange(TokenNode* token) {
     if (!num.list.last) errFatal(1032, nullptr);
+    const char* text = tokText(token);
     NumberPair hi = *makeNumber(token);
     NumberPair lo = num.rangeStart;
     int32_t step;
@@ -185,7 +184,7 @@ void numListRange(TokenNode* token) {
     for (uint32_t v = lo.value; v != hi.value;) {
         v += static_cast<uint32_t>(step);
         if (num.list.count >= numListLimit) {
-            errQueue(codeInvalidRange, "range too long");
+            errQueue(codeInvalidRange, text);
             return;
         }
         TokenNode* t = tokNew();
@@ -198,10 +197,10 @@ void numListRange(TokenNode* token) {
 }
 
 void numBasePrefix(TokenNode* token) {
-    const KeywordEntry* e = lexFindInTable(lexPrefixes, lexPrefixCount, valueText(token));
+    const KeywordEntry* e = lexFindInTable(lexPrefixes, lexPrefixCount, tokText(token));
     if (e)
         num.base = e->code;
     else
-        errQueue(codeInvalidSyntax, valueText(token));
+        errQueue(codeInvalidSyntax, tokText(token));
     tokFree(token);
 }

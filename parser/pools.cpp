@@ -531,6 +531,11 @@ void wsPop() {
     --pool.depth;
 }
 
+void wsDiscard() {
+    tokListClear(wsTop());
+    wsPop();
+}
+
 void wsReset() {
     pool.top = 0;
     pool.depth = 0;

@@ -146,6 +146,8 @@ const char* tokText(const TokenNode* node);
 void wsPush();
 void wsPop();
 void wsReset();
+// Empties the top list and pops it: a statement is done with its list.
+void wsDiscard();
 TokenList* wsTop();
 TokenList* wsBelow();  // the list under the top; null at the bottom
 int wsDepth();

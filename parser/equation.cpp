@@ -1,0 +1,252 @@
+// Variable lists, equations and functions.
+//
+// Variable lists are built here in full on the work stack; FIELD and GROUP
+// names keep their member lists. Of the equations and functions, what the
+// parse needs is here: bases, the work stack, operands given back to the
+// parser, brace depths, and a call read as its result name. The targets,
+// the distribution of expressions over them, vector comparisons and the
+// expansion of function bodies are added in these same routines.
+#include "equation.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine.h"
+#include "errors.h"
+#include "keywords.h"
+#include "numbers.h"
+#include "symtab.h"
+
+namespace {
+
+constexpr int codeInvalidNumber = 2;
+constexpr int codeInvalidRange = 23;
+constexpr int nameLimit = 32;  // generated names are cut to this length
+// A list counts its nodes in 16 bits: an index range cannot add more names.
+constexpr long rangeNameLimit = 0xFFFF;
+
+StatementState stmt;
+int callCounter = 0;  // numbers the results of function calls, per call of the pass
+
+}  // namespace
+
+StatementState& stmtState() { return stmt; }
+
+void stmtReset() {
+    tokListClear(&stmt.generated);
+    stmt = StatementState{};
+}
+
+void stmtCallReset() {
+    stmt = StatementState{};
+    callCounter = 0;
+}
+
+void actMarker(TokenNode* token) {
+    switch (token->tok) {
+    case tcNot: stmt.pendingNegation = true; break;
+    case tcOpenBracket: ++stmt.bracketDepth; break;
+    case tcCloseBracket: --stmt.bracketDepth; break;
+    case tcAppend: stmt.append = true; break;
+    case tcGlobal: stmt.global = true; break;
+    case tcOpenBrace: ++stmt.braceDepth; break;
+    case tcBinary:
+    case tcDecimal:
+    case tcHex:
+    case tcOctal: numSetBase(token->tok); break;
+    default: break;
+    }
+    tokFree(token);
+}
+
+void varOpenBracket(TokenNode* token) {
+    ++stmt.bracketDepth;
+    if (stmt.pendingNegation) {
+        ++stmt.negatedBrackets;
+        wsTop()->flags |= 1;
+    }
+    stmt.pendingNegation = false;
+    tokFree(token);
+}
+
+void varCloseBracket(TokenNode* token) {
+    --stmt.bracketDepth;
+    if (wsTop()->flags & 1) --stmt.negatedBrackets;
+    tokFree(token);
+}
+
+void varItem(TokenNode* token) {
+    const bool negated = ((stmt.negatedBrackets + (stmt.pendingNegation ? 1 : 0)) & 1) != 0;
+    stmt.pendingNegation = false;
+    if (stmt.fieldExpansion) {
+        SymbolTable* block = symCurrentBlock();
+        SymbolNode* field = block ? symLookupTyped(tokText(token), nullptr, symField, block) : nullptr;
+        if (field && field->expr) {
+            // A negated reference negates every member; members negated in
+            // the field stay negated.
+            TokenList* members = tokListCopy(field->expr);
+            if (negated)
+                for (TokenNode* t = members->first; t; t = t->next) t->flags ^= tokPol;
+            tokListJoin(wsTop(), members);
+            tokListClearHead(members);
+            tokListRelease(members);
+            tokFree(token);
+            return;
+        }
+    }
+    if (negated) token->flags ^= tokPol;
+    tokListAppend(token, wsTop());
+}
+
+void varExtension(TokenNode* token) {
+    token->tok = tcExtMarker;
+    tokListInsertAfterItems(token, tcExtMarker, wsTop());
+    tokFree(token);
+}
+
+void varRangeStart(TokenNode* token) {
+    const char* name = tokText(token);
+    stmt.rangeIndex = symIndexOf(name);
+    if (stmt.rangeIndex < 0) errQueue(codeInvalidNumber, name);
+    stmt.rangeBase = strIntern(symBaseName(name).c_str());
+    token->tok = tcIndexed;
+    varItem(token);
+}
+
+void varRangeEnd(TokenNode* token) {
+    const char* name = tokText(token);
+    long end = symIndexOf(name);
+    tokFree(token);
+    if (end < 0 || stmt.rangeIndex < 0) {
+        if (end < 0) errQueue(codeInvalidNumber, name);
+        return;
+    }
+    const long span = end > stmt.rangeIndex ? end - stmt.rangeIndex : stmt.rangeIndex - end;
+    if (span + wsTop()->count > rangeNameLimit) {
+        errQueue(codeInvalidRange, name);
+        return;
+    }
+    const uint8_t flags = (stmt.negatedBrackets & 1) ? tokPol : 0;
+    TokenList* names = varRangeNames(stmt.rangeBase ? stmt.rangeBase : "", stmt.rangeIndex, end, tcIndexed, flags);
+    if (!names) return;
+    tokListJoin(wsTop(), names);
+    tokListClearHead(names);
+    tokListRelease(names);
+}
+
+void varMergeList() {
+    TokenList* below = wsBelow();
+    if (!below || wsDepth() < 2) errFatal(1020, nullptr);
+    TokenList* top = wsTop();
+    tokListJoin(below, top);
+    tokListClearHead(top);
+    wsPop();
+}
+
+void fldDeclareName(TokenNode* token, int type) {
+    SymbolTable* block = symCurrentBlock();
+    stmt.field = block ? symInsert(tokText(token), nullptr, false, block) : nullptr;
+    if (stmt.field) stmt.field->type = static_cast<uint8_t>(type);
+    tokFree(token);
+}
+
+void fldDeclareList() {
+    TokenList* members = wsTop();
+    if (stmt.field) {
+        tokListFree(stmt.field->expr);
+        stmt.field->expr = tokListCopyHead(members);
+        stmt.field->expr->flags = 0;
+        tokListClearHead(members);
+    }
+    stmt.field = nullptr;
+    wsDiscard();
+}
+
+void stmtTargets() { wsDiscard(); }
+
+void exprOperator(TokenNode* token) {
+    switch (token->tok) {
+    case tcOpenParen: ++stmt.parenDepth; break;
+    case tcCloseParen: --stmt.parenDepth; break;
+    case tcAnd:
+    case tcOr:
+    case tcXor: numSetBase(tcHex); break;
+    case tcOdel: stmt.dontCareAssign = true; break;
+    case tcFdel: stmt.dontCareAssign = false; break;
+    default: break;
+    }
+    stmt.pendingNegation = false;
+    tokFree(token);
+}
+
+void exprOperand(TokenNode* token) {
+    numListEmpty();
+    wsDiscard();
+    stmt.dontCareAssign = false;
+    prsPutBack(token);
+}
+
+void stmtEndExpression(TokenNode* token) {
+    stmt.append = false;
+    stmt.global = false;
+    stmt.comparison = false;
+    tokFree(token);
+}
+
+void stmtEnd(TokenNode* token) {
+    tokFree(token);
+    if (stmt.generated.first) {
+        tokListJoin(prsPending(), &stmt.generated);
+        tokListClearHead(&stmt.generated);
+    }
+}
+
+void stmtEndNoExpr(TokenNode* token) {
+    stmtEndExpression(nullptr);
+    stmtEnd(token);
+}
+
+void fnName(TokenNode* token) {
+    stmt.braceDepth = 0;
+    tokFree(token);
+}
+
+void fnParams() { wsDiscard(); }
+
+void fnOpenBrace(TokenNode* token) {
+    ++stmt.braceDepth;
+    tokFree(token);
+}
+
+void fnBodyIdent(TokenNode* token) { tokFree(token); }
+void fnBodyToken(TokenNode* token) { tokFree(token); }
+
+int fnCloseBrace(TokenNode*) {
+    if (--stmt.braceDepth > 0) return 0;
+    stmt.braceDepth = 0;
+    return 1;
+}
+
+void fnCallOpen(TokenNode* token) {
+    stmt.fieldExpansion = false;
+    tokFree(token);
+}
+
+void fnCallArgs() { stmt.insideCall = true; }
+
+void fnCall() {
+    // The arguments are the top list; the function's name ends the list below.
+    TokenList* below = wsBelow();
+    if (!below || wsDepth() < 2) errFatal(1022, nullptr);
+    TokenNode* name = tokListPopLast(below);
+    if (!name) errFatal(1023, nullptr);
+    char result[nameLimit + 16];
+    std::snprintf(result, sizeof result, ".%d.%s", callCounter++, tokText(name));
+    result[nameLimit] = '\0';
+    tokFree(name);
+    // The parser reads the call's result in place of the call.
+    prsPutBack(tokNewText(result, tcIdent));
+    stmt.fieldExpansion = true;
+    stmt.insideCall = false;
+    wsDiscard();
+}

@@ -1,0 +1,63 @@
+// Equations and variable lists: the statement state, the variable-list
+// actions (negation, brackets, extensions, index ranges, fields), the
+// equation and expression actions, and FUNCTION definitions and calls.
+#pragma once
+
+#include "pools.h"
+
+struct SymbolNode;
+
+struct StatementState {
+    bool pendingNegation = false;
+    int8_t negatedBrackets = 0;
+    bool fieldExpansion = true;
+    int32_t bracketDepth = 0;
+    int32_t parenDepth = 0;
+    bool append = false;
+    bool global = false;  // GLOBAL has no effect
+    bool dontCareAssign = false;
+    bool comparison = false;
+    bool insideCall = false;
+    int32_t braceDepth = 0;        // of the FUNCTION being defined
+    SymbolNode* field = nullptr;   // the FIELD or GROUP being declared
+    TokenList generated = {};      // statements parsed after the current one
+    // The start of an index range a0..7.
+    long rangeIndex = -1;
+    const char* rangeBase = nullptr;
+};
+StatementState& stmtState();
+
+void stmtReset();        // at the start of the parse, with the root block
+void stmtCallReset();    // per call: the function-call counter as well
+
+// Variable lists.
+void actMarker(TokenNode* token);
+void varOpenBracket(TokenNode* token);
+void varCloseBracket(TokenNode* token);
+void varItem(TokenNode* token);
+void varExtension(TokenNode* token);
+void varRangeStart(TokenNode* token);
+void varRangeEnd(TokenNode* token);
+void varMergeList();
+// FIELD and GROUP: the name, then its member list as the variables read.
+void fldDeclareName(TokenNode* token, int type);
+void fldDeclareList();
+
+// Equations.
+void stmtTargets();
+void exprOperator(TokenNode* token);
+void exprOperand(TokenNode* token);
+void stmtEndExpression(TokenNode* token);
+void stmtEnd(TokenNode* token);
+void stmtEndNoExpr(TokenNode* token);
+
+// FUNCTION definitions and calls.
+void fnName(TokenNode* token);
+void fnParams();
+void fnOpenBrace(TokenNode* token);
+void fnBodyIdent(TokenNode* token);
+void fnBodyToken(TokenNode* token);
+int fnCloseBrace(TokenNode* token);  // 1 when the body ends
+void fnCallOpen(TokenNode* token);
+void fnCallArgs();
+void fnCall();

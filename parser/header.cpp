@@ -1,0 +1,121 @@
+// Header items and signal declarations of the current design block.
+//
+// The header items are complete. Of the declarations, what the parse itself
+// needs is here (bases, work stack, number list); the symbol-table side of
+// PIN, PINNODE, NODE, FIELD, GROUP, MIN, DEMORGAN and REGISTER_SELECT is
+// added in these same routines.
+#include "header.h"
+
+#include <string>
+
+#include "errors.h"
+#include "keywords.h"
+#include "lexer.h"
+#include "library.h"
+#include "numbers.h"
+#include "symtab.h"
+
+namespace {
+
+constexpr int codeHeaderDeclared = 21;
+constexpr int codeBadHeaderName = 40;
+
+struct HeaderState {
+    int code = 0;          // keyword code of the header item being read
+    int highestMin = 0;    // highest level of the MIN statements
+};
+HeaderState hdr;
+
+TokenNode* findItem(const SymbolTable* block, int code) {
+    return block && block->header ? tokListFindCode(block->header, code) : nullptr;
+}
+
+// The item joins the block's header list unless the block has one already.
+void keepItem(TokenNode* t) {
+    SymbolTable* block = symCurrentBlock();
+    t->tok = static_cast<uint8_t>(hdr.code);
+    if (!block || findItem(block, hdr.code)) {
+        if (block) errQueue(codeHeaderDeclared, nullptr);
+        tokFree(t);
+        return;
+    }
+    if (!block->header) block->header = tokListNew();
+    tokListAppend(t, block->header);
+}
+
+// The end of a declaration with numbers, read in decimal.
+void endNumbered() {
+    numListEmpty();
+    wsDiscard();
+    numSetBase(tcHex);
+}
+
+}  // namespace
+
+void hdrReset() { hdr = HeaderState{}; }
+int hdrHighestMinLevel() { return hdr.highestMin; }
+
+void hdrKeyword(TokenNode* token) {
+    hdr.code = token->tok;
+    SymbolTable* block = symCurrentBlock();
+    if (hdr.code == tcName && findItem(block, tcName)) {
+        symNewBlock(strIntern("no_name"));
+        libSetDeviceName();
+    }
+    tokFree(token);
+    lexPushMode(lexModeHeaderText);
+}
+
+void hdrText(TokenNode* token) {
+    keepItem(token);
+    lexPopMode();
+}
+
+void hdrName(TokenNode* token) {
+    const char* name = tokText(token);
+    if (!*name) {
+        errQueue(codeBadHeaderName, nullptr);
+        errFatal(-1, nullptr);
+    }
+    if (symFindBlock(name)) {
+        errQueue(codeBadHeaderName, name);
+        errFatal(-1, nullptr);
+    }
+    if (SymbolTable* block = symCurrentBlock()) block->name = name;
+    hdrText(token);
+}
+
+void hdrDevice(TokenNode* token) {
+    lexPopMode();
+    // The device name is cut and lower-cased in a copy: the text itself is
+    // interned and shared.
+    std::string text = tokText(token);
+    tokFree(token);
+    LibraryContext* device = libDeviceItem(text.data());
+    if (SymbolTable* block = symCurrentBlock()) block->device = device;
+}
+
+void hdrFormat(TokenNode* token) {
+    if (SymbolTable* block = symCurrentBlock()) block->format = *tokText(token) ? tokText(token) : nullptr;
+    tokFree(token);
+    lexPopMode();
+}
+
+void pinKeyword(TokenNode* token) {
+    tokFree(token);
+    numSetBase(tcDecimal);
+    wsPush();
+}
+
+void pinAssign() { endNumbered(); }
+void pinNodeAssign() { endNumbered(); }
+void nodeAssign() { wsDiscard(); }
+
+void fieldName(TokenNode* token) { tokFree(token); }
+void fieldList() { wsDiscard(); }
+void groupName(TokenNode* token) { tokFree(token); }
+void groupList() { wsDiscard(); }
+
+void minAssign() { endNumbered(); }
+void demorganAssign() { endNumbered(); }
+void regSelectAssign() { endNumbered(); }

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the fuzz target of pass A's source reader and parser with clang's
+# libFuzzer and runs it for a bounded time on the seed corpus.
+#   tests/fuzz/run.sh [OUTDIR] [SECONDS]
+# OUTDIR defaults to build-fuzz; the device library is taken from
+# OUTDIR/../tools/vorn.dl when that exists (the test build writes it there).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+out="$(mkdir -p "${1:-$root/build-fuzz}" && cd "${1:-$root/build-fuzz}" && pwd)"
+seconds="${2:-30}"
+cd "$root"
+sources=(parser/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp platform/module.cpp
+         platform/textfile.cpp tests/fuzz/parse_fuzz.cpp)
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Iparser -Ishell -Iplatform -DVORN_DECLARE_DEF="\"$root/parser/declare.def\"" \
+  "${sources[@]}" -ldl -o "$out/parse_fuzz"
+work="$out/corpus"
+mkdir -p "$work"
+lib="$out/../tools/vorn.dl"
+[ -f "$lib" ] && export VORN_FUZZ_LIBRARY="$lib"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+"$out/parse_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
+  -print_final_stats=1 "$work" "$root/tests/fuzz/corpus"

@@ -1,0 +1,276 @@
+// The design language through VornaProc: every statement form parses
+// without a message on small realistic sources; syntax errors come at the
+// right line and token, the parse resumes at the next statement, and a
+// source that ends inside a construct ends with an error.
+#include "passa_fixture.h"
+
+namespace {
+
+const std::string header =
+    "Name     counter;\n"
+    "Partno   00;\n"
+    "Revision 01;\n"
+    "Date     12/15/26;\n"
+    "Designer Tester;\n"
+    "Company  Vorn;\n"
+    "Assembly None;\n"
+    "Location U1;\n"
+    "Device   p22v10;\n";
+
+const std::string pins =
+    "PIN 1 = clk;\n"
+    "PIN [2..5] = [a3..0];\n"
+    "PIN [6, 7] = [b, !c];\n"
+    "pin 8 = en;\n";
+
+struct Form {
+    const char* name;
+    std::string source;
+};
+
+const Form forms[] = {
+    {"header items", "Format  j;\nRev 02;\nAssy none;\nLoc U2;\n/* FORMAT and the short names */\n"},
+    {"pins and nodes",
+     "PIN 'd'23 = y;\n"
+     "Pin [14..16, 17] = [q2..0, !z];\n"
+     "PINNODE 25 = buried;\n"
+     "pinnode [26..27] = [n1, n0];\n"
+     "NODE internal;\n"
+     "node [t1, t0];\n"},
+    {"fields and groups",
+     "FIELD addr = [a3..0];\n"
+     "FLD data = [b, !c];\n"
+     "field wide = [a3..a0, b];\n"
+     "GROUP g1 = [a3, a2];\n"
+     "grp g2 = addr;\n"},
+    {"equations with extensions",
+     "y = a3 & a2 # !a1 $ a0;\n"
+     "y.oe = en;\n"
+     "q.d = (a3 # a2) & !(a1 & a0);\n"
+     "q.ar = 'b'0;\n"
+     "q.sp = 'h'0;\n"
+     "q.ck = clk;\n"
+     "[x1, x0] = [a1, a0] & [b, c];\n"
+     "[x1, x0].oe = 'b'11;\n"
+     "APPEND y = b;\n"
+     "GLOBAL z = a3;\n"
+     "append global w = c;\n"
+     "!v = a3;\n"
+     "u = !(!a3);\n"
+     "s = [a3, a2] == [a1, a0];\n"
+     "r;\n"
+     "y.t1 = a2;\n"
+     "k = [a3..0].d & [b, c].oe;\n"},
+    {"ranges and matches",
+     "FIELD addr = [a3..0];\n"
+     "m1 = [a3..0]:&;\n"
+     "m2 = [a3..0]:#;\n"
+     "m3 = [a3..a0]:$;\n"
+     "m4 = [a3..0]:5;\n"
+     "m5 = [a3..0]:'b'1X1;\n"
+     "m6 = [a3..0]:[0, 3];\n"
+     "m7 = [a3..0]:[2..5];\n"
+     "m8 = addr:[0..3, 'h'C..F];\n"
+     "m9 = addr:'h'A & [b, c]:# # !addr:7;\n"},
+    {"TABLE",
+     "TABLE [a1, a0] => [y1, y0] {\n"
+     "  0 => 1;\n"
+     "  1 => 2;\n"
+     "  [2..3] => 0;\n"
+     "  'b'1X => 'h'3;\n"
+     "}\n"
+     "table addr => y { }\n"},
+    {"SEQUENCE forms",
+     "SEQUENCED [q1, q0] {\n"
+     "  present 0 next 1;\n"
+     "  present 1: if a3 next 2 out x; next 0;\n"
+     "  present 2 if b & c next 3 out x out y; default next 0 out z;\n"
+     "  present 3 out x; default out y;\n"
+     "}\n"
+     "SEQUENCEJK [s1, s0] { present 0 next 1; present 1 next 0; }\n"
+     "sequencers [r1, r0] { present 'b'00 next 'b'01; present 1 if a2 out w; default next 0; }\n"
+     "SequenceT [t1, t0] { present 0 next 1 out u; present 1 next 0; }\n"
+     "SEQUENCE [p1, p0] { present 0 if [a1, a0]:2 next 1; default next 0; present 1 next 0; }\n"},
+    {"CONDITION",
+     "CONDITION {\n"
+     "  if a3 out x;\n"
+     "  if b & c out y out z;\n"
+     "  default out w;\n"
+     "}\n"},
+    {"FUNCTION",
+     "FUNCTION mux(s, i0, i1) { mux = s & i1 # !s & i0; }\n"
+     "function inner(p) { inner = p; { nested } }\n"
+     "o = mux(a3, b, c);\n"
+     "o2 = mux(a2, !b, c.d) & en;\n"},
+    {"DECLARE and PROPERTY",
+     "DECLARE DARVEX GLOBAL_CLOCK clk;\n"
+     "DECLARE DARVEX POWER_UP_4 [q3..0] = ( 'h'5 );\n"
+     "PROPERTY DARVEX { SECURITY = ON ; };\n"},
+    {"MIN, DEMORGAN and REGISTER_SELECT",
+     "MIN [y, q.d] = 2;\n"
+     "min m1 = 4;\n"
+     "DEMORGAN [y] = 1;\n"
+     "REGISTER_SELECT [q] = 1;\n"},
+    {"comments and skipped lines",
+     "/* a block\n   comment */ y = a3; // and a line comment\n$ a line for the preprocessor\n"},
+};
+
+class Grammar : public PassA {
+protected:
+    void SetUp() override {
+        PassA::SetUp();
+        fs::copy_file(BUNDLED_DECLARE_DEF, dir / "declare.def");
+    }
+    // Lines of the listing that are neither a header nor a numbered line.
+    Lines listedMessages() const {
+        Lines out;
+        for (const std::string& l : listingBody())
+            if (l.size() < 4 || l[3] != ':') out.push_back(l);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Grammar, EveryStatementFormParsesWithoutAMessage) {
+    for (const Form& f : forms) {
+        writeSource(header + pins + f.source);
+        EXPECT_EQ(run("l"), 0) << f.name;
+        EXPECT_EQ(messages(), Lines{}) << f.name;
+        EXPECT_EQ(listedMessages(), Lines{}) << f.name;
+        EXPECT_TRUE(fs::exists(vbName)) << f.name;
+    }
+}
+
+TEST_F(Grammar, KeywordsInAnyCase) {
+    writeSource("nAmE mixed;\nPARTNO 1;\nrevision 1;\nDATE x;\ndesigner y;\ncompany z;\nassembly a;\nlocation b;\n"
+                "DeViCe p22v10;\npIn 2 = b;\nb2 = B;\n");
+    EXPECT_EQ(run(""), 0);
+    EXPECT_EQ(messages(), Lines{});
+}
+
+TEST_F(Grammar, ManyStatementsKeepTheWorkStackBalanced) {
+    std::string src = header + pins;
+    for (int i = 0; i < 120; ++i)
+        src += "v" + std::to_string(i) + ".d = ([a3, a2]:& # !b) & [a1..0]:[1..2];\n";
+    writeSource(src);
+    EXPECT_EQ(run(""), 0);
+    EXPECT_EQ(messages(), Lines{});
+}
+
+TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
+    struct Case {
+        const char* name;
+        std::string body;
+        Lines listing;  // the body's numbered lines and messages; the caret
+                    // line stands under the last character of the token
+    } cases[] = {
+        {"missing semicolon",
+         "x = a3\ny = b;\nz = c;\n",
+         {" 14:x = a3", " 15:y = b;", "    ^", "[0009va] missing symbol:  ;", " 16:z = c;"}},
+        {"invalid syntax",
+         "x = & a3;\ny = b;\n",
+         {" 14:x = & a3;", "        ^", "[0007va] invalid syntax:  &", " 15:y = b;"}},
+        {"invalid number",
+         "x = 'h'1G;\npin 9G = m;\n",
+         {" 14:x = 'h'1G;", "            ^", "[0002va] invalid number:  1G", " 15:pin 9G = m;", "         ^",
+          "[0002va] invalid number:  9G"}},
+        {"bare number",
+         "x = 1;\n",
+         {" 14:x = 1;", "        ^", "[0007va] invalid syntax:  1"}},
+        {"two errors on one line",
+         "x = & a3; y = b c;\n",
+         {" 14:x = & a3; y = b c;", "        ^           ^", "[0007va] invalid syntax:  &",
+          "[0009va] missing symbol:  ;"}},
+        {"EXTERN",
+         "extern a;\n",
+         {" 14:extern a;", "            ^", "[0007va] invalid syntax:  ;"}},
+        {"index range too long",
+         "x = [a0..99999];\npin [1..'h'FFFFFF] = [b];\n",
+         {" 14:x = [a0..99999];", "                 ^", "[0023va] invalid range arguments:  99999",
+          " 15:pin [1..'h'FFFFFF] = [b];", "                    ^", "[0023va] invalid range arguments:  FFFFFF"}},
+        {"bad base letter",
+         "x = 'q'1;\n",
+         {" 14:x = 'q'1;", "         ^", "[0007va] invalid syntax:  q"}},
+    };
+    for (const Case& c : cases) {
+        writeSource(header + pins + c.body);
+        EXPECT_EQ(run("l"), 1) << c.name;
+        Lines body = listingBody();
+        body.erase(body.begin(), body.begin() + 13);
+        while (!body.empty() && body.back().size() == 4 && body.back()[3] == ':') body.pop_back();
+        EXPECT_EQ(body, c.listing) << c.name;
+        EXPECT_FALSE(fs::exists(vbName)) << c.name;
+    }
+}
+
+TEST_F(Grammar, RecoveryResumesAtTheNextStatement) {
+    writeSource(header + pins + "x = & a3;\ny = b;\nz = ( c;\nw = a2;\nv = a1 # ;\nu = a0;\nt = b;\n");
+    EXPECT_EQ(run("l"), 1);
+    Lines errors;
+    for (const std::string& l : listingBody())
+        if (l[0] == '[') errors.push_back(l);
+    // The ";" that ends a statement is the token that fails in the third and
+    // fifth lines, so the statement after each is skipped with it.
+    EXPECT_EQ(errors, (Lines{"[0007va] invalid syntax:  &", "[0009va] missing symbol:  )",
+                             "[0007va] invalid syntax:  ;"}));
+    EXPECT_EQ(notifications(), (std::vector<UINT>{104, 104, 104}));
+}
+
+TEST_F(Grammar, FileLineFormOnTheOutput) {
+    writeSource(header + pins + "x = & a3;\n");
+    EXPECT_EQ(run("lq"), 1);
+    EXPECT_EQ(messages(), Lines{"design.pld(14) : Error [0007va] :invalid syntax:  &"})
+        << "no echo of the line and no caret line on the output";
+    Lines body = listingBody();
+    EXPECT_NE(std::find(body.begin(), body.end(), "[0007va] invalid syntax:  &"), body.end())
+        << "the listing keeps the bracketed form";
+    writeSource(header + pins + "x = & a3;\n");
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(messages(), (Lines{" 14:x = & a3;", "        ^", "[0007va] invalid syntax:  &"}))
+        << "without q the line and its caret line come first";
+}
+
+TEST_F(Grammar, SourceEndingInsideAConstructEndsWithAnError) {
+    struct Case {
+        const char* name;
+        std::string tail;
+        std::string message;
+    } cases[] = {
+        {"open parenthesis", "x = (a3 & b", "[0009va] missing symbol:  )"},
+        {"open parenthesis and semicolon", "x = (a3 & b;\n", "[0009va] missing symbol:  )"},
+        {"open bracket", "x = [a3, b", "[0009va] missing symbol:  ]"},
+        {"open call", "x = f(a3, b", "[0007va] invalid syntax:  "},
+        {"FUNCTION body", "function f(p) { f = p;\n", "[0044va] unexpected end-of-file"},
+        {"FUNCTION inner brace", "function f(p) { { f = p; }\n", "[0044va] unexpected end-of-file"},
+        {"TABLE", "table [a1, a0] => [y1, y0] {\n 0 => 1;\n", "[0007va] invalid syntax:  "},
+        {"SEQUENCE", "sequenced [q1, q0] { present 0 next 1;\n", "[0009va] missing symbol:  default"},
+        {"CONDITION", "condition { if a3 out x;", "[0009va] missing symbol:  if"},
+        {"PROPERTY", "property DARVEX { a b", "[0044va] unexpected end-of-file"},
+        {"DECLARE", "declare DARVEX GLOBAL_CLOCK clk = ( 1", "[0044va] unexpected end-of-file"},
+        {"statement", "x = a3 &", "[0007va] invalid syntax:  "},
+    };
+    for (const Case& c : cases) {
+        writeSource(header + pins + c.tail);
+        EXPECT_EQ(run(""), 1) << c.name;
+        Lines m = messages();
+        EXPECT_NE(std::find(m.begin(), m.end(), c.message), m.end()) << c.name << ": " << ::testing::PrintToString(m);
+    }
+}
+
+TEST_F(Grammar, DeepNestingEndsWithAnErrorNotACrash) {
+    std::string deep;
+    for (int i = 0; i < 60; ++i) deep += std::string(50, '(') + "\n";
+    writeSource(header + pins + "x = " + deep + "a3;\ny = b;\n");
+    EXPECT_EQ(run(""), 1);
+    Lines m = messages();
+    EXPECT_NE(std::find(m.begin(), m.end(), "[0007va] invalid syntax:  ("), m.end()) << ::testing::PrintToString(m);
+
+    std::string nested = "x = ";
+    for (int i = 0; i < 400; ++i) nested += "(";
+    nested += "a3";
+    for (int i = 0; i < 400; ++i) nested += ")";
+    writeSource(header + pins + nested.substr(0, 200) + "\n" + nested.substr(200, 200) + "\n" + nested.substr(400, 200) +
+                "\n" + nested.substr(600) + ";\n");
+    EXPECT_EQ(run(""), 0) << "400 levels are well within the limit";
+}
