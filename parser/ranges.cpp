@@ -17,7 +17,6 @@ constexpr int codeIndexTooLarge = 20;
 constexpr int codeInvalidRange = 23;
 constexpr int codeMinimization = 25;
 constexpr int codeAllDontCare = 42;
-constexpr int termStep = poolArrayStep;
 
 struct RangeState {
     RangeContext ctx{};
@@ -248,14 +247,26 @@ void rngMinimize() {
     rngNormalize();
     c.termCount = 0;
     termsReserve();
-    for (uint32_t v = c.low.value; v <= c.high.value;) {
-        if (rngTryMerge(c.mask, v, -1) < 0) {
-            termsReserve();
-            terms()[c.termCount++] = RangeTerm{c.mask, v};
+    const uint64_t low = c.low.value, high = c.high.value, step = c.step;
+    if (low > high || (high - low) / step < rngWalkLimit) {
+        for (uint64_t v = low; v <= high; v += step) {
+            if (rngTryMerge(c.mask, static_cast<uint32_t>(v), -1) < 0) {
+                termsReserve();
+                terms()[c.termCount++] = RangeTerm{c.mask, static_cast<uint32_t>(v)};
+            }
         }
-        uint32_t next = v + c.step;
-        if (next < v) break;  // the addition overflowed
-        v = next;
+    } else {
+        // Walking every value would take time and memory in proportion to
+        // the range: it is cut into aligned blocks instead, each a term
+        // whose low bits are don't-care, and the blocks are reduced.
+        const uint64_t last = high + step - 1;
+        for (uint64_t v = low; v <= last;) {
+            int k = 0;
+            while (k < 32 && !((v >> k) & 1) && v + (uint64_t(2) << k) - 1 <= last) ++k;
+            termsReserve();
+            terms()[c.termCount++] = RangeTerm{c.mask & ~lowBits(k), static_cast<uint32_t>(v)};
+            v += uint64_t(1) << k;
+        }
     }
     rngReduce();
 }

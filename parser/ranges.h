@@ -14,6 +14,10 @@ constexpr int rngMergeIdentical = 1;
 constexpr int rngMergeBit = 2;
 constexpr int rngMergeCovered = 3;
 
+// Ranges of up to this many steps are walked value by value; longer ones
+// are cut into aligned blocks.
+constexpr uint64_t rngWalkLimit = 4096;
+
 struct RangeContext {
     uint32_t mask;       // the bits that stand for variables
     uint8_t indexed;     // the list has indexed items

@@ -198,6 +198,59 @@ TEST_F(Ranges, ActionsPutTheStreamInFrontOfThePendingList) {
     tokListFree(pending);
 }
 
+TEST_F(Ranges, LongRangesAreCutIntoBlocks) {
+    RangeContext& c = rngContext();
+    auto covered = [&](uint32_t x) {
+        for (int i = 0; i < c.termCount; ++i)
+            if (((x ^ poolArrays.terms[i].value) & poolArrays.terms[i].mask) == 0) return true;
+        return false;
+    };
+    struct Case {
+        int top;
+        uint32_t mask, low, high;
+    } cases[] = {
+        {15, 0xFFFF, 0x0001, 0xFFFE},   // 16 bits, odd ends: no common don't-care bit
+        {15, 0xFFFF, 0x0123, 0xF00F},
+        {31, 0xFFFFFFFF, 0x00000001, 0xFFFFFFFE},
+        {31, 0xFFFFFFFF, 0x12345679, 0x9ABCDEF1},
+    };
+    for (const Case& k : cases) {
+        rngReset();
+        c.top = k.top;
+        c.mask = k.mask;
+        c.low = {k.low, 0};
+        c.high = {k.high, 0};
+        rngMinimize();
+        EXPECT_LE(c.termCount, 64) << std::hex << k.low << ".." << k.high;
+        std::vector<uint32_t> probes = {0, k.low - 1, k.low, k.low + 1, k.high - 1, k.high, k.high + 1, k.mask};
+        for (uint32_t x = 0; x < 0x10000 && k.top == 15; ++x) probes.push_back(x);
+        for (uint32_t x : probes) {
+            x &= k.mask;
+            EXPECT_EQ(covered(x), x >= k.low && x <= k.high) << std::hex << x << " in " << k.low << ".." << k.high;
+        }
+    }
+    EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(Ranges, WalkedAndCutRangesAgree) {
+    // Just below and above the walk limit the same range gives the same set.
+    RangeContext& c = rngContext();
+    for (uint32_t high : {uint32_t(rngWalkLimit), uint32_t(rngWalkLimit + 1)}) {
+        rngReset();
+        c.top = 13;
+        c.mask = 0x3FFF;
+        c.low = {1, 0};
+        c.high = {high, 0};
+        rngMinimize();
+        for (uint32_t x = 0; x < 0x4000; ++x) {
+            bool in = false;
+            for (int i = 0; i < c.termCount && !in; ++i)
+                in = ((x ^ poolArrays.terms[i].value) & poolArrays.terms[i].mask) == 0;
+            ASSERT_EQ(in, x >= 1 && x <= high) << x;
+        }
+    }
+}
+
 TEST_F(Ranges, EmptyNumberListIsInternal) {
     TokenList* v = vars({"a"});
     EXPECT_THROW(rngValuesStream(v, numList()), PassFatal);
