@@ -59,6 +59,9 @@ void hdrKeyword(TokenNode* token) {
     hdr.code = token->tok;
     SymbolTable* block = symCurrentBlock();
     if (hdr.code == tcName && findItem(block, tcName)) {
+        // The block that ends keeps the device it was read for; without
+        // one the intermediate file could not describe it.
+        if (!block->device) block->device = libLoadDevice();
         symNewBlock(strIntern("no_name"));
         libSetDeviceName();
     }

@@ -10,6 +10,7 @@
 #include "engine.h"
 #include "keywords.h"
 #include "numbers.h"
+#include "ranges.h"
 
 namespace {
 
@@ -24,12 +25,19 @@ void putInFront(int code) { prsPutBack(tokNewKeyword(code)); }
 
 void seqReset() {}
 
-void seqBegin(TokenNode* token) { begin(token); }
+// Untyped SEQUENCE and CONDITION mark the run for the match warnings.
+void seqBegin(TokenNode* token) {
+    begin(token);
+    rngNoteStateMachine();
+}
 void seqBeginD(TokenNode* token) { begin(token); }
 void seqBeginJK(TokenNode* token) { begin(token); }
 void seqBeginRS(TokenNode* token) { begin(token); }
 void seqBeginT(TokenNode* token) { begin(token); }
-void seqBeginCondition(TokenNode* token) { begin(token); }
+void seqBeginCondition(TokenNode* token) {
+    begin(token);
+    rngNoteStateMachine();
+}
 
 void seqStateVars() { wsDiscard(); }
 void seqPresentState() { numListEmpty(); }

@@ -142,6 +142,28 @@ TEST_F(Grammar, EveryStatementFormParsesWithoutAMessage) {
     }
 }
 
+TEST_F(Grammar, EveryNameItemOpensADesignBlock) {
+    std::string second = header;
+    second.replace(second.find("counter"), 7, "second ");
+    second.erase(second.find("Device"));
+    writeSource(header + pins + "y = a3;\n" + second + "PIN 2 = x;\nz = x;\n");
+    EXPECT_EQ(run(""), 0) << "both blocks get the device of slot 4";
+    EXPECT_EQ(messages(), Lines{});
+    writeSource(header + "y = a3;\n" + header);
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(messages(), (Lines{" 11:Name     counter;", "                    ^",
+                                 "[0040va] invalid or duplicate header name:  counter"}));
+    writeSource("Name ;\n");
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(messages(), (Lines{"  1:Name ;", "         ^", "[0040va] invalid or duplicate header name:  "}));
+}
+
+TEST_F(Grammar, RepeatedHeaderItem) {
+    writeSource(header + "Date again;\n");
+    EXPECT_EQ(run(""), 1);
+    EXPECT_EQ(messages(), (Lines{" 10:Date again;", "              ^", "[0021va] header item already declared"}));
+}
+
 TEST_F(Grammar, KeywordsInAnyCase) {
     writeSource("nAmE mixed;\nPARTNO 1;\nrevision 1;\nDATE x;\ndesigner y;\ncompany z;\nassembly a;\nlocation b;\n"
                 "DeViCe p22v10;\npIn 2 = b;\nb2 = B;\n");
@@ -273,4 +295,18 @@ TEST_F(Grammar, DeepNestingEndsWithAnErrorNotACrash) {
     writeSource(header + pins + nested.substr(0, 200) + "\n" + nested.substr(200, 200) + "\n" + nested.substr(400, 200) +
                 "\n" + nested.substr(600) + ";\n");
     EXPECT_EQ(run(""), 0) << "400 levels are well within the limit";
+}
+
+TEST_F(Grammar, ThirtyMessagesOnOneLineEndThePass) {
+    for (int n : {29, 30}) {
+        std::string digits(static_cast<size_t>(n), 'G');
+        writeSource(header + "x = 'h'" + digits + ";\ny = b;\n");
+        EXPECT_EQ(run(""), 1) << n;
+        Lines m = messages();
+        ASSERT_GE(m.size(), 2u + n) << n;
+        // The thirtieth message ends the line where it stands.
+        EXPECT_EQ(m[0], " 10:x = 'h'" + digits + (n == 30 ? "" : ";"));
+        EXPECT_EQ(std::count(m.begin(), m.end(), "[0002va] invalid number:  " + digits), n) << "one per invalid digit";
+        EXPECT_EQ(m.back() == "[0008va] too many errors", n == 30) << n;
+    }
 }
