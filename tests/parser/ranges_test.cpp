@@ -17,6 +17,22 @@ protected:
         tokListFree(v);
         return s;
     }
+    // Minimizes low..high over the positions of mask, top its highest.
+    RangeContext& minimize(int top, uint32_t mask, uint32_t low, uint32_t high) {
+        RangeContext& c = rngContext();
+        c.top = top;
+        c.mask = mask;
+        c.low = {low, 0};
+        c.high = {high, 0};
+        rngMinimize();
+        return c;
+    }
+    // Whether a term of the minimized range holds for the value x.
+    static bool covered(uint32_t x) {
+        for (int i = 0; i < rngContext().termCount; ++i)
+            if (((x ^ poolArrays.terms[i].value) & poolArrays.terms[i].mask) == 0) return true;
+        return false;
+    }
     std::string op(std::initializer_list<std::string> varList, int code) {
         TokenList* v = vars(varList);
         TokenNode* o = tokNewKeyword(code);
@@ -133,12 +149,7 @@ TEST_F(Ranges, LongListsDoNotFail) {
 }
 
 TEST_F(Ranges, MinimizerMergesAndRemoves) {
-    RangeContext& c = rngContext();
-    c.top = 3;
-    c.mask = 0xF;
-    c.low = {0x4, 0};
-    c.high = {0xB, 0};
-    rngMinimize();
+    RangeContext& c = minimize(3, 0xF, 0x4, 0xB);
     // 4..B over four bits: 01xx and 10xx.
     ASSERT_EQ(c.termCount, 2);
     EXPECT_EQ(poolArrays.terms[0].mask, 0xCu);
@@ -162,14 +173,9 @@ TEST_F(Ranges, MinimizerMergesAndRemoves) {
 
 TEST_F(Ranges, WideRangesGrowTheTermArray) {
     // Level 0 keeps one term per value: 1..100 over nine bits is 256 terms.
-    RangeContext& c = rngContext();
     int kept = vaOptions.minLevel;
     vaOptions.minLevel = 0;
-    c.top = 8;
-    c.mask = 0x1FF;
-    c.low = {1, 0};
-    c.high = {0x100, 0};
-    rngMinimize();
+    RangeContext& c = minimize(8, 0x1FF, 1, 0x100);
     EXPECT_EQ(c.termCount, 256);
     EXPECT_GE(poolArrays.termCap, 256);
     EXPECT_EQ(poolArrays.terms[255].value, 0x100u);
@@ -199,12 +205,6 @@ TEST_F(Ranges, ActionsPutTheStreamInFrontOfThePendingList) {
 }
 
 TEST_F(Ranges, LongRangesAreCutIntoBlocks) {
-    RangeContext& c = rngContext();
-    auto covered = [&](uint32_t x) {
-        for (int i = 0; i < c.termCount; ++i)
-            if (((x ^ poolArrays.terms[i].value) & poolArrays.terms[i].mask) == 0) return true;
-        return false;
-    };
     struct Case {
         int top;
         uint32_t mask, low, high;
@@ -216,12 +216,7 @@ TEST_F(Ranges, LongRangesAreCutIntoBlocks) {
     };
     for (const Case& k : cases) {
         rngReset();
-        c.top = k.top;
-        c.mask = k.mask;
-        c.low = {k.low, 0};
-        c.high = {k.high, 0};
-        rngMinimize();
-        EXPECT_LE(c.termCount, 64) << std::hex << k.low << ".." << k.high;
+        EXPECT_LE(minimize(k.top, k.mask, k.low, k.high).termCount, 64) << std::hex << k.low << ".." << k.high;
         std::vector<uint32_t> probes = {0, k.low - 1, k.low, k.low + 1, k.high - 1, k.high, k.high + 1, k.mask};
         for (uint32_t x = 0; x < 0x10000 && k.top == 15; ++x) probes.push_back(x);
         for (uint32_t x : probes) {
@@ -234,20 +229,10 @@ TEST_F(Ranges, LongRangesAreCutIntoBlocks) {
 
 TEST_F(Ranges, WalkedAndCutRangesAgree) {
     // Just below and above the walk limit the same range gives the same set.
-    RangeContext& c = rngContext();
     for (uint32_t high : {uint32_t(rngWalkLimit), uint32_t(rngWalkLimit + 1)}) {
         rngReset();
-        c.top = 13;
-        c.mask = 0x3FFF;
-        c.low = {1, 0};
-        c.high = {high, 0};
-        rngMinimize();
-        for (uint32_t x = 0; x < 0x4000; ++x) {
-            bool in = false;
-            for (int i = 0; i < c.termCount && !in; ++i)
-                in = ((x ^ poolArrays.terms[i].value) & poolArrays.terms[i].mask) == 0;
-            ASSERT_EQ(in, x >= 1 && x <= high) << x;
-        }
+        minimize(13, 0x3FFF, 1, high);
+        for (uint32_t x = 0; x < 0x4000; ++x) ASSERT_EQ(covered(x), x >= 1 && x <= high) << x;
     }
 }
 
