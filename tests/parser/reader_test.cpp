@@ -206,3 +206,18 @@ TEST_F(PassA, DeviceComesFromSlot4OrTheSource) {
     EXPECT_EQ(run("", "nosuchpart"), 1);
     EXPECT_EQ(messages(), Lines{"[0006va] device not in library:  nosuchpart"});
 }
+
+TEST_F(PassA, ListingThatCannotBeCreatedOrWritten) {
+    writeSource("// x\n");
+    fs::create_symlink("/dev/full", listingPath());
+    EXPECT_EQ(run("l"), 1);
+    EXPECT_EQ(without(messages(), noHeader), Lines{"[0017va] disk write error:  " + listingPath().string()});
+    EXPECT_FALSE(fs::exists(vbName)) << "a run that could not finish its listing hands nothing on";
+    fs::remove(listingPath());
+
+    fs::create_directory(listingPath());
+    writeSource("// x\n");
+    EXPECT_EQ(run("l"), 1);
+    EXPECT_EQ(messages(), Lines{"[0001va] could not open:  " + listingPath().string()});
+    EXPECT_FALSE(fs::exists(vaName));
+}
