@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz target of pass A's source reader and parser with clang's
-# libFuzzer and runs it for a bounded time on the seed corpus.
+# Builds the fuzz targets (pass A's source reader and parser; the device
+# library reader) with clang's libFuzzer and runs each for a bounded time on
+# its seed corpus.
 #   tests/fuzz/run.sh [OUTDIR] [SECONDS]
 # OUTDIR defaults to build-fuzz; the device library is taken from
 # OUTDIR/../tools/vorn.dl when that exists (the test build writes it there).
@@ -21,3 +22,13 @@ lib="$out/../tools/vorn.dl"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 "$out/parse_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
   -print_final_stats=1 "$work" "$root/tests/fuzz/corpus"
+
+# The device library reader, seeded with the bundled library.
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Ishell -Iplatform shell/*.cpp platform/window.cpp platform/cursor.cpp platform/module.cpp \
+  platform/textfile.cpp tests/fuzz/library_fuzz.cpp -ldl -o "$out/library_fuzz"
+libwork="$out/library-corpus"
+mkdir -p "$libwork"
+[ -f "$lib" ] && cp "$lib" "$libwork/vorn.dl"
+"$out/library_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+  -print_final_stats=1 "$libwork"
