@@ -82,9 +82,13 @@ void endLine() {
 void cleanup() {
     drv.parsing = false;
     if (InputFrame* f = srcFrame()) f->stream = nullptr;  // already closed
-    makeNames();
-    std::remove(drv.sourceName.c_str());
-    std::remove(drv.outputName.c_str());
+    // Names not built yet are built now from the job id; without one they
+    // would be the bare templates, which name no file of this job.
+    if (*arg(argJobId)) makeNames();
+    if (!drv.sourceName.empty()) {
+        std::remove(drv.sourceName.c_str());
+        std::remove(drv.outputName.c_str());
+    }
     if (*arg(argSourcePath)) std::remove(declarationsName().c_str());
 }
 

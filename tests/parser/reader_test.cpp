@@ -221,3 +221,15 @@ TEST_F(PassA, ListingThatCannotBeCreatedOrWritten) {
     EXPECT_EQ(messages(), Lines{"[0001va] could not open:  " + listingPath().string()});
     EXPECT_FALSE(fs::exists(vaName));
 }
+
+TEST_F(PassA, FatalBeforeTheNamesExistRemovesNoBareTemplate) {
+    std::ofstream("VAXXXXXX") << "// another job's file\n";
+    std::ofstream("VBXXXXXX") << "another job's file";
+    std::vector<std::string> slots = {"VORNA", "x"};
+    std::vector<char*> argv;
+    for (auto& s : slots) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(entry(list, status, 2, argv.data()), 1);
+    EXPECT_TRUE(fs::exists("VAXXXXXX"));
+    EXPECT_TRUE(fs::exists("VBXXXXXX"));
+}
