@@ -7,12 +7,15 @@
 #include "declare.h"
 #include "engine.h"
 #include "equation.h"
+#include "function.h"
 #include "header.h"
 #include "numbers.h"
 #include "ranges.h"
 #include "sequence.h"
+#include "signals.h"
 #include "symtab.h"
 #include "table.h"
+#include "targets.h"
 
 namespace {
 
@@ -205,7 +208,10 @@ void actStatementAbandoned() { stmtEndExpression(nullptr); }
 
 void actResetModules() {
     hdrReset();
+    sigReset();
     stmtCallReset();
+    tgtReset();
+    fnReset();
     numReset();
     rngReset();
     tblReset();

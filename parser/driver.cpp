@@ -20,6 +20,7 @@
 #include "pass.h"
 #include "paths.h"
 #include "pools.h"
+#include "signals.h"
 #include "source.h"
 #include "symtab.h"
 #include "vbwriter.h"
@@ -191,7 +192,7 @@ int passMain(int argc, char** argv) {
             VbWriteOptions vb;
             vb.defaultMinLevel = vaOptions.minLevel;
             vb.defaultDemorgan = vaOptions.demorgan;
-            vb.highestMinLevel = hdrHighestMinLevel();
+            vb.highestMinLevel = sigHighestMinLevel();
             vbWriteFile(jobIdText(), vb);
         }
     }

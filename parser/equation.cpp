@@ -1,14 +1,11 @@
-// Variable lists, equations and functions.
+// Variable lists and equations.
 //
 // Variable lists are built here in full on the work stack; FIELD and GROUP
-// names keep their member lists. Of the equations and functions, what the
-// parse needs is here: bases, the work stack, operands given back to the
-// parser, brace depths, and a call read as its result name. The targets,
-// the distribution of expressions over them, vector comparisons and the
-// expansion of function bodies are added in these same routines.
+// names keep their member lists. An equation hands its target list to the
+// target array and then each operator and operand of its expression, as the
+// grammar accepts them, to be distributed over the targets.
 #include "equation.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine.h"
@@ -16,17 +13,16 @@
 #include "keywords.h"
 #include "numbers.h"
 #include "symtab.h"
+#include "targets.h"
 
 namespace {
 
 constexpr int codeInvalidNumber = 2;
 constexpr int codeInvalidRange = 23;
-constexpr int nameLimit = 32;  // generated names are cut to this length
 // A list counts its nodes in 16 bits: an index range cannot add more names.
 constexpr long rangeNameLimit = 0xFFFF;
 
 StatementState stmt;
-int callCounter = 0;  // numbers the results of function calls, per call of the pass
 
 }  // namespace
 
@@ -37,10 +33,7 @@ void stmtReset() {
     stmt = StatementState{};
 }
 
-void stmtCallReset() {
-    stmt = StatementState{};
-    callCounter = 0;
-}
+void stmtCallReset() { stmt = StatementState{}; }
 
 void actMarker(TokenNode* token) {
     switch (token->tok) {
@@ -162,17 +155,36 @@ void fldDeclareList() {
     wsDiscard();
 }
 
-void stmtTargets() { wsDiscard(); }
+void stmtTargets() {
+    tgtBeginEquation(wsTop(), stmt.append);
+    wsDiscard();
+}
 
 void exprOperator(TokenNode* token) {
     switch (token->tok) {
-    case tcOpenParen: ++stmt.parenDepth; break;
-    case tcCloseParen: --stmt.parenDepth; break;
+    case tcOpenParen:
+        // "!(" is a negated group.
+        if (stmt.pendingNegation) token->flags |= tokPol;
+        stmt.pendingNegation = false;
+        ++stmt.parenDepth;
+        tgtAppendAll(token);
+        break;
+    case tcCloseParen:
+        --stmt.parenDepth;
+        tgtAppendAll(token);
+        break;
     case tcAnd:
     case tcOr:
-    case tcXor: numSetBase(tcHex); break;
+    case tcXor:
+        numSetBase(tcHex);
+        tgtAppendAll(token);
+        break;
+    case tcCompare: tgtAppendAll(token); break;
     case tcOdel: stmt.dontCareAssign = true; break;
-    case tcFdel: stmt.dontCareAssign = false; break;
+    case tcFdel:
+        stmt.dontCareAssign = false;
+        tgtUnassignAll();
+        break;
     default: break;
     }
     stmt.pendingNegation = false;
@@ -180,6 +192,14 @@ void exprOperator(TokenNode* token) {
 }
 
 void exprOperand(TokenNode* token) {
+    const TokenList* operand = wsTop();
+    if (operand->count == 1 && (operand->first->flags & tokNum)) {
+        tgtAssignNumber(operand->first, stmt.dontCareAssign);
+    } else {
+        // A comparison lasts from its left side to the end of the expression.
+        if (token && token->tok == tcCompare) stmt.comparison = true;
+        tgtAssignList(operand, stmt.comparison);
+    }
     numListEmpty();
     wsDiscard();
     stmt.dontCareAssign = false;
@@ -189,7 +209,10 @@ void exprOperand(TokenNode* token) {
 void stmtEndExpression(TokenNode* token) {
     stmt.append = false;
     stmt.global = false;
-    stmt.comparison = false;
+    if (stmt.comparison) {
+        stmt.comparison = false;
+        tgtCompleteComparison();
+    }
     tokFree(token);
 }
 
@@ -204,49 +227,4 @@ void stmtEnd(TokenNode* token) {
 void stmtEndNoExpr(TokenNode* token) {
     stmtEndExpression(nullptr);
     stmtEnd(token);
-}
-
-void fnName(TokenNode* token) {
-    stmt.braceDepth = 0;
-    tokFree(token);
-}
-
-void fnParams() { wsDiscard(); }
-
-void fnOpenBrace(TokenNode* token) {
-    ++stmt.braceDepth;
-    tokFree(token);
-}
-
-void fnBodyIdent(TokenNode* token) { tokFree(token); }
-void fnBodyToken(TokenNode* token) { tokFree(token); }
-
-int fnCloseBrace(TokenNode*) {
-    if (--stmt.braceDepth > 0) return 0;
-    stmt.braceDepth = 0;
-    return 1;
-}
-
-void fnCallOpen(TokenNode* token) {
-    stmt.fieldExpansion = false;
-    tokFree(token);
-}
-
-void fnCallArgs() { stmt.insideCall = true; }
-
-void fnCall() {
-    // The arguments are the top list; the function's name ends the list below.
-    TokenList* below = wsBelow();
-    if (!below || wsDepth() < 2) errFatal(1022, nullptr);
-    TokenNode* name = tokListPopLast(below);
-    if (!name) errFatal(1023, nullptr);
-    char result[nameLimit + 16];
-    std::snprintf(result, sizeof result, ".%d.%s", callCounter++, tokText(name));
-    result[nameLimit] = '\0';
-    tokFree(name);
-    // The parser reads the call's result in place of the call.
-    prsPutBack(tokNewText(result, tcIdent));
-    stmt.fieldExpansion = true;
-    stmt.insideCall = false;
-    wsDiscard();
 }

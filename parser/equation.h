@@ -1,6 +1,7 @@
 // Equations and variable lists: the statement state, the variable-list
-// actions (negation, brackets, extensions, index ranges, fields), the
-// equation and expression actions, and FUNCTION definitions and calls.
+// actions (negation, brackets, extensions, index ranges, fields), and the
+// equation and expression actions. The targets and the distribution of the
+// expression over them are in targets.h; FUNCTION in function.h.
 #pragma once
 
 #include "pools.h"
@@ -28,7 +29,7 @@ struct StatementState {
 StatementState& stmtState();
 
 void stmtReset();        // at the start of the parse, with the root block
-void stmtCallReset();    // per call: the function-call counter as well
+void stmtCallReset();    // per call
 
 // Variable lists.
 void actMarker(TokenNode* token);
@@ -50,14 +51,3 @@ void exprOperand(TokenNode* token);
 void stmtEndExpression(TokenNode* token);
 void stmtEnd(TokenNode* token);
 void stmtEndNoExpr(TokenNode* token);
-
-// FUNCTION definitions and calls.
-void fnName(TokenNode* token);
-void fnParams();
-void fnOpenBrace(TokenNode* token);
-void fnBodyIdent(TokenNode* token);
-void fnBodyToken(TokenNode* token);
-int fnCloseBrace(TokenNode* token);  // 1 when the body ends
-void fnCallOpen(TokenNode* token);
-void fnCallArgs();
-void fnCall();

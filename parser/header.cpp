@@ -1,9 +1,4 @@
-// Header items and signal declarations of the current design block.
-//
-// The header items are complete. Of the declarations, what the parse itself
-// needs is here (bases, work stack, number list); the symbol-table side of
-// PIN, PINNODE, NODE, FIELD, GROUP, MIN, DEMORGAN and REGISTER_SELECT is
-// added in these same routines.
+// Header items of the current design block.
 #include "header.h"
 
 #include <string>
@@ -12,7 +7,6 @@
 #include "keywords.h"
 #include "lexer.h"
 #include "library.h"
-#include "numbers.h"
 #include "symtab.h"
 
 namespace {
@@ -21,8 +15,7 @@ constexpr int codeHeaderDeclared = 21;
 constexpr int codeBadHeaderName = 40;
 
 struct HeaderState {
-    int code = 0;          // keyword code of the header item being read
-    int highestMin = 0;    // highest level of the MIN statements
+    int code = 0;  // keyword code of the header item being read
 };
 HeaderState hdr;
 
@@ -43,17 +36,9 @@ void keepItem(TokenNode* t) {
     tokListAppend(t, block->header);
 }
 
-// The end of a declaration with numbers, read in decimal.
-void endNumbered() {
-    numListEmpty();
-    wsDiscard();
-    numSetBase(tcHex);
-}
-
 }  // namespace
 
 void hdrReset() { hdr = HeaderState{}; }
-int hdrHighestMinLevel() { return hdr.highestMin; }
 
 void hdrKeyword(TokenNode* token) {
     hdr.code = token->tok;
@@ -103,22 +88,3 @@ void hdrFormat(TokenNode* token) {
     tokFree(token);
     lexPopMode();
 }
-
-void pinKeyword(TokenNode* token) {
-    tokFree(token);
-    numSetBase(tcDecimal);
-    wsPush();
-}
-
-void pinAssign() { endNumbered(); }
-void pinNodeAssign() { endNumbered(); }
-void nodeAssign() { wsDiscard(); }
-
-void fieldName(TokenNode* token) { tokFree(token); }
-void fieldList() { wsDiscard(); }
-void groupName(TokenNode* token) { tokFree(token); }
-void groupList() { wsDiscard(); }
-
-void minAssign() { endNumbered(); }
-void demorganAssign() { endNumbered(); }
-void regSelectAssign() { endNumbered(); }

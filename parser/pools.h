@@ -21,8 +21,9 @@ constexpr uint8_t tokSym = 0x02;  // value is a symbol entry
 constexpr uint8_t tokOwn = 0x08;  // target record of an equation in VB
 constexpr uint8_t tokNum = 0x10;  // value is a number pair
 
-// What a token's value holds: an interned text, a symbol entry, a number
-// pair, a keyword's text, or a constant 0/1.
+// What a token's value holds: an interned text, a symbol entry (with `sym`),
+// a number pair (with `num`: every number token points to its pair, the
+// constants 0 and 1 of equations as well), or a keyword's text.
 union TokenValue {
     const char* text;
     SymbolNode* sym;

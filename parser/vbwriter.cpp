@@ -127,9 +127,11 @@ void vbWriteSymbol(SymbolNode& s) {
     writeRecord(r);
 }
 
-// The value a token carries into VB: numbers keep theirs, the rest is not read.
+// The value a token carries into VB: a number its pair's value (the
+// constants of equations hold 0 or 1), the rest is not read.
 uint32_t tokenValue(const TokenNode* t) {
-    if ((t->flags & tokNum) || t->tok == tcLineNumber) return static_cast<uint32_t>(t->value.word);
+    if (t->flags & tokNum) return t->value.num ? t->value.num->value : 0;
+    if (t->tok == tcLineNumber) return static_cast<uint32_t>(t->value.word);
     return 0;
 }
 

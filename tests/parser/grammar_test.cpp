@@ -60,7 +60,7 @@ const Form forms[] = {
      "s = [a3, a2] == [a1, a0];\n"
      "r;\n"
      "y.t1 = a2;\n"
-     "k = [a3..0].d & [b, c].oe;\n"},
+     "[k1, k0] = [a1..0].d & [b, c].oe;\n"},
     {"ranges and matches",
      "FIELD addr = [a3..0];\n"
      "m1 = [a3..0]:&;\n"
@@ -83,9 +83,9 @@ const Form forms[] = {
     {"SEQUENCE forms",
      "SEQUENCED [q1, q0] {\n"
      "  present 0 next 1;\n"
-     "  present 1: if a3 next 2 out x; next 0;\n"
+     "  present 1: if a3 next 2 out x; next 0; default out y;\n"
      "  present 2 if b & c next 3 out x out y; default next 0 out z;\n"
-     "  present 3 out x; default out y;\n"
+     "  present 3 out x; if a3 out y;\n"
      "}\n"
      "SEQUENCEJK [s1, s0] { present 0 next 1; present 1 next 0; }\n"
      "sequencers [r1, r0] { present 'b'00 next 'b'01; present 1 if a2 out w; default next 0; }\n"
@@ -166,7 +166,7 @@ TEST_F(Grammar, RepeatedHeaderItem) {
 
 TEST_F(Grammar, KeywordsInAnyCase) {
     writeSource("nAmE mixed;\nPARTNO 1;\nrevision 1;\nDATE x;\ndesigner y;\ncompany z;\nassembly a;\nlocation b;\n"
-                "DeViCe p22v10;\npIn 2 = b;\nb2 = B;\n");
+                "DeViCe p22v10;\npIn 2 = b;\nb2 = b;\n");
     EXPECT_EQ(run(""), 0);
     EXPECT_EQ(messages(), Lines{});
 }
@@ -208,9 +208,10 @@ TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
          "extern a;\n",
          {" 14:extern a;", "            ^", "[0007va] invalid syntax:  ;"}},
         {"index range too long",
-         "x = [a0..99999];\npin [1..'h'FFFFFF] = [b];\n",
+         "x = [a0..99999];\npin [1..'h'FFFFFF] = [w];\n",
          {" 14:x = [a0..99999];", "                 ^", "[0023va] invalid range arguments:  99999",
-          " 15:pin [1..'h'FFFFFF] = [b];", "                    ^", "[0023va] invalid range arguments:  FFFFFF"}},
+          " 15:pin [1..'h'FFFFFF] = [w];", "                    ^       ^", "[0023va] invalid range arguments:  FFFFFF",
+          "[0012va] vector size mismatch:  lhs size = 65535, rhs size = 1"}},
         {"bad base letter",
          "x = 'q'1;\n",
          {" 14:x = 'q'1;", "         ^", "[0007va] invalid syntax:  q"}},

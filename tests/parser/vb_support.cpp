@@ -138,7 +138,8 @@ TokenList* VbTest::tokens(const std::string& expr) {
         } else if (w == "0" || w == "1") {
             t->tok = tcNumber;
             t->flags = tokNum;
-            t->value.word = w == "1";
+            t->value.num = pairNew();
+            *t->value.num = NumberPair{w == "1" ? 1u : 0u, 0};
         } else {
             const bool neg = w[0] == '!';
             SymbolNode* s = symbol(neg ? w.substr(1) : w);
