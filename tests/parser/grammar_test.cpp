@@ -81,6 +81,7 @@ const Form forms[] = {
      "}\n"
      "table addr => y { }\n"},
     {"SEQUENCE forms",
+     "PIN [14..23] = [q1, q0, s1, s0, r1, r0, t1, t0, p1, p0];\n"
      "SEQUENCED [q1, q0] {\n"
      "  present 0 next 1;\n"
      "  present 1: if a3 next 2 out x; next 0; default out y;\n"
