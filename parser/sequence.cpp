@@ -89,7 +89,6 @@ void beginMachine(TokenNode* token, bool condition) {
     seqTransGrow();
     m.condition = condition;
     m.presentSeen = condition;
-    m.desc[3] = SeqDescriptor{};
     numSetBase(tcHex);
 }
 
@@ -108,9 +107,11 @@ void endCondition() {
     stmtEndExpression(nullptr);
 }
 
+// NEXT and OUT have kind 1, their DEFAULTs kind 5: the unconditional ones.
+static_assert(seqOut == seqNext && seqDefaultOut == seqDefaultNext);
 bool unconditional(int kind) { return kind == seqNext || kind == seqDefaultNext; }
 
-// A second NEXT, OUT or DEFAULT of the present state.
+// A second unconditional NEXT (next) or OUT of the present state.
 void checkUnconditional(int kind, bool next) {
     for (int i = 0; i < m.count; ++i) {
         const SeqTransition& t = trans(i);
@@ -306,8 +307,8 @@ void seqUseDevice(const LibraryContext* device) {
     const uint8_t kinds[2] = {g.seqkind1, g.seqkind2};
     for (int k = 0; k < 2; ++k) {
         const char* ext = libFindExtensionIn(device, kinds[k]);
-        m.desc[k] = SeqDescriptor{kinds[k], ext ? strIntern(ext) : ""};
-        if (!m.desc[k].ext) m.desc[k].ext = "";
+        const char* text = ext ? strIntern(ext) : nullptr;
+        m.desc[k] = SeqDescriptor{kinds[k], text ? text : ""};
     }
 }
 
@@ -365,9 +366,7 @@ void seqOutKind(TokenNode* token, int kind) {
     tokFree(token);
     endCondition();
     SeqTransition& t = current();
-    // OUT and DEFAULT OUT share the checks of NEXT and DEFAULT NEXT.
-    const int as = kind == seqOut ? seqNext : kind == seqDefaultOut ? seqDefaultNext : -1;
-    if (as >= 0 && t.outKind != kind) checkUnconditional(as, false);
+    if (unconditional(kind) && t.outKind != kind) checkUnconditional(kind, false);
     t.outKind = static_cast<uint8_t>(kind);
 }
 
