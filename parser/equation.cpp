@@ -79,7 +79,7 @@ void varItem(TokenNode* token) {
             // the field stay negated.
             TokenList* members = tokListCopy(field->expr);
             if (negated)
-                for (TokenNode* t = members->first; t; t = t->next) t->flags ^= tokPol;
+                for (TokenNode* t = members->first; t; t = t->next) t->flags |= tokPol;
             tokListJoin(wsTop(), members);
             tokListClearHead(members);
             tokListRelease(members);

@@ -290,3 +290,16 @@ std::string vbFormatText(const VbContents& contents) {
     }
     return out;
 }
+
+std::string vbTextLines(const std::string& text, const std::string& word) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const size_t start = text.find_first_not_of(' ', pos);
+        if (start < end && text.compare(start, word.size(), word) == 0) out += text.substr(start, end - start) + "\n";
+        pos = end + 1;
+    }
+    return out;
+}

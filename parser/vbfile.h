@@ -149,3 +149,6 @@ bool vbReadPath(const std::string& path, VbContents* out, std::string* error);
 // The file as readable text: header fields, header texts, symbols with
 // their fields, and each equation as its token stream.
 std::string vbFormatText(const VbContents& contents);
+// The lines of that text that begin with a word ("sym", "eq", "text"),
+// without their indent.
+std::string vbTextLines(const std::string& text, const std::string& word);

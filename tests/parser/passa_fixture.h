@@ -58,10 +58,11 @@ protected:
     }
 
     // Calls VornaProc with the slots the compile driver fills.
-    int run(const std::string& options, const std::string& device = "p22v10", std::string jobId = "123456") {
+    int run(const std::string& options, const std::string& device = "p22v10", std::string jobId = "123456",
+            const std::string& modeFlag = "0") {
         job = jobId;
         std::vector<std::string> slots = {"VORNA",   dir.string() + "/", libPath, job, device,
-                                          source(), options,           "serial", "0"};
+                                          source(), options,           "serial", modeFlag};
         std::vector<char*> argv;
         for (auto& s : slots) argv.push_back(s.data());
         argv.push_back(nullptr);

@@ -205,12 +205,4 @@ std::string readTextFile(const fs::path& path) {
 
 fs::path testData(const std::string& name) { return fs::path(VB_TEST_DATA) / name; }
 
-std::string dumpLines(const std::string& dump, const std::string& prefix) {
-    std::istringstream in(dump);
-    std::string out;
-    for (std::string line; std::getline(in, line);) {
-        size_t start = line.find_first_not_of(' ');
-        if (start != std::string::npos && line.compare(start, prefix.size(), prefix) == 0) out += line.substr(start) + "\n";
-    }
-    return out;
-}
+std::string dumpLines(const std::string& dump, const std::string& prefix) { return vbTextLines(dump, prefix); }

@@ -1,0 +1,5 @@
+eq p.d = ( a # b )
+eq p.t = ( ( a # b ) $ ( p ) )
+eq p$demorg.d = ( a # b )
+eq p$demorg.t = ( ( a # b ) $ ( p ) )
+eq q.t = ( ( a & b ) $ ( q ) )
