@@ -1,0 +1,6 @@
+eq .in0 = ( a & !b )
+eq .in1 = ( !a & b )
+eq .in2 = ( a & b )
+eq x = ( 1 & ( a & !b ) # 1 & ( a & b ) )
+eq y = ( 1 & ( !a & b ) # 1 & ( a & b ) )
+eq z = ( 1 & !( ( a & !b ) # ( !a & b ) # ( a & b ) ) )
