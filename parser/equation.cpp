@@ -197,7 +197,10 @@ void exprOperand(TokenNode* token) {
         tgtAssignNumber(operand->first, stmt.dontCareAssign);
     } else {
         // A comparison lasts from its left side to the end of the expression.
-        if (token && token->tok == tcCompare) stmt.comparison = true;
+        if (token && token->tok == tcCompare && !stmt.comparison) {
+            stmt.comparison = true;
+            tgtStartComparison();
+        }
         tgtAssignList(operand, stmt.comparison);
     }
     numListEmpty();

@@ -65,7 +65,10 @@ void hdrName(TokenNode* token) {
         errQueue(codeBadHeaderName, nullptr);
         errFatal(-1, nullptr);
     }
-    if (symFindBlock(name)) {
+    // The block being named still carries "no_name": only another block's
+    // name is a duplicate.
+    const SymbolTable* named = symFindBlock(name);
+    if (named && named != symCurrentBlock()) {
         errQueue(codeBadHeaderName, name);
         errFatal(-1, nullptr);
     }

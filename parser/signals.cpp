@@ -3,7 +3,6 @@
 // pops both and returns to hexadecimal, the base the statement left.
 #include "signals.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "errors.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr int codeSizeMismatch = 12;
 constexpr int codeInvalidMinLevel = 31;
 constexpr int codeInvalidDemorgan = 46;
 constexpr int codeInvalidRegisterSelect = 51;
@@ -49,11 +47,7 @@ void assignPins(uint8_t type) {
     const TokenList* numbers = numList();
     const int count = numbers->count, targets = tgtCount();
     const bool modeOne = modeFlagOne();
-    if (count != targets && !modeOne) {
-        char text[64];
-        std::snprintf(text, sizeof text, "lhs size = %d, rhs size = %d", count, targets);
-        errQueue(codeSizeMismatch, text);
-    }
+    if (count != targets && !modeOne) tgtSizeMismatch(count, targets);
     const TokenNode* n = numbers->first;
     for (int i = 0; i < targets; ++i) {
         SymbolNode* s = tgtTarget(i);

@@ -17,6 +17,7 @@
 
 namespace {
 
+constexpr int codeInvalidSyntax = 7;
 constexpr int codeAlreadyAssigned = 11;
 constexpr int codeSizeMismatch = 12;
 constexpr int codeComparisonMismatch = 47;
@@ -132,11 +133,21 @@ bool rewriteComparison(SymbolNode* target) {
 
 void tgtReset() { tgt = TargetState{}; }
 
+void tgtSizeMismatch(int lhs, int rhs) {
+    char text[64];
+    std::snprintf(text, sizeof text, "lhs size = %d, rhs size = %d", lhs, rhs);
+    errQueue(codeSizeMismatch, text);
+}
+
 void tgtSetTargets(const TokenList* list, bool quiet, bool setDpol, bool setLpol, bool setLhsv) {
     tgt = TargetState{};
     SymbolTable* block = symCurrentBlock();
     for (const Element& e : elements(list)) {
-        if (e.item->flags & tokNum) continue;
+        // A number names nothing that could be assigned or declared.
+        if (e.item->flags & tokNum) {
+            errQueue(codeInvalidSyntax, tokText(e.item));
+            continue;
+        }
         SymbolNode* s = symInsert(tokText(e.item), e.ext, quiet, block);
         if (e.item->flags & tokPol) {
             if (setDpol) s->flags |= symDpol;
@@ -207,8 +218,6 @@ void tgtAssignList(const TokenList* operand, bool comparison) {
     if (items.size() == 1 && !(items[0].item->flags & tokNum)) {
         for (int i = 0; i < tgt.count; ++i)
             if (taking(i)) appendTo(i, resolved(items[0]));
-        // An operand no target takes still names a used symbol.
-        if (tgt.count == 0) tokFree(resolved(items[0]));
         return;
     }
     for (size_t i = 0; i < items.size(); ++i) {
@@ -218,11 +227,12 @@ void tgtAssignList(const TokenList* operand, bool comparison) {
         }
         if (taking(int(i))) appendTo(int(i), elementToken(items[i]));
     }
-    if (int(items.size()) < tgt.count) {
-        char text[64];
-        std::snprintf(text, sizeof text, "lhs size = %d, rhs size = %d", tgt.count, int(items.size()));
-        errQueue(codeSizeMismatch, text);
-    }
+    if (int(items.size()) < tgt.count) tgtSizeMismatch(tgt.count, int(items.size()));
+}
+
+void tgtStartComparison() {
+    // A comparison is one bit: one target only.
+    if (tgt.count > 1) tgtSizeMismatch(tgt.count, 1);
 }
 
 void tgtCompleteComparison() {

@@ -10,11 +10,13 @@
 struct SymbolNode;
 
 void tgtReset();
+// Error 12 with the sizes of the two sides.
+void tgtSizeMismatch(int lhs, int rhs);
 
 // Each variable of the list (an extension marker after it gives its
 // extension) is inserted into the current block and becomes a target; a
 // negated variable gets `dpol` or `lpol` when asked, every one `lhsv` when
-// asked. Numbers in the list are no variables and are passed over.
+// asked. A number in the list is error 7 and no target.
 void tgtSetTargets(const TokenList* list, bool quiet, bool setDpol, bool setLpol, bool setLhsv);
 int tgtCount();
 SymbolNode* tgtTarget(int i);
@@ -39,6 +41,9 @@ void tgtAssignNumber(const TokenNode* number, bool dontCare);
 // comparison's target.
 void tgtAssignList(const TokenList* operand, bool comparison);
 
+// The operand before "==" begins a comparison: its result is one bit, so
+// more than one target is error 12.
+void tgtStartComparison();
 // The end of an expression with "==": target.cmp hands the comparison to
 // the declarations file; any other target gets the pairs of its left and
 // right variables as !(right $ left) terms joined by "&".

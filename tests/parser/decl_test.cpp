@@ -164,3 +164,11 @@ TEST_F(Decl, DuplicateHeaderNameEndsThePassAtOnce) {
     EXPECT_EQ(failed(header("one") + "PIN 2 = a;\n" + header("one") + "x = ;\n"),
               (Lines{" 10:Name one;", "            ^", "[0040va] invalid or duplicate header name:  one"}));
 }
+
+TEST_F(Decl, BlockNamedLikeTheUnnamedOne) {
+    // "no_name" is only the name of a block not yet named: a design may take
+    // it once, and a second block of that name is a duplicate.
+    EXPECT_EQ(compiled(header("no_name") + "PIN 2 = a;\n", "design"), "design \"no_name\"\n");
+    EXPECT_EQ(failed(header("no_name") + header("no_name")),
+              (Lines{"  9:Name no_name;", "                ^", "[0040va] invalid or duplicate header name:  no_name"}));
+}

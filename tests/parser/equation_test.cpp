@@ -72,6 +72,10 @@ TEST_F(Equation, TargetsAndOperandsThatDoNotFit) {
         {"w = a;\nw = b;\n", {" 14:w = b;", "      ^", "[0011va] expression already assigned to:  w"}},
         {"[w, w] = [a, b];\n", {" 13:[w, w] = [a, b];", "           ^", "[0011va] expression already assigned to:  w"}},
         {"w = [a, b, c];\n", {" 13:w = [a, b, c];", "                 ^", "[0012va] vector size mismatch:  b"}},
+        {"[w, x] = [a, b] == [c, d];\n",
+         {" 13:[w, x] = [a, b] == [c, d];", "                     ^",
+          "[0012va] vector size mismatch:  lhs size = 2, rhs size = 1"}},
+        {"'b'1 = a;\n", {" 13:'b'1 = a;", "         ^", "[0007va] invalid syntax:  1"}},
         {"[w, x, y] = [a, b] & c;\n",
          {" 13:[w, x, y] = [a, b] & c;", "                       ^",
           "[0012va] vector size mismatch:  lhs size = 3, rhs size = 2"}},
@@ -105,4 +109,18 @@ TEST_F(Equation, CallsThatFailGiveOneMessageEach) {
         {"w = a(b);\n", {" 17:w = a(b);", "            ^", "[0013va] undefined function:  a"}},
     };
     for (const Case& c : cases) EXPECT_EQ(failed(design(functions + c.call)), c.messages) << c.call;
+}
+
+TEST_F(Equation, EveryMessageOnItsLine) {
+    // One source with a mistake of every kind the declarations and equations
+    // report while the source is read: each message after its line in the
+    // listing, with a caret under the place it was found, and the parse
+    // going on to the end.
+    writeSource(slurp(fs::path(PARSER_TEST_DATA) / "equation_messages.pld"));
+    EXPECT_EQ(run("l"), 1);
+    EXPECT_FALSE(fs::exists(vbName));
+    std::string body;
+    for (const std::string& l : listingBody())
+        if (l != " 25:") body += l + "\n";
+    EXPECT_EQ(body, expected("equation_messages.lst"));
 }
