@@ -185,3 +185,20 @@ TEST_F(VbFile, ConversionWithDemorganLevels) {
     EXPECT_EQ(compiled(src, "eq", "", "regs24"), expected("vbpass_demorgan.eq"));
     EXPECT_EQ(lines("sym"), expected("vbpass_demorgan.sym"));
 }
+
+TEST_F(VbFile, SymbolOrderIsTheSameWhateverTheSourceOrder) {
+    // Names with and without an index mixed: indexed names of one base by
+    // their index (a1 before a01 before a10), ahead of longer names on that
+    // base; the same order and ordinals however the source lists them.
+    const std::string order = "a, a1, a01, a2, a10, a1x, ab, b";
+    for (const char* names : {"a10, a2, a1x, a, ab, a01, a1, b", "b, ab, a1x, a10, a2, a01, a1, a"}) {
+        std::istringstream sym(compiled(header("order") + "PIN [2..9] = [" + names + "];\n", "sym"));
+        std::string seen;
+        for (std::string line; std::getline(sym, line);) {
+            const size_t q = line.find('"');
+            const std::string name = line.substr(q + 1, line.find('"', q + 1) - q - 1);
+            if (!name.empty()) seen += (seen.empty() ? "" : ", ") + name;
+        }
+        EXPECT_EQ(seen, order) << names;
+    }
+}
