@@ -14,6 +14,7 @@
 #include "image.h"
 #include "libtest.h"
 #include "library.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -288,22 +289,16 @@ inputs: pin
     EXPECT_EQ(child.record.inputs[1].pin, 3);
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 TEST_F(Builder, DumpOfASmallLibrary) {
-    std::string path = build(slurp(DEVICES_TEST_DIR "/small.dev"));
+    std::string path = build(readFile(DEVICES_TEST_DIR "/small.dev"));
     std::string out = (dir / "dump.txt").string();
     FILE* f = std::fopen(out.c_str(), "w");
     ASSERT_NE(f, nullptr);
     thePass.kind = PassKind::A;
     EXPECT_EQ(imgDump(path.c_str(), f), 0);
     std::fclose(f);
-    EXPECT_EQ(slurp(out), slurp(DEVICES_TEST_DIR "/small.dump"));
+    EXPECT_EQ(readFile(out), readFile(DEVICES_TEST_DIR "/small.dump"));
 }
 
 TEST_F(Builder, TheCommandWritesAWholeFileOrNone) {
@@ -317,7 +312,7 @@ TEST_F(Builder, TheCommandWritesAWholeFileOrNone) {
     };
     EXPECT_NE(run(good + " " + bad), 0);
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(slurp(err), "vorndl: " + bad + ":3: value 256 too wide for general.npins (8 bits)\n");
+    EXPECT_EQ(readFile(err), "vorndl: " + bad + ":3: value 256 too wide for general.npins (8 bits)\n");
     ASSERT_EQ(run(good), 0);
     std::vector<uint8_t> first = readBytes(out);
     EXPECT_NE(run(bad), 0);

@@ -30,7 +30,7 @@ TEST_F(Declarations, FileForPassC) {
                 "PROPERTY DARVEX { SECURITY = ON ; };\n"
                 "property PINATTR { PULL_UP a3 ; fixed a2 ; };\n");
     ASSERT_EQ(run("l"), 0) << ::testing::PrintToString(messages());
-    EXPECT_EQ(slurp(oedPath()), expected("declarations.oed"));
+    EXPECT_EQ(readFile(oedPath()), expected("declarations.oed"));
 }
 
 TEST_F(Declarations, ComparisonToCmp) {
@@ -47,7 +47,7 @@ TEST_F(Declarations, ComparisonToCmp) {
     std::string dump = vbFormatText(vb);
     if (dump.find("  eq ") == std::string::npos) GTEST_SKIP() << "the equation actions write no equation yet";
     EXPECT_EQ(dump.find("eq y.cmp"), std::string::npos);
-    EXPECT_EQ(slurp(oedPath()), "PROPERTY INTEL @EQ y.cmp = [ a1, a0 ] == [b1, b0]\r\n");
+    EXPECT_EQ(readFile(oedPath()), "PROPERTY INTEL @EQ y.cmp = [ a1, a0 ] == [b1, b0]\r\n");
 }
 
 TEST_F(Declarations, NoFileWithoutDeclarations) {
@@ -94,7 +94,7 @@ TEST_F(Declarations, KnownEntityAfterShortTable) {
     writeDef("E : p 5 , q 1 , r");
     writeSource(header() + "pin 2 = a0;\nDECLARE E q a0;\n");
     ASSERT_EQ(run(""), 0) << ::testing::PrintToString(messages());
-    EXPECT_EQ(slurp(oedPath()), "DECLARE E q :  [ a0 ] ;\r\n");
+    EXPECT_EQ(readFile(oedPath()), "DECLARE E q :  [ a0 ] ;\r\n");
 }
 
 }  // namespace

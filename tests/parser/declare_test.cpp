@@ -10,7 +10,7 @@ protected:
     fs::path oedPath() const { return dir / "design.oed"; }
     std::string oed() {
         dclClose();
-        return slurp(oedPath());
+        return readFile(oedPath());
     }
     // Runs a DECLARE statement through its actions: entity, instance, the
     // variables, and optionally "=" "(" values ")", then ";".

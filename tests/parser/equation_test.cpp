@@ -116,7 +116,7 @@ TEST_F(Equation, EveryMessageOnItsLine) {
     // report while the source is read: each message after its line in the
     // listing, with a caret under the place it was found, and the parse
     // going on to the end.
-    writeSource(slurp(fs::path(PARSER_TEST_DATA) / "equation_messages.pld"));
+    writeSource(readFile(fs::path(PARSER_TEST_DATA) / "equation_messages.pld"));
     EXPECT_EQ(run("l"), 1);
     EXPECT_FALSE(fs::exists(vbName));
     std::string body;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "window.h"
+#include "testfiles.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -81,18 +82,12 @@ protected:
         return out;
     }
 
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
 
     // The listing with its line ends as written and the creation time
     // replaced by "<date>".
     std::string listing() const {
         static const std::regex date("Created [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}");
-        return std::regex_replace(slurp(listingPath()), date, "Created <date>");
+        return std::regex_replace(readFile(listingPath()), date, "Created <date>");
     }
     // The listing as lines (CR LF taken off).
     Lines listingLines() const {

@@ -23,6 +23,7 @@
 #include "ranges.h"
 #include "symtab.h"
 #include "table.h"
+#include "testfiles.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -148,12 +149,6 @@ protected:
         return out;
     }
 
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
 
     std::vector<std::string> slots;
     fs::path dir;

@@ -8,6 +8,6 @@ protected:
     static std::string expected(const std::string& name) {
         fs::path p = fs::path(PARSER_TEST_DATA) / name;
         EXPECT_TRUE(fs::exists(p)) << p;
-        return slurp(p);
+        return readFile(p);
     }
 };

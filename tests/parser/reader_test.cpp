@@ -45,7 +45,7 @@ TEST_F(PassA, HeaderPadsTheBaseNameToThePageColumn) {
         for (auto& s : slots) argv.push_back(s.data());
         argv.push_back(nullptr);
         ASSERT_EQ(entry(list, status, 9, argv.data()), 0) << c.base;
-        std::string first = slurp(dir / (c.base + ".lst"));
+        std::string first = readFile(dir / (c.base + ".lst"));
         first = first.substr(0, first.find("\r\n"));
         EXPECT_EQ(first, "LISTING FOR LOGIC DESCRIPTION FILE: " + c.base + ".pld" + std::string(c.blanks, ' ') + "Page 1")
             << c.base;

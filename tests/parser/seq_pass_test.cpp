@@ -10,7 +10,7 @@ namespace {
 
 class SeqPass : public VbPass {
 protected:
-    static std::string data(const std::string& name) { return slurp(fs::path(PARSER_TEST_DATA) / name); }
+    static std::string data(const std::string& name) { return readFile(fs::path(PARSER_TEST_DATA) / name); }
 
     // Each equation with the terms its APPENDs OR-ed together sorted, so
     // that equations built from the same transitions in another order
@@ -112,7 +112,7 @@ TEST_F(SeqPass, DevicesWithStateMachines) {
 }
 
 TEST_F(SeqPass, ExampleDesign) {
-    const std::string eq = compiled(slurp(fs::path(VORN_EXAMPLES) / "sequencer.pld"), "eq", "l");
+    const std::string eq = compiled(readFile(fs::path(VORN_EXAMPLES) / "sequencer.pld"), "eq", "l");
     EXPECT_NE(eq.find("eq s0.d = "), std::string::npos) << eq;
     EXPECT_NE(eq.find("eq timeout = ( 1 & ( s1 & !s0 ) & ( abort ) )"), std::string::npos) << eq;
 }

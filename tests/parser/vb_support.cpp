@@ -196,13 +196,6 @@ std::vector<uint8_t> VbTest::fileBytes(const std::string& name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string readTextFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 fs::path testData(const std::string& name) { return fs::path(VB_TEST_DATA) / name; }
 
 std::string dumpLines(const std::string& dump, const std::string& prefix) { return vbTextLines(dump, prefix); }

@@ -4,6 +4,8 @@
 // grammar actions produce.
 #pragma once
 
+#include "testfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -62,7 +64,6 @@ protected:
     std::vector<uint8_t> fileBytes(const std::string& name);
 };
 
-std::string readTextFile(const std::filesystem::path& path);
 std::filesystem::path testData(const std::string& name);
 // Lines of a dump that begin with a prefix (after the indent), e.g. "eq".
 std::string dumpLines(const std::string& dump, const std::string& prefix);

@@ -126,7 +126,7 @@ TEST_F(Vb, DumpOfARealisticDesign) {
     assign("q1.oe", "1");
     assign("carry", "q0 & q1");
     assign("rdy", "carry & !en");
-    EXPECT_EQ(dump({2, 0, 0}), readTextFile(testData("vb_counter.txt")));
+    EXPECT_EQ(dump({2, 0, 0}), readFile(testData("vb_counter.txt")));
     EXPECT_TRUE(messages().empty());
 }
 

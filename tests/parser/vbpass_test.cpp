@@ -17,7 +17,7 @@ protected:
         static const std::regex position("size \\d+ offset \\d+");
         return std::regex_replace(dump(), position, "size <size> offset <offset>");
     }
-    std::string example(const std::string& name) const { return slurp(fs::path(VORN_EXAMPLES) / name); }
+    std::string example(const std::string& name) const { return readFile(fs::path(VORN_EXAMPLES) / name); }
 };
 
 }  // namespace

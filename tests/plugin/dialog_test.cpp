@@ -9,7 +9,7 @@
 #include "fakehost.h"
 #include "ini.h"
 #include "msgbox.h"
-#include "tempdir.h"
+#include "testfiles.h"
 #include "timer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "dialogs.h"
 #include "ini.h"
-#include "tempdir.h"
+#include "testfiles.h"
 
 namespace {
 

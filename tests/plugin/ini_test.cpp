@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ini.h"
-#include "tempdir.h"
+#include "testfiles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ini.h"
 #include "server.h"
 #include "settings.h"
-#include "tempdir.h"
+#include "testfiles.h"
 #include "timer.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "cursor.h"
 #include "window.h"
+#include "testfiles.h"
 
 namespace fs = std::filesystem;
 using Entry = int (*)(HWND, HWND, int, char**);
@@ -61,12 +62,6 @@ protected:
         return out;
     }
 
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
 
     void* lib = nullptr;
     Entry entry = nullptr;
@@ -174,7 +169,7 @@ TEST_F(PassFrame, QFormGoesToTheOutputOnlyAndTheListingKeepsBrackets) {
     fs::path lst = dir / "x.lst";
     EXPECT_EQ(call("L:" + lst.string() + ";n:3;e:1:x.pld", "ql"), 1);
     EXPECT_EQ(ListBoxLines(list), Lines{"x.pld(3) : Error [0001va] :first message x.pld"});
-    EXPECT_EQ(slurp(lst), "[0001va] first message x.pld\r\n") << "text files end lines with CR LF";
+    EXPECT_EQ(readFile(lst), "[0001va] first message x.pld\r\n") << "text files end lines with CR LF";
 }
 
 TEST_F(PassFrame, ErrorsAndWarningsNotifyTheStatusWindow) {

@@ -1,4 +1,5 @@
-// A temporary directory for one test, removed with everything in it.
+// Files for tests: a temporary directory removed with everything in it,
+// and whole files read and written as bytes.
 #pragma once
 
 #include <cstdlib>
@@ -26,14 +27,14 @@ private:
     std::string path_;
 };
 
-inline std::string readFile(const std::string& path) {
+inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-inline void writeFile(const std::string& path, const std::string& text) {
+inline void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
