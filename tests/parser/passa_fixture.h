@@ -14,37 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "passlibrary.h"
 #include "window.h"
 #include "testfiles.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-class PassA : public ::testing::Test {
+class PassA : public PassLibraryTest {
 protected:
-    using Entry = int (*)(HWND, HWND, int, char**);
-
-    void SetUp() override {
-        lib = dlopen(VORNA3_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        entry = reinterpret_cast<Entry>(dlsym(lib, "VornaProc"));
-        ASSERT_NE(entry, nullptr);
-        list = CreateListBox();
-        status = CreateRecorder();
-        dir = fs::temp_directory_path() / ("vorn-passa-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        cwd = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(cwd);
-        DestroyWindow(list);
-        DestroyWindow(status);
-        fs::remove_all(dir);
-        if (lib) dlclose(lib);
-    }
+    void SetUp() override { load(VORNA3_PATH, "VornaProc", "vorn-passa"); }
 
     // The source as VA<id> for the job id 123456 (pass A makes it 023456).
     static constexpr const char* vaName = "VA023456";
@@ -123,10 +102,6 @@ protected:
         return lines;
     }
 
-    void* lib = nullptr;
-    Entry entry = nullptr;
-    HWND list = nullptr, status = nullptr;
-    fs::path dir, cwd;
     std::string libPath = VORN_LIBRARY_PATH;
     std::string job;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cursor.h"
+#include "passlibrary.h"
 #include "window.h"
 #include "testfiles.h"
 
@@ -18,28 +19,9 @@ namespace fs = std::filesystem;
 using Entry = int (*)(HWND, HWND, int, char**);
 using Lines = std::vector<std::string>;
 
-class PassFrame : public ::testing::Test {
+class PassFrame : public PassLibraryTest {
 protected:
-    void SetUp() override {
-        lib = dlopen(TESTPASS_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        entry = reinterpret_cast<Entry>(dlsym(lib, "VorntProc"));
-        ASSERT_NE(entry, nullptr);
-        list = CreateListBox();
-        status = CreateRecorder();
-        dir = fs::temp_directory_path() / ("vorn-shell-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        cwd = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(cwd);
-        DestroyWindow(list);
-        DestroyWindow(status);
-        fs::remove_all(dir);
-        if (lib) dlclose(lib);
-    }
+    void SetUp() override { load(TESTPASS_PATH, "VorntProc", "vorn-shell"); }
 
     // Calls the entry with a full vector: kind picks the pass's message forms.
     int call(const std::string& script, const std::string& options = "", const std::string& kind = "A",
@@ -61,12 +43,6 @@ protected:
         }
         return out;
     }
-
-
-    void* lib = nullptr;
-    Entry entry = nullptr;
-    HWND list = nullptr, status = nullptr;
-    fs::path dir, cwd;
 };
 
 TEST_F(PassFrame, FewerThanThreeArgumentsFailsSilently) {

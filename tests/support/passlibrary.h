@@ -1,0 +1,49 @@
+// A pass library loaded as a driver loads it and called through its entry
+// with a list box and a recording status window, inside a temporary
+// directory that is the current directory for the length of the test.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "window.h"
+
+class PassLibraryTest : public ::testing::Test {
+protected:
+    using Entry = int (*)(HWND, HWND, int, char**);
+
+    // Loads the library and binds its entry; a failure ends the test.
+    void load(const char* path, const char* entryName, const std::string& dirPrefix) {
+        namespace fs = std::filesystem;
+        lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        entry = reinterpret_cast<Entry>(dlsym(lib, entryName));
+        ASSERT_NE(entry, nullptr);
+        list = CreateListBox();
+        status = CreateRecorder();
+        dir = fs::temp_directory_path() / (dirPrefix + "-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        cwd = fs::current_path();
+        fs::current_path(dir);
+    }
+
+    void TearDown() override {
+        namespace fs = std::filesystem;
+        if (!cwd.empty()) fs::current_path(cwd);
+        DestroyWindow(list);
+        DestroyWindow(status);
+        if (!dir.empty()) fs::remove_all(dir);
+        if (lib) dlclose(lib);
+    }
+
+    void* lib = nullptr;
+    Entry entry = nullptr;
+    HWND list = nullptr, status = nullptr;
+    std::filesystem::path dir, cwd;
+};
