@@ -10,8 +10,6 @@
 
 namespace {
 
-bool fits(size_t size, const VbField& f) { return size_t(f.offset) + f.width <= size; }
-
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
     char buf[256];
@@ -22,76 +20,7 @@ std::string format(const char* fmt, ...) {
     return buf;
 }
 
-template <size_t N>
-void getBytes(std::span<const uint8_t> rec, const VbField& f, char (&out)[N]) {
-    static_assert(N > 0);
-    std::memset(out, 0, N);
-    if (!fits(rec.size(), f)) return;
-    std::memcpy(out, rec.data() + f.offset, std::min<size_t>(N, f.width));
-}
-
 }  // namespace
-
-void vbPutNumber(std::span<uint8_t> rec, const VbField& f, uint32_t value) {
-    if (!fits(rec.size(), f)) return;
-    for (uint16_t i = 0; i < f.width && i < 4; ++i) rec[f.offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t vbGetNumber(std::span<const uint8_t> rec, const VbField& f) {
-    if (!fits(rec.size(), f)) return 0;
-    uint32_t v = 0;
-    for (uint16_t i = 0; i < f.width && i < 4; ++i) v |= uint32_t(rec[f.offset + i]) << (8 * i);
-    return v;
-}
-
-void vbPutText(std::span<uint8_t> rec, const VbField& f, const char* text, size_t maxChars) {
-    if (!fits(rec.size(), f)) return;
-    std::memset(rec.data() + f.offset, 0, f.width);
-    size_t n = text ? std::strlen(text) : 0;
-    n = std::min({n, maxChars, size_t(f.width)});
-    if (n) std::memcpy(rec.data() + f.offset, text, n);
-}
-
-void vbPutBytes(std::span<uint8_t> rec, const VbField& f, const char* bytes) {
-    if (!fits(rec.size(), f)) return;
-    std::memcpy(rec.data() + f.offset, bytes, f.width);
-}
-
-std::string vbGetText(std::span<const uint8_t> rec, const VbField& f) {
-    if (!fits(rec.size(), f)) return {};
-    const char* p = reinterpret_cast<const char*>(rec.data() + f.offset);
-    return std::string(p, strnlen(p, f.width));
-}
-
-void vbEncodeHeader(const PassFileHeader& h, uint8_t out[vbHeaderSize]) {
-    std::span<uint8_t> rec(out, vbHeaderSize);
-    std::memset(out, 0, vbHeaderSize);
-    vbPutNumber(rec, vbh::magic, h.magic);
-    vbPutNumber(rec, vbh::version, h.version);
-    vbPutNumber(rec, vbh::nsym, h.nsym);
-    vbPutBytes(rec, vbh::fmt, h.fmt);
-    vbPutBytes(rec, vbh::design, h.design);
-    vbPutBytes(rec, vbh::part, h.part);
-    vbPutNumber(rec, vbh::libFlags, h.libFlags);
-    vbPutNumber(rec, vbh::libSize, h.libSize);
-    vbPutNumber(rec, vbh::libOffset, h.libOffset);
-    vbPutNumber(rec, vbh::textlen, h.textlen);
-}
-
-PassFileHeader vbDecodeHeader(std::span<const uint8_t, vbHeaderSize> in) {
-    PassFileHeader h;
-    h.magic = static_cast<uint16_t>(vbGetNumber(in, vbh::magic));
-    h.version = static_cast<uint16_t>(vbGetNumber(in, vbh::version));
-    h.nsym = static_cast<uint16_t>(vbGetNumber(in, vbh::nsym));
-    getBytes(in, vbh::fmt, h.fmt);
-    getBytes(in, vbh::design, h.design);
-    getBytes(in, vbh::part, h.part);
-    h.libFlags = static_cast<uint8_t>(vbGetNumber(in, vbh::libFlags));
-    h.libSize = vbGetNumber(in, vbh::libSize);
-    h.libOffset = vbGetNumber(in, vbh::libOffset);
-    h.textlen = static_cast<uint16_t>(vbGetNumber(in, vbh::textlen));
-    return h;
-}
 
 void vbEncodeSymbol(const SymbolRecord& s, uint8_t out[vbSymbolSize]) {
     std::span<uint8_t> rec(out, vbSymbolSize);

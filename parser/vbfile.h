@@ -9,34 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "passfile.h"
+
 constexpr uint16_t vbMagic = 0xD432;
-constexpr size_t vbHeaderSize = 131;
+constexpr size_t vbHeaderSize = passHeaderSize;
 constexpr size_t vbSymbolSize = 52;
 constexpr size_t vbTokenSize = 6;
 
-// One field of a record: its name, offset and width in bytes; a text field
-// is a byte array, every other field an unsigned little-endian number.
-struct VbField {
-    const char* name;
-    uint16_t offset;
-    uint16_t width;
-    bool text;
-};
-
-// `PassFileHeader`, 131 bytes; every byte not in a field is 0.
-namespace vbh {
-inline constexpr VbField magic{"magic", 0, 2, false};
-inline constexpr VbField version{"version", 2, 2, false};
-inline constexpr VbField nsym{"nsym", 4, 2, false};
-inline constexpr VbField fmt{"fmt", 8, 16, true};
-inline constexpr VbField design{"design", 72, 29, true};
-inline constexpr VbField part{"part", 101, 17, true};  // `libent`: a copy of the directory entry
-inline constexpr VbField libFlags{"flags", 118, 1, false};
-inline constexpr VbField libSize{"size", 119, 4, false};
-inline constexpr VbField libOffset{"offset", 123, 4, false};
-inline constexpr VbField textlen{"textlen", 129, 2, false};
-inline constexpr VbField all[] = {magic, version, nsym, fmt, design, part, libFlags, libSize, libOffset, textlen};
-}  // namespace vbh
+// The field table entry, the field accessors and the section header are the
+// shell's, shared with the term-frame files.
+using VbField = RecField;
+namespace vbh = pfh;
+inline void vbPutNumber(std::span<uint8_t> r, const VbField& f, uint32_t v) { recPutNumber(r, f, v); }
+inline uint32_t vbGetNumber(std::span<const uint8_t> r, const VbField& f) { return recGetNumber(r, f); }
+inline void vbPutText(std::span<uint8_t> r, const VbField& f, const char* t, size_t n) { recPutText(r, f, t, n); }
+inline void vbPutBytes(std::span<uint8_t> r, const VbField& f, const char* b) { recPutBytes(r, f, b); }
+inline std::string vbGetText(std::span<const uint8_t> r, const VbField& f) { return recGetText(r, f); }
 
 // `SymbolRecord`, 52 bytes.
 namespace vbs {
@@ -79,28 +67,6 @@ constexpr uint8_t vbFlagOwn = 0x08;
 constexpr uint8_t vbFlagNum = 0x10;
 constexpr uint8_t vbFlagTarget = vbFlagSym | vbFlagOwn;  // 10: the target record
 
-// Field access on a record; a field outside the record is ignored on write
-// and reads as 0 / empty.
-void vbPutNumber(std::span<uint8_t> record, const VbField& field, uint32_t value);
-uint32_t vbGetNumber(std::span<const uint8_t> record, const VbField& field);
-// Copies at most maxChars characters of text; the rest of the field is 0.
-void vbPutText(std::span<uint8_t> record, const VbField& field, const char* text, size_t maxChars);
-void vbPutBytes(std::span<uint8_t> record, const VbField& field, const char* bytes);  // all `width` bytes
-std::string vbGetText(std::span<const uint8_t> record, const VbField& field);      // up to a NUL or the width
-
-struct PassFileHeader {
-    uint16_t magic = vbMagic;
-    uint16_t version = 0;
-    uint16_t nsym = 0;
-    char fmt[16] = {};
-    char design[29] = {};
-    char part[17] = {};
-    uint8_t libFlags = 0;
-    uint32_t libSize = 0;
-    uint32_t libOffset = 0;
-    uint16_t textlen = 0;
-};
-
 struct SymbolRecord {
     std::string name;
     std::string ext;
@@ -118,8 +84,9 @@ struct TokenRecord {
     uint32_t value = 0;
 };
 
-void vbEncodeHeader(const PassFileHeader& h, uint8_t out[vbHeaderSize]);
-PassFileHeader vbDecodeHeader(std::span<const uint8_t, vbHeaderSize> in);
+// VB headers carry magic 0xD432.
+inline void vbEncodeHeader(const PassFileHeader& h, uint8_t out[vbHeaderSize]) { pfEncodeHeader(h, out); }
+inline PassFileHeader vbDecodeHeader(std::span<const uint8_t, vbHeaderSize> in) { return pfDecodeHeader(in); }
 // Names longer than 32 characters and extensions longer than 9 are cut.
 void vbEncodeSymbol(const SymbolRecord& s, uint8_t out[vbSymbolSize]);
 SymbolRecord vbDecodeSymbol(std::span<const uint8_t, vbSymbolSize> in);

@@ -61,6 +61,7 @@ const TokenNode* headerItem(const SymbolTable* block, int code) {
 
 PassFileHeader blockHeader(const SymbolTable* block, uint16_t nsym) {
     PassFileHeader h;
+    h.magic = vbMagic;
     h.nsym = nsym;
     const int highest = std::max(vb.options.highestMinLevel, vb.options.defaultMinLevel);
     h.fmt[0] = highest < 2 ? ':' : '.';

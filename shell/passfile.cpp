@@ -1,0 +1,81 @@
+// Field access on the records of the intermediate files and the codec of
+// `PassFileHeader`, field by field from the offset table of passfile.h.
+#include "passfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool fits(size_t size, const RecField& f) { return size_t(f.offset) + f.width <= size; }
+
+template <size_t N>
+void getBytes(std::span<const uint8_t> rec, const RecField& f, char (&out)[N]) {
+    static_assert(N > 0);
+    std::memset(out, 0, N);
+    if (!fits(rec.size(), f)) return;
+    std::memcpy(out, rec.data() + f.offset, std::min<size_t>(N, f.width));
+}
+
+}  // namespace
+
+void recPutNumber(std::span<uint8_t> rec, const RecField& f, uint32_t value) {
+    if (!fits(rec.size(), f)) return;
+    for (uint16_t i = 0; i < f.width && i < 4; ++i) rec[f.offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t recGetNumber(std::span<const uint8_t> rec, const RecField& f) {
+    if (!fits(rec.size(), f)) return 0;
+    uint32_t v = 0;
+    for (uint16_t i = 0; i < f.width && i < 4; ++i) v |= uint32_t(rec[f.offset + i]) << (8 * i);
+    return v;
+}
+
+void recPutText(std::span<uint8_t> rec, const RecField& f, const char* text, size_t maxChars) {
+    if (!fits(rec.size(), f)) return;
+    std::memset(rec.data() + f.offset, 0, f.width);
+    size_t n = text ? std::strlen(text) : 0;
+    n = std::min({n, maxChars, size_t(f.width)});
+    if (n) std::memcpy(rec.data() + f.offset, text, n);
+}
+
+void recPutBytes(std::span<uint8_t> rec, const RecField& f, const char* bytes) {
+    if (!fits(rec.size(), f)) return;
+    std::memcpy(rec.data() + f.offset, bytes, f.width);
+}
+
+std::string recGetText(std::span<const uint8_t> rec, const RecField& f) {
+    if (!fits(rec.size(), f)) return {};
+    const char* p = reinterpret_cast<const char*>(rec.data() + f.offset);
+    return std::string(p, strnlen(p, f.width));
+}
+
+void pfEncodeHeader(const PassFileHeader& h, uint8_t out[passHeaderSize]) {
+    std::span<uint8_t> rec(out, passHeaderSize);
+    std::memset(out, 0, passHeaderSize);
+    recPutNumber(rec, pfh::magic, h.magic);
+    recPutNumber(rec, pfh::version, h.version);
+    recPutNumber(rec, pfh::nsym, h.nsym);
+    recPutBytes(rec, pfh::fmt, h.fmt);
+    recPutBytes(rec, pfh::design, h.design);
+    recPutBytes(rec, pfh::part, h.part);
+    recPutNumber(rec, pfh::libFlags, h.libFlags);
+    recPutNumber(rec, pfh::libSize, h.libSize);
+    recPutNumber(rec, pfh::libOffset, h.libOffset);
+    recPutNumber(rec, pfh::textlen, h.textlen);
+}
+
+PassFileHeader pfDecodeHeader(std::span<const uint8_t, passHeaderSize> in) {
+    PassFileHeader h;
+    h.magic = static_cast<uint16_t>(recGetNumber(in, pfh::magic));
+    h.version = static_cast<uint16_t>(recGetNumber(in, pfh::version));
+    h.nsym = static_cast<uint16_t>(recGetNumber(in, pfh::nsym));
+    getBytes(in, pfh::fmt, h.fmt);
+    getBytes(in, pfh::design, h.design);
+    getBytes(in, pfh::part, h.part);
+    h.libFlags = static_cast<uint8_t>(recGetNumber(in, pfh::libFlags));
+    h.libSize = recGetNumber(in, pfh::libSize);
+    h.libOffset = recGetNumber(in, pfh::libOffset);
+    h.textlen = static_cast<uint16_t>(recGetNumber(in, pfh::textlen));
+    return h;
+}
