@@ -1,0 +1,168 @@
+// Positional cubes, covers and cube lists: the set layer every operator of
+// the minimizer works on. A cube is a bit set with one bit per part of each
+// variable (two per binary input, one per output column); storage is MemNodes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// A set: word 0 is the header (data word count, flags, 16-bit key), words
+// 1 .. n hold the parts; part i is bit (i & 31) of word (i >> 5) + 1.
+using Cube = uint32_t*;
+using CubeC = const uint32_t*;
+
+constexpr uint32_t setCountMask = 0x3FF;
+constexpr uint32_t RELESSEN = 0x400;   // relatively essential (expand: covered others)
+constexpr uint32_t COVERED = 0x800;
+constexpr uint32_t REDUND = 0x1000;
+constexpr uint32_t ACTIVE = 0x2000;
+constexpr uint32_t NONESSEN = 0x4000;
+constexpr uint32_t PRIME = 0x8000;
+constexpr uint32_t setFlagMask = 0xFC00;
+
+// Words of a set of n parts, header included.
+inline int setWords(int n) { return n <= 0 ? 2 : ((n - 1) >> 5) + 2; }
+inline int setLoop(CubeC a) { return int(a[0] & setCountMask); }
+inline bool setHasPart(CubeC a, int i) { return (a[(i >> 5) + 1] >> (i & 31)) & 1u; }
+inline void setInsert(Cube a, int i) { a[(i >> 5) + 1] |= 1u << (i & 31); }
+inline void setRemove(Cube a, int i) { a[(i >> 5) + 1] &= ~(1u << (i & 31)); }
+inline bool testFlag(CubeC a, uint32_t f) { return (a[0] & f) != 0; }
+inline void setFlag(Cube a, uint32_t f) { a[0] |= f; }
+inline void resetFlag(Cube a, uint32_t f) { a[0] &= ~f; }
+inline unsigned getKey(CubeC a) { return a[0] >> 16; }
+inline void putKey(Cube a, unsigned key) { a[0] = (a[0] & 0xFFFFu) | ((key & 0xFFFFu) << 16); }
+
+// The variables of one PLA: binary inputs first, then the multiple-valued
+// ones (in pass M exactly one, the output variable, one part per column).
+struct CubeInfo {
+    int numBinary = 0;
+    int numVars = 0;
+    int size = 0;              // parts of a cube
+    int* partSize = nullptr;   // per variable
+    int* firstPart = nullptr;
+    int* lastPart = nullptr;
+    int* firstWord = nullptr;
+    int* lastWord = nullptr;
+    int* sparse = nullptr;     // 0 binary, 1 multiple-valued
+    Cube* varMask = nullptr;   // per variable: exactly its parts
+    Cube binaryMask = nullptr;
+    Cube mvMask = nullptr;
+    int inWord = -1;           // last word of the binary parts, -1 without any
+    uint32_t inMask = 0;       // even bits of the binary parts in word inWord
+    Cube temp[10] = {};        // scratch cubes 0 .. 9
+    Cube fullSet = nullptr;
+    Cube emptySet = nullptr;
+    // Column-count scratch of the column analysis.
+    int* partZeros = nullptr;  // per part
+    int* varZeros = nullptr;   // per variable
+    int* partsActive = nullptr;
+    int* isUnate = nullptr;
+    int varsActive = 0;
+    int varsUnate = 0;
+    int bestVar = 0;
+};
+extern CubeInfo cubeInfo;
+
+// Forgets the structure (its blocks go with the MemNodes sweep).
+void cubeReset();
+// The structure of numBinary binary inputs and one output variable of
+// outputSize parts (0: no output variable). No full cube: fatal 1006.
+void cubeSetup(int numBinary, int outputSize);
+// The output variable (the last one), -1 when there is none.
+int cubeOutputVar();
+
+// Sets from MemNodes.
+Cube setNew(int n);        // empty set of n parts
+Cube cubeNew();            // empty cube of cubeInfo.size parts
+Cube setSave(CubeC a);     // a copy
+void setFree(Cube a);
+
+// Set operations; all but clear, fill and copy run over the data words of
+// their source and keep the result's own flags and key.
+Cube setClear(Cube r, int n);
+Cube setFill(Cube r, int n);
+Cube setCopy(Cube r, CubeC a);
+Cube setAnd(Cube r, CubeC a, CubeC b);
+Cube setOr(Cube r, CubeC a, CubeC b);
+Cube setDiff(Cube r, CubeC a, CubeC b);  // a and not b
+Cube setXor(Cube r, CubeC a, CubeC b);
+bool setpEmpty(CubeC a);
+bool setpEqual(CubeC a, CubeC b);
+bool setpDisjoint(CubeC a, CubeC b);
+bool setpImplies(CubeC a, CubeC b);      // a is a subset of b
+bool setpFull(CubeC a);                  // every part of a cube
+int setCount(CubeC a);
+int setCommonCount(CubeC a, CubeC b);
+extern const std::array<uint8_t, 256> bitCountTable;
+
+// Cube tests and operations over the variables of cubeInfo.
+bool isFullRow(CubeC p, CubeC cof);      // p | cof is the full cube
+bool cubesIntersect(CubeC a, CubeC b);
+int distanceCapped(CubeC a, CubeC b);    // disjoint variables, counting stops at 2
+int cubeDistance(CubeC a, CubeC b);
+void lowerDisjoint(Cube x, CubeC a, CubeC b);
+bool consensus(Cube r, CubeC a, CubeC b);
+bool shareActiveVar(CubeC a, CubeC b);
+bool varIsFull(CubeC a, int var);        // a has every part of var
+bool varIsEmpty(CubeC a, int var);       // a has no part of var
+int varPartCount(CubeC a, int var);
+
+// A cover: a family of cubes of one width, stored one after the other.
+struct Cover {
+    int wsize = 0;      // words per cube, header included
+    int sfSize = 0;     // parts per cube
+    int capacity = 0;
+    int count = 0;
+    int activeCount = 0;
+    uint32_t* data = nullptr;
+    Cover* next = nullptr;  // free list
+};
+inline Cube coverCube(const Cover* A, int i) { return A->data + long(i) * A->wsize; }
+
+// Empties the free list of cover records (before each minimization run).
+void coverResetFreeList();
+Cover* coverNew(int capacity, int parts);
+void coverFree(Cover* A);
+Cover* coverSave(const Cover* A);
+Cover* coverCopy(Cover* R, const Cover* A);  // R := A's cubes (R grows as needed)
+Cover* coverJoin(const Cover* A, const Cover* B);
+Cover* coverAppend(Cover* A, Cover* B);      // B freed; A in place or replaced
+Cover* coverAddCube(Cover* A, CubeC p);      // a full A is replaced by one with room for one more
+void coverActivateAll(Cover* A);
+Cover* coverDropInactive(Cover* A);
+int* coverColumnCounts(const Cover* A);      // per part, the cubes that have it
+void addPartCounts(CubeC a, int* counts, int w);
+Cube* coverToArray(const Cover* A);          // null-terminated
+Cover* arrayToCover(Cube* array, int n, int parts);
+
+// Orderings: <0 when a comes first. Words compare as unsigned values from the
+// last data word down to word 1.
+using CubeOrder = int (*)(CubeC a, CubeC b);
+int orderDescending(CubeC a, CubeC b);   // larger key first, then larger words
+int orderAscending(CubeC a, CubeC b);
+int orderLex(CubeC a, CubeC b);          // larger words first, keys ignored
+int orderIgnoringVar(CubeC a, CubeC b);  // orderLex of each cube | scratch cube 0
+void cubeSortArray(Cube* array, int n, CubeOrder order);
+// Key of every cube := setCount; the cubes as an array sorted by order.
+Cube* coverSortArray(Cover* A, CubeOrder order);
+
+// Family operations; each consumes its covers and returns a new one.
+Cover* coverRemoveContained(Cover* A);
+Cover* coverRemoveDuplicates(Cover* A);
+Cover* coverUnion(Cover* A, Cover* B);
+Cover* coverLexSort(Cover* A);
+Cover* coverSizeSort(Cover* A);
+Cover* coverMergeDistance1(Cover* A, int var);
+
+// A cube list: the cofactor cube `cof` and pointers to cubes of covers.
+struct CubeList {
+    Cube cof = nullptr;
+    int slots = 3;          // cubes + 3 (cof, this count, the terminator)
+    Cube* cubes = nullptr;  // cubes[0 .. count-1], then null
+};
+inline int cubeListCount(const CubeList* T) { return T->slots - 3; }
+// A list with room for n cubes, none yet, an empty cof.
+CubeList* cubeListNew(int n);
+void cubeListAdd(CubeList* T, Cube p);  // within the room given
+void cubeListFree(CubeList* T);
+CubeList* cubeListOf(const Cover* A, const Cover* B = nullptr, const Cover* C = nullptr);
