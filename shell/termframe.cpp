@@ -138,6 +138,23 @@ bool tfWriteMarker(FILE* f, uint16_t flags) {
     return tfWriteFrameHeader(f, h);
 }
 
+bool tfWriteBytes(FILE* f, const void* bytes, size_t size) { return writeAll(f, bytes, size); }
+
+bool tfWriteContents(FILE* f, const TfContents& contents) {
+    for (const TfSection& sec : contents.sections) {
+        PassFileHeader h = sec.header;
+        h.textlen = static_cast<uint16_t>(sec.texts.size());
+        if (!tfWriteHeader(f, h, sec.texts.data()) || !tfWriteEntries(f, sec.entries)) return false;
+        for (const TermFrame& fr : sec.frames) {
+            FrameHeader fh = fr.header;
+            if (fr.body.size() != size_t(fh.cnt) * tfRowWords(fh.nvar)) return false;
+            if (!tfWriteFrame(f, fh, fr.body.data())) return false;
+        }
+        if (sec.marker && !tfWriteMarker(f, sec.marker)) return false;
+    }
+    return true;
+}
+
 bool tfReadFile(std::span<const uint8_t> data, TfContents* out, std::string* error) {
     *out = TfContents{};
     error->clear();
@@ -147,6 +164,7 @@ bool tfReadFile(std::span<const uint8_t> data, TfContents* out, std::string* err
         return false;
     };
     for (int n = 0;; ++n) {
+        if (data.size() == pos) return fail(format("section %d: file ends before its header (offset %zu)", n, pos));
         if (data.size() - pos < passHeaderSize)
             return fail(format("section %d: file ends inside the header (offset %zu)", n, pos));
         out->sections.emplace_back();
@@ -248,7 +266,9 @@ std::string tfFormatText(const TfContents& contents) {
                       unsigned(h.libSize), unsigned(h.libOffset), unsigned(h.textlen));
         for (size_t i = 0; i < sec.texts.size();) {
             size_t k = strnlen(sec.texts.data() + i, sec.texts.size() - i);
-            out += "  text \"" + printable(sec.texts.substr(i, k)) + "\"\n";
+            out += "  text \"" + printable(sec.texts.substr(i, k)) + "\"";
+            if (i + k == sec.texts.size()) out += " (no terminator)";
+            out += "\n";
             i += k + 1;
         }
         for (size_t i = 0; i < sec.entries.size(); ++i) {
@@ -270,9 +290,10 @@ std::string tfFormatText(const TfContents& contents) {
             const size_t w = tfPtbase(fh.nvar);
             for (unsigned r = 0; r < fh.cnt; ++r) {
                 const uint16_t* row = fr.row(r);
-                out += format("    row %u kind=%u var=%s dat=%s pol=%s", r, unsigned(row[w]),
-                              bits(row, fh.nvar).c_str(), bits(row + w, fh.nvar).c_str(),
-                              bits(row + 2 * w, fh.nvar).c_str());
+                // The bit strings are as long as the frame is wide: no fixed buffer.
+                out += format("    row %u kind=%u", r, unsigned(row[w]));
+                out += " var=" + bits(row, fh.nvar) + " dat=" + bits(row + w, fh.nvar) +
+                       " pol=" + bits(row + 2 * w, fh.nvar);
                 if (row[0] || row[2 * w]) out += format(" ctl=%u,%u", unsigned(row[0]), unsigned(row[2 * w]));
                 out += "\n";
             }

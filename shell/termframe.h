@@ -133,6 +133,8 @@ bool tfWriteFrameHeader(FILE* f, const FrameHeader& h);
 bool tfWriteFrameBody(FILE* f, const uint16_t* words, size_t count);  // count 16-bit words
 bool tfWriteFrame(FILE* f, const FrameHeader& h, const uint16_t* body);  // cnt * tfRowWords(nvar) words
 bool tfWriteMarker(FILE* f, uint16_t flags);  // tfEndOfSection or tfEndOfFile
+// Bytes as they are (a record copied unchanged from another file).
+bool tfWriteBytes(FILE* f, const void* bytes, size_t size);
 
 // One section of a term-frame file as read back.
 struct TfSection {
@@ -153,6 +155,9 @@ struct TfContents {
 // Returns true when the file was read to its end marker.
 bool tfReadFile(std::span<const uint8_t> data, TfContents* out, std::string* error);
 bool tfReadPath(const std::string& path, TfContents* out, std::string* error);
+// Writes contents back through the writers: per section header, texts,
+// entries, frames and its marker (none when the section had none).
+bool tfWriteContents(FILE* f, const TfContents& contents);
 
 // The file as readable text: per section the header fields, the texts, every
 // entry field, each frame's header and its rows as three bit strings with

@@ -32,3 +32,11 @@ mkdir -p "$libwork"
 [ -f "$lib" ] && cp "$lib" "$libwork/vorn.dl"
 "$out/library_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
   -print_final_stats=1 "$libwork"
+
+# The term-frame reader, seeded with the hand-built files of its tests.
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Ishell -Itests/shell shell/termframe.cpp shell/passfile.cpp tests/fuzz/termframe_fuzz.cpp -o "$out/termframe_fuzz"
+tfwork="$out/termframe-corpus"
+mkdir -p "$tfwork"
+VORN_TF_SEEDS="$tfwork" "$out/termframe_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 \
+  -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 "$tfwork"
