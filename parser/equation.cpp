@@ -79,7 +79,12 @@ void varItem(TokenNode* token) {
             // the field stay negated.
             TokenList* members = tokListCopy(field->expr);
             if (negated)
-                for (TokenNode* t = members->first; t; t = t->next) t->flags |= tokPol;
+                for (TokenNode* t = members->first; t; t = t->next) {
+                    if (t->flags & tokNum)
+                        numNegate(t);
+                    else if (t->tok != tcExtMarker)
+                        t->flags |= tokPol;
+                }
             tokListJoin(wsTop(), members);
             tokListClearHead(members);
             tokListRelease(members);
@@ -212,6 +217,9 @@ void exprOperand(TokenNode* token) {
 void stmtEndExpression(TokenNode* token) {
     stmt.append = false;
     stmt.global = false;
+    // A "!" that nothing took (after a syntax error) ends with its statement.
+    stmt.pendingNegation = false;
+    stmt.negatedBrackets = 0;
     if (stmt.comparison) {
         stmt.comparison = false;
         tgtCompleteComparison();

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "equation.h"
 #include "errors.h"
 #include "keywords.h"
 #include "symtab.h"
@@ -153,8 +154,20 @@ void numListItem(TokenNode* token) {
     tokListAppend(token, &num.list);
 }
 
+void numNegate(TokenNode* token) {
+    const NumberPair old = token->value.num ? *token->value.num : NumberPair{0, 0};
+    token->value.num = pairNew();
+    *token->value.num = NumberPair{~old.value & ~old.dcmask, old.dcmask};
+}
+
 void numVarItem(TokenNode* token) {
+    // A "!" in front of the number, or an odd count of negated brackets
+    // around it, is taken by the number: it becomes its complement.
+    StatementState& stmt = stmtState();
+    const bool negated = ((stmt.negatedBrackets + (stmt.pendingNegation ? 1 : 0)) & 1) != 0;
+    stmt.pendingNegation = false;
     num.rangeStart = *makeNumber(token);
+    if (negated) numNegate(token);
     tokListAppend(token, wsTop());
 }
 

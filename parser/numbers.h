@@ -28,6 +28,10 @@ std::string numHexText(uint32_t value);
 // The base letter of a base (2, 8, 16; 10 gives "d").
 const char* numBaseLetter(int base);
 
+// The complement of a number token's value (its don't-care bits stay):
+// the token gets a pair of its own, so copies sharing the old one keep it.
+void numNegate(TokenNode* token);
+
 // Grammar actions.
 void numListItem(TokenNode* token);
 void numVarItem(TokenNode* token);

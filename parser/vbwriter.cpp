@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "errors.h"
 #include "files.h"
@@ -16,9 +17,11 @@
 namespace {
 
 constexpr int codeCouldNotOpen = 1;
+constexpr int codeAlreadyDeclared = 14;
 constexpr int codeDiskWrite = 17;
 constexpr int codeNoExpression = 18;
 constexpr int codeSelfDependent = 30;
+constexpr int codeNameTooLong = 39;
 constexpr int codeTokenUnresolved = 1006;
 constexpr int codeAssignedNotMarked = 1024;
 constexpr int codeNoSymbolFlag = 1035;
@@ -26,6 +29,9 @@ constexpr int codeBadVariableType = 1041;
 constexpr int codeNoDevice = 1042;
 
 constexpr const char* missingItem = "xxxxxx";
+// What the name and extension fields of a symbol record hold.
+constexpr size_t nameWidth = vbs::name.width;
+constexpr size_t extWidth = vbs::ext.width - 1;
 
 struct VbState {
     FILE* stream = nullptr;
@@ -129,11 +135,62 @@ void vbWriteSymbol(SymbolNode& s) {
 }
 
 // The value a token carries into VB: a number its pair's value (the
-// constants of equations hold 0 or 1), the rest is not read.
-uint32_t tokenValue(const TokenNode* t) {
-    if (t->flags & tokNum) return t->value.num ? t->value.num->value : 0;
+// constants of equations hold 0 or 1; a number member of a field or group
+// is its lowest bit, as it gives in an equation), the rest is not read.
+uint32_t tokenValue(const TokenNode* t, bool inList) {
+    if (t->flags & tokNum) {
+        const uint32_t v = t->value.num ? t->value.num->value : 0;
+        return inList ? v & 1 : v;
+    }
     if (t->tok == tcLineNumber) return static_cast<uint32_t>(t->value.word);
     return 0;
+}
+
+bool emptyExpression(const SymbolNode& s) { return s.expr && !s.expr->first; }
+
+// A symbol's name and extension as the record holds them; *cut when
+// either did not fit.
+struct WrittenName {
+    std::string name, ext;
+    bool cut;
+    std::string key() const { return name + '\0' + ext; }
+    std::string shown() const { return ext.empty() ? name : name + "." + ext; }
+};
+WrittenName writtenName(const SymbolNode& s) {
+    const std::string name = s.name ? s.name : "";
+    const std::string ext = symExt(&s);
+    return {name.substr(0, nameWidth), ext.substr(0, extWidth), name.size() > nameWidth || ext.size() > extWidth};
+}
+
+std::string fullName(const SymbolNode& s) {
+    const std::string name = s.name ? s.name : "";
+    return symHasExt(&s) ? name + "." + symExt(&s) : name;
+}
+
+// Names cut to fit their records: one that then equals another symbol of
+// the block is an error naming both (pass B would take them for one); one
+// that stays unique is written cut, with a warning naming what is written.
+void checkCutNames() {
+    const size_t n = vb.array.entries.size();
+    std::unordered_map<std::string, size_t> byName;
+    std::vector<char> collided(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const SymbolNode& s = vb.array.entries[i];
+        const WrittenName written = writtenName(s);
+        auto [it, added] = byName.emplace(written.key(), i);
+        if (added) continue;
+        const std::string a = fullName(vb.array.entries[it->second]), b = fullName(s);
+        if (a == b) continue;  // entries the writer added for one symbol
+        collided[i] = collided[it->second] = 1;
+        const std::string text = a + " and " + b + " (both written as " + written.shown() + ")";
+        errReport(codeAlreadyDeclared, text.c_str());
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const WrittenName written = writtenName(vb.array.entries[i]);
+        if (!written.cut || collided[i]) continue;
+        const std::string text = ":  " + fullName(vb.array.entries[i]) + " written as " + written.shown();
+        errWarn(codeNameTooLong, text.c_str());
+    }
 }
 
 // One expression with its intermediates substituted. Iterative, so that a
@@ -160,7 +217,7 @@ void vbWriteExpression(int parentType, int entry) {
         f.next = t->next;
         if (t->tok == tcExtMarker) continue;  // part of the variable before it
         if (t->tok != tcIdent && t->tok != tcIndexed) {
-            vbWriteToken(t->tok, t->flags, tokenValue(t));
+            vbWriteToken(t->tok, t->flags, tokenValue(t, inList));
             continue;
         }
         if (!(t->flags & tokSym)) errFatal(codeNoSymbolFlag, tokText(t));
@@ -179,8 +236,9 @@ void vbWriteExpression(int parentType, int entry) {
             }
             if (vb.inProgress[j]) errFatal(codeSelfDependent, v.name);
             vbWriteToken(vbTokOpen, ((v.flags & symLpol) != 0) != (pol != 0) ? vbFlagPol : 0, 0);
-            if (!v.expr) {
-                errReport(codeNoExpression, v.name);
+            if (!v.expr || !v.expr->first) {
+                // An empty expression is reported once, with its own equation.
+                if (!v.expr) errReport(codeNoExpression, v.name);
                 vbWriteToken(vbTokClose, 0, 0);
                 break;
             }
@@ -229,6 +287,7 @@ uint16_t vbWriteBlock(SymbolTable* block) {
     symExport(block, &vb.array);
     regConvCodes(block, &vb.array);
     symAddConversionEntries(&vb.array);
+    checkCutNames();
 
     // Inputs the conversion replaced become intermediates named with a '.'.
     for (size_t i = 0; i < vb.array.entries.size(); ++i) {
@@ -248,7 +307,14 @@ uint16_t vbWriteBlock(SymbolTable* block) {
     vb.inProgress.assign(vb.array.entries.size(), 0);
     for (size_t i = 0; i < vb.array.entries.size(); ++i) {
         const SymbolNode& s = vb.array.entries[i];
-        if (s.type != symFunction && s.expr) vbWriteEquation(int(i));
+        if (s.type == symFunction || !s.expr) continue;
+        // "x;" or an intermediate without a term: as if it had no expression
+        // (twins and conversion entries share the expression of their origin).
+        if (emptyExpression(s) && s.type != symField && s.type != symGroup) {
+            if (vb.array.origin[i]) errReport(codeNoExpression, s.name);
+            continue;
+        }
+        vbWriteEquation(int(i));
     }
     return static_cast<uint16_t>(vb.array.entries.size() + 3);
 }

@@ -45,7 +45,6 @@ const Form forms[] = {
      "eq w = ( !( a & b ) # !c )\neq x = ( !( !d ) )\n"},
     {"comparison", "w = [a, b] == [c, d];\nx = e & [k1, k0] == [k3, k2] # f;\n",
      "eq w = ( ( !( c $ a ) & !( d $ b ) ) )\neq x = ( e & ( !( k3 $ k1 ) & !( k2 $ k0 ) ) # f )\n"},
-    {"target without expression", "w;\n", "eq w = ( )\n"},
     {"function call", "FUNCTION fn(p, q) { fn = p & q; }\nw = fn(a, b.d);\n",
      "eq .0.fn = ( a & b.d # 0 )\neq w = ( ( a & b.d # 0 ) )\n"},
     {"numbers, negations and a negated call",
@@ -56,6 +55,17 @@ const Form forms[] = {
      "eq w = ( ( !( !a # 0 ) # 0 ) )\neq x = ( ( !( !a # 0 ) # 0 ) )\n"},
     {"a parameter the body does not use", "FUNCTION first(p, q) { first = p; }\nw = first(a, b);\n",
      "eq .0.first = ( a # 0 )\neq w = ( ( a # 0 ) )\n"},
+    {"a negated number is its complement", "w = !'b'1;\nx = !'h'0 & a;\n[o3..0] = !'h'5;\n",
+     "eq o0 = ( 0 )\neq o1 = ( 1 )\neq o2 = ( 0 )\neq o3 = ( 1 )\neq w = ( 0 )\neq x = ( 1 & a )\n"},
+    {"the number takes the negation, not the variable after it", "[w, x] = [!'b'1, a];\ny = [!'b'0, b]:&;\n",
+     "eq w = ( 0 )\neq x = ( a )\neq y = ( ( 1 & b ) )\n"},
+    {"negated lists and fields complement their numbers",
+     "FIELD fn = [a, 'b'1];\n[w, x] = ![b, 'b'1];\n[y, z] = !fn;\n",
+     "eq fn = ( a 1 )\neq w = ( !b )\neq x = ( 0 )\neq y = ( !a )\neq z = ( 0 )\n"},
+    {"a negated number as an argument", "FUNCTION inv(p) { inv = !p; }\nw = inv(!'b'1);\nx = inv('b'1);\n",
+     "eq .0.inv = ( 1 # 0 )\neq .1.inv = ( 0 # 0 )\neq w = ( ( 1 # 0 ) )\neq x = ( ( 0 # 0 ) )\n"},
+    {"number members of a field are their bits", "FIELD mix = [a, 'h'2, !'h'2, 'b'11];\n[w, x, y, z] = mix;\n",
+     "eq mix = ( a 0 1 1 )\neq w = ( a )\neq x = ( 0 )\neq y = ( 1 )\neq z = ( 1 )\n"},
 };
 
 }  // namespace
@@ -81,6 +91,55 @@ TEST_F(Equation, TargetsAndOperandsThatDoNotFit) {
           "[0012va] vector size mismatch:  lhs size = 3, rhs size = 2"}},
     };
     for (const Case& c : cases) EXPECT_EQ(failed(design(c.body)), c.messages) << c.body;
+}
+
+TEST_F(Equation, NegatedNumberLeavesTheNextStatementAlone) {
+    // The "!" goes with the number: the pin declared next is not active-low
+    // and the target of the next equation is not negated.
+    const std::string src = design("w = !'h'0;\nPIN 22 = v;\nx = a;\nv = b;\n");
+    EXPECT_EQ(compiled(src), "eq v = ( b )\neq w = ( 1 )\neq x = ( a )\n");
+    const std::string symbols = lines("sym");
+    for (const char* name : {"\"v\" \"\" pin 22 type 2 flags 0x41", "\"x\" \"\" pin 19 type 2 flags 0x41"})
+        EXPECT_NE(symbols.find(name), std::string::npos) << name << "\n" << symbols;
+}
+
+TEST_F(Equation, EmptyExpressionIsNoExpression) {
+    struct Case {
+        const char* body;
+        Lines messages;
+    } cases[] = {
+        {"w;\n", {"[0018va] intermediate var not assigned an expression:  w"}},
+        {"t;\nw = a & t;\n", {"[0018va] intermediate var not assigned an expression:  t"}},
+        {"w = a & t;\n", {"[0018va] intermediate var not assigned an expression:  t"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(failed(design(c.body)), c.messages) << c.body;
+    // An empty expression that APPEND adds to is a whole one.
+    EXPECT_EQ(compiled(design("w;\nAPPEND w = a;\n")), "eq w = ( a )\n");
+}
+
+TEST_F(Equation, NamesCutToTheirRecords) {
+    // 32 characters fit; longer names are cut. A cut name that equals
+    // another name of the block is an error naming both; one that equals
+    // nothing is written cut, with a warning.
+    const std::string base = "signal_name_of_thirty_two_chars_";
+    ASSERT_EQ(base.size(), 32u);
+    struct Case {
+        std::string body;
+        Lines messages;
+    } errors[] = {
+        {"PIN 22 = " + base + "one;\nPIN 23 = " + base + "two;\nw = " + base + "one & " + base + "two;\n",
+         {"[0014va] variable already declared:  " + base + "one and " + base + "two (both written as " + base + ")"}},
+        {"PIN 22 = " + base + ";\nPIN 23 = " + base + "x;\nw = " + base + " & " + base + "x;\n",
+         {"[0014va] variable already declared:  " + base + " and " + base + "x (both written as " + base + ")"}},
+        {"PIN 22 = q;\nq.d = a;\nq." + std::string("extension1") + " = b;\nq.extension2 = c;\n",
+         {"[0014va] variable already declared:  q.extension1 and q.extension2 (both written as q.extension)"}},
+    };
+    for (const Case& c : errors) EXPECT_EQ(failed(design(c.body)), c.messages) << c.body;
+
+    writeSource(design("PIN 22 = " + base + "one;\nw = " + base + "one;\n"));
+    ASSERT_EQ(run("", "p22v10"), 0) << ::testing::PrintToString(messages());
+    EXPECT_EQ(messages(), Lines{"[0039va] Please note: line exceeds maximum length:  " + base + "one written as " + base});
+    EXPECT_EQ(lines("eq"), "eq w = ( " + base + " )\n");
 }
 
 TEST_F(Equation, ComparisonOfDifferentSizesEndsThePass) {

@@ -59,6 +59,7 @@ const Form forms[] = {
      "u = !(!a3);\n"
      "s = [a3, a2] == [a1, a0];\n"
      "r;\n"
+     "APPEND r = a0;\n"
      "y.t1 = a2;\n"
      "[k1, k0] = [a1..0].d & [b, c].oe;\n"},
     {"ranges and matches",

@@ -368,7 +368,9 @@ TEST_F(Vb, SymbolRecordFields) {
     EXPECT_EQ(byName[n32 + "."].flags, 2);                               // option m2
     EXPECT_EQ(byName["f."].flags, 0);                                    // fields keep theirs
     EXPECT_EQ(byName["i."].flags, symLhsv | 2);
-    EXPECT_EQ(messages(), std::vector<std::string>{"[1024va] program error:  i"});
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "[0039va] Please note: line exceeds maximum length:  " + n40 + " written as " + n40.substr(0, 32),
+                              "[1024va] program error:  i"}));
     EXPECT_EQ(errCount(), 1);
     // The bytes of the 32-character name: no terminator before the extension.
     Bytes b = fileBytes("VBtest");
