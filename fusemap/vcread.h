@@ -1,0 +1,31 @@
+// The reader of VC<id>, the term-frame file pass M wrote: section headers
+// with their texts, symbol entries, term frames and markers, and the binding
+// of every frame to the symbol of its first owner.
+#pragma once
+
+#include <cstdint>
+
+#include "section.h"
+
+void frmReset();
+// Opens VC<id> for reading ("rb"); fatal 1 with the name when it cannot.
+void frmOpenInput(SectionContext& sec);
+void frmCloseInput(SectionContext& sec);
+// The name VC<id> of this call (empty without a job id).
+std::string frmInputName();
+// 1 read, 0 wrong magic (error 2 printed). Short reads are fatal 12.
+int frmReadHeader(SectionContext& sec);
+// Header, texts and symbol entries of the next section; `lpol` of every
+// entry with a `demorg` byte is inverted. A wrong magic ends the pass.
+void frmReadSection(SectionContext& sec);
+// 1 a frame was read into frame, 0 end-of-section marker, -1 end-of-file.
+int frmRead(SectionContext& sec, FrameRecord& frame);
+// The smallest index from first up to count - 1 set in the vector, or -1.
+int frmFirstOwner(int first, int count, const uint16_t* var);
+// Reads the frames up to the marker, binding each to its first owner (a
+// later frame of the same owner replaces the earlier one); returns the
+// marker's result. A frame without an owner is fatal 1011.
+int frmBindFrames(SectionContext& sec);
+// The section's entries hold table indexes of the loaded device: any that
+// lies outside its table makes the file invalid (error 2, end of the pass).
+void frmCheckIndexes(const SectionContext& sec, const DeviceRecord& device);
