@@ -88,6 +88,7 @@ void cubeReset() {
 void cubeSetup(int numBinary, int outputSize) {
     CubeInfo& c = cubeInfo;
     c = CubeInfo{};
+    coverResetFreeList();  // a new structure starts a new run: no record of an earlier one survives
     c.numBinary = numBinary < 0 ? 0 : numBinary;
     c.numVars = c.numBinary + (outputSize > 0 ? 1 : 0);
     c.partSize = intArray(c.numVars);

@@ -52,5 +52,13 @@ template <class F> std::string fatalOutput(F f) {
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(thrown) << "no fatal error; printed: " << out;
     errReset();
+    errProgressStart();
     return out;
+}
+
+// Ends a minimization run the way the driver does: every block back to the
+// heap, and nothing that pointed into them kept.
+inline void sweep() {
+    memFreeAll();
+    cubeReset();
 }

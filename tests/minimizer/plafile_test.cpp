@@ -1,0 +1,212 @@
+// The Berkeley PLA seam on the benchmark files: what is read and written back
+// is the same function, and the off-set derived from F and D is its exact
+// complement, both judged by the evaluator of truth.h; malformed rows end in
+// the row parser's internal errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+#include "mintest.h"
+#include "pla.h"
+#include "plafile.h"
+#include "testfiles.h"
+#include "truth.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> benchFiles() {
+    std::vector<fs::path> files;
+    for (const char* sub : {"examples", "tlex"}) {
+        fs::path dir = fs::path(VORN_BENCH_PLA_DIR) / sub;
+        if (!fs::is_directory(dir)) continue;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file()) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The rows of F as a reader of the format expects them back: inputs as
+// written ('2' is '-'), outputs '1' where the row has '1' or '4', rows
+// without one dropped.
+std::string onSetRows(const std::string& pla, int inputs) {
+    const PlaHead head = plaHead(pla);
+    std::string rows;
+    for (const std::string& s : plaRows(pla, size_t(head.inputs + head.outputs))) {
+        std::string row = s.substr(0, size_t(inputs)), outs = s.substr(size_t(inputs));
+        for (char& c : row)
+            if (c == '2') c = '-';
+        bool any = false;
+        for (char& c : outs) {
+            any = any || c == '1' || c == '4';
+            c = (c == '1' || c == '4') ? '1' : '0';
+        }
+        if (any) rows += row + " " + outs + "\n";
+    }
+    return rows;
+}
+
+std::string rowsOf(const std::string& written) {
+    std::istringstream in(written);
+    std::string line, rows;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '.') rows += line + "\n";
+    return rows;
+}
+
+std::string coverRows(const Cover* A) {
+    std::string s;
+    for (int i = 0; i < A->count; ++i) s += cubePrint(coverCube(A, i)) + "\n";
+    return s;
+}
+
+}  // namespace
+
+using PlaFileTest = MinTest;
+
+TEST_F(PlaFileTest, EveryBenchFileReadAndWrittenBackIsTheSameFunction) {
+    auto files = benchFiles();
+    if (files.empty()) GTEST_SKIP() << "no PLA files in " << VORN_BENCH_PLA_DIR;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string text = readFile(file);
+        const PlaHead head = plaHead(text);
+        std::string error;
+        Pla* pla = plaReadText(text, false, &error);
+        ASSERT_NE(pla, nullptr) << error;
+        const std::string written = plaWriteText(pla);
+        EXPECT_TRUE(rowsOf(written) == onSetRows(text, head.inputs));
+        if (head.inputs <= 16) {
+            TruthTable before(head.inputs, head.outputs), after(head.inputs, head.outputs);
+            before.addText(text, "14");
+            after.addText(written, "1");
+            EXPECT_TRUE(before.bits == after.bits);
+        }
+        sweep();
+        // What was written reads back to the same text.
+        Pla* again = plaReadText(written, false, &error);
+        ASSERT_NE(again, nullptr) << error;
+        EXPECT_EQ(plaWriteText(again), written);
+        sweep();
+    }
+}
+
+// One test per file of at most 16 inputs, so that they run side by side.
+class BenchComplementTest : public MinTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BenchComplementTest, TheOffSetIsTheExactComplementOfOnAndDontCareSets) {
+    if (GetParam().empty()) GTEST_SKIP() << "no PLA files in " << VORN_BENCH_PLA_DIR;
+    const std::string text = readFile(GetParam());
+    const PlaHead head = plaHead(text);
+    std::string error;
+    Pla* pla = plaReadText(text, true, &error);
+    ASSERT_NE(pla, nullptr) << error;
+    TruthTable fd(head.inputs, head.outputs), r(head.inputs, head.outputs);
+    fd.addText(text, head.type == "fd" ? "14-2" : "14");
+    r.addText(coverRows(pla->R), "1");
+    const uint64_t lastWord = head.outputs % 64 ? (uint64_t(1) << (head.outputs % 64)) - 1 : ~uint64_t(0);
+    size_t overlap = 0, missing = 0;
+    for (size_t i = 0; i < fd.bits.size(); ++i) {
+        const uint64_t all = (i % size_t(fd.words)) == size_t(fd.words - 1) ? lastWord : ~uint64_t(0);
+        overlap += (fd.bits[i] & r.bits[i]) != 0;
+        missing += ((fd.bits[i] | r.bits[i]) & all) != all;
+    }
+    EXPECT_EQ(overlap, 0u);
+    EXPECT_EQ(missing, 0u);
+}
+
+std::vector<std::string> smallBenchFiles() {
+    std::vector<std::string> files;
+    for (const fs::path& file : benchFiles()) {
+        const PlaHead head = plaHead(readFile(file));
+        if (head.inputs <= 16 && (head.type == "fd" || head.type == "f")) files.push_back(file.string());
+    }
+    if (files.empty()) files.push_back("");
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, BenchComplementTest, ::testing::ValuesIn(smallBenchFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.empty() ? "none" : fs::path(info.param).parent_path().filename().string() +
+                                                                                  "_" + fs::path(info.param).filename().string();
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST_F(PlaFileTest, TypesDecideWhichCoverIsDerived) {
+    std::string error;
+    // fr: the don't-cares are what neither F nor R holds.
+    Pla* pla = plaReadText(".i 2\n.o 1\n.type fr\n11 1\n00 0\n.e\n", true, &error);
+    ASSERT_NE(pla, nullptr) << error;
+    TruthTable d(2, 1);
+    d.addText(coverRows(pla->D), "1");
+    EXPECT_TRUE(!d.on(0, 0) && d.on(1, 0) && d.on(2, 0) && !d.on(3, 0));
+    EXPECT_EQ(pla->F->count, 1);
+    // f: a '-' output is not a don't-care, so R covers it.
+    pla = plaReadText(".i 2\n.o 1\n.type f\n11 1\n01 -\n", true, &error);
+    ASSERT_NE(pla, nullptr) << error;
+    TruthTable r(2, 1);
+    r.addText(coverRows(pla->R), "1");
+    EXPECT_TRUE(r.on(0, 0) && r.on(1, 0) && r.on(2, 0) && !r.on(3, 0));
+    // fd (the default): '-' goes to D, '~' nowhere; names are read and ignored.
+    PlaFileInfo info;
+    pla = plaReadText("# comment\n.i 3\n.o 2\n.ilb a b c\n.ob x y\n.p 2\n1-0 |1~\n0-1 -1\n.end\n", false, &error, &info);
+    ASSERT_NE(pla, nullptr) << error;
+    EXPECT_EQ(info.type, 3);
+    EXPECT_EQ(info.products, 2);
+    EXPECT_EQ(coverRows(pla->F), "1-0 10\n0-1 01\n");
+    EXPECT_EQ(coverRows(pla->D), "0-1 10\n");
+    EXPECT_EQ(pla->R->count, 0);
+}
+
+TEST_F(PlaFileTest, MalformedHeadersAreReportedAndMalformedRowsAreInternalErrors) {
+    struct HeadCase { const char* text; const char* error; };
+    const HeadCase heads[] = {
+        {".i x\n.o 1\n", "line 1: bad count after .i"},
+        {"01 1\n", "line 1: a row before .i and .o"},
+        {".i 2\n.o 1\n.mv 3 1\n", "line 3: keyword not taken: .mv"},
+        {".i 2\n.o 1\n.type fx\n", "line 3: type not taken: fx"},
+        {".i 2\n.o 1\n01 1\n.i 3\n", "line 4: .i after the first row"},
+        {"", "line 0: no .i and .o"},
+    };
+    for (const HeadCase& c : heads) {
+        std::string error;
+        EXPECT_EQ(plaReadText(c.text, false, &error), nullptr) << c.text;
+        EXPECT_EQ(error, c.error);
+        sweep();
+    }
+    struct RowCase { const char* text; const char* code; };
+    // A row may go on over the next lines; one left unfinished before a keyword
+    // or the end goes to the parser as it is.
+    std::string error;
+    Pla* pla = plaReadText(".i 3\n.o 2\n01\n0 1\n0 #\n.e\n", false, &error);
+    ASSERT_NE(pla, nullptr) << error;
+    EXPECT_EQ(coverRows(pla->F), "010 10\n");
+    sweep();
+    const RowCase rows[] = {
+        {".i 3\n.o 2\n01\n", "[1017vm]"},      // the row ends inside its inputs
+        {".i 3\n.o 2\n010 1\n", "[1019vm]"},   // ... inside its outputs
+        {".i 3\n.o 2\n010 1\n.e\n", "[1019vm]"},
+        {".i 3\n.o 2\n01x 10\n", "[1020vm]"},  // a character an input does not allow
+        {".i 3\n.o 2\n010 1x\n", "[1020vm]"},  // ... an output does not allow
+    };
+    for (const RowCase& c : rows) {
+        std::string out = fatalOutput([&] {
+            std::string error;
+            plaReadText(c.text, false, &error);
+        });
+        EXPECT_NE(out.find(std::string(c.code) + " program error:  \n"), std::string::npos) << c.text << out;
+        sweep();
+    }
+    // A text that ends inside the inputs without a newline.
+    cubeSetup(3, 1);
+    pla = plaNew(3);
+    std::string out = fatalOutput([&] { rowParse(pla, "01"); });
+    EXPECT_NE(out.find("[1020vm]"), std::string::npos) << out;
+}

@@ -1,0 +1,73 @@
+// The evaluator of truth.h.
+#include "truth.h"
+
+#include <sstream>
+
+void TruthTable::addRow(const std::string& row, const std::string& chars) {
+    std::string s;
+    for (char c : row)
+        if (c != ' ' && c != '\t' && c != '|' && c != '\r' && c != '\n') s += c;
+    if (int(s.size()) < inputs + outputs) return;
+    uint32_t base = 0, freeMask = 0;
+    for (int k = 0; k < inputs; ++k) {
+        const uint32_t bit = 1u << (inputs - 1 - k);
+        if (s[size_t(k)] == '1') base |= bit;
+        else if (s[size_t(k)] != '0') freeMask |= bit;
+    }
+    std::vector<uint64_t> out(size_t(words), 0);
+    bool any = false;
+    for (int j = 0; j < outputs; ++j)
+        if (chars.find(s[size_t(inputs + j)]) != std::string::npos) {
+            out[size_t(j) / 64] |= uint64_t(1) << (j % 64);
+            any = true;
+        }
+    if (!any) return;
+    for (uint32_t sub = freeMask;; sub = (sub - 1) & freeMask) {
+        uint64_t* m = &bits[size_t(base | sub) * size_t(words)];
+        for (int w = 0; w < words; ++w) m[w] |= out[size_t(w)];
+        if (sub == 0) break;
+    }
+}
+
+void TruthTable::addText(const std::string& pla, const std::string& chars) {
+    for (const std::string& row : plaRows(pla, size_t(inputs + outputs))) addRow(row, chars);
+}
+
+std::vector<std::string> plaRows(const std::string& pla, size_t width) {
+    std::vector<std::string> rows;
+    std::istringstream in(pla);
+    std::string line, row;
+    while (std::getline(in, line)) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        if (line[first] == '.') {
+            if (!row.empty()) rows.push_back(row);
+            row.clear();
+            continue;
+        }
+        for (char c : line.substr(first))
+            if (c != ' ' && c != '\t' && c != '|' && c != '\r') row += c;
+        if (row.size() >= width) {
+            rows.push_back(row);
+            row.clear();
+        }
+    }
+    if (!row.empty()) rows.push_back(row);
+    return rows;
+}
+
+PlaHead plaHead(const std::string& pla) {
+    PlaHead h;
+    std::istringstream in(pla);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string key;
+        l >> key;
+        if (key == ".i") l >> h.inputs;
+        else if (key == ".o") l >> h.outputs;
+        else if (key == ".type") l >> h.type;
+    }
+    return h;
+}
