@@ -7,21 +7,29 @@
 
 #include "driver.h"
 #include "errors.h"
+#include "files.h"
+#include "output.h"
 #include "pass.h"
 #include "vcbuild.h"
 #include "vcread.h"
+#include "window.h"
 
 class SectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cwd = fs::current_path();
         fs::current_path(tmp.path());
-        wpSetWindowForTests();
+        list = CreateListBox();
+        wpSetWindow(list);
     }
     void TearDown() override {
-        fileCloseAllForTests();
+        fileCloseAll();
+        wpSetWindow(nullptr);
+        DestroyWindow(list);
         fs::current_path(cwd);
     }
+    void fileCloseAllForTests() { fileCloseAll(); }
+    Lines messages() const { return ListBoxLines(list); }
 
     // Starts a call on the sections given, with the option letters.
     void start(const std::vector<TestSection>& sections, const std::string& options = "",
@@ -57,16 +65,9 @@ protected:
     const SymbolEntry& sym(int i) const { return vcSection.entries[size_t(i)]; }
     FrameRecord* frame(int i) const { return vcSection.bound[size_t(i)]; }
 
-    static void wpSetWindowForTests();
-    static void fileCloseAllForTests();
-
+    HWND list = nullptr;
     TempDir tmp;
     fs::path cwd;
     std::vector<std::string> slots;
     std::vector<char*> argv;
 };
-
-#include "files.h"
-#include "output.h"
-inline void SectionTest::wpSetWindowForTests() { wpSetWindow(nullptr); }
-inline void SectionTest::fileCloseAllForTests() { fileCloseAll(); }
