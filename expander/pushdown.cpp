@@ -5,12 +5,12 @@
 
 #include "errors.h"
 #include "nodecodes.h"
+#include "sop.h"
 
 namespace {
 
 struct PushdownState {
     ExprNode* root = nullptr;  // the tree the push-down compacts again
-    void (*flatten)(ExprNode*) = nullptr;
 };
 PushdownState dm;
 
@@ -101,7 +101,6 @@ bool hasOrBelow(const ExprNode* n) {
 }  // namespace
 
 void dmReset() { dm = PushdownState{}; }
-void dmSetFlatten(void (*flatten)(ExprNode*)) { dm.flatten = flatten; }
 
 bool dmKeepXor(const SymbolEntry& target, const DeviceRecord& device, bool mode1, bool xorKeep) {
     if (target.lptcell < 0) return false;
@@ -194,23 +193,28 @@ void dmCompact(ExprNode* n) {
     if (base == ncAnd || base == ncOr) refold(n);
 }
 
-void dmExpand(ExprNode* root, bool keep) {
+void dmTransform(ExprNode* root, bool keep) {
     if (!root) return;
     dm.root = root;
     dmPushNegation(root);
     if (keep && ncFamily(root->code) == ncXor) root->nflags |= nfKeepXor;
     dmXor(root);
+    dm.root = nullptr;
+}
+
+void dmExpand(ExprNode* root, bool keep) {
+    if (!root) return;
+    dmTransform(root, keep);
     ListCell* list = nullptr;
     collectAnds(root, &list);
     while (list) {
         auto* n = asNode(list->item);
-        while (dm.flatten && nodeIsAndWithChild(n) && hasOrBelow(n)) {
+        while (nodeIsAndWithChild(n) && hasOrBelow(n)) {
             dmCompact(n);
-            dm.flatten(n);
+            sopFlatten(n);
         }
         ListCell* next = list->next;
         cellDelete(list);
         list = next;
     }
-    dm.root = nullptr;
 }

@@ -19,6 +19,8 @@ bool dmKeepXor(const SymbolEntry& target, const DeviceRecord& device, bool mode1
 // mark on a root exclusive-or when keep, the exclusive-or treatment, and the
 // flattening of every AND above an OR, children first.
 void dmExpand(ExprNode* root, bool keep);
+// The push-down, the keep mark and the exclusive-or treatment alone.
+void dmTransform(ExprNode* root, bool keep);
 
 void dmPushNegation(ExprNode* node);
 // Complements a node and pushes the negation down through it.
@@ -28,7 +30,3 @@ void dmFlip(ExprNode* node);
 void dmXor(ExprNode* node);
 void dmExpandXor(ExprNode* node);
 void dmCompact(ExprNode* node);
-
-// The step that flattens one AND above an OR into a sum of products; none
-// leaves the AND as it is.
-void dmSetFlatten(void (*flatten)(ExprNode* andNode));

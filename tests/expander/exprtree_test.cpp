@@ -59,7 +59,7 @@ TEST_F(ExprTreeTest, TokenStreamsBuildFoldAndExpand) {
         ExprNode* root = build(c.text);
         ASSERT_NE(root, nullptr) << c.text;
         EXPECT_EQ(treeText(root), c.built) << c.text;
-        dmExpand(root, c.keep);
+        dmTransform(root, c.keep);
         EXPECT_EQ(treeText(root), c.expanded) << c.text << (c.keep ? " (kept)" : "");
         nodeFreeTree(root);
         EXPECT_EQ(nodesInUse(), 0) << c.text;

@@ -97,6 +97,7 @@ void TreeTest::SetUp() {
         symbols[i].type = 2;
         symbols[i].ord = uint16_t(i);
     }
+    for (int i = 0; i < 12; ++i) symbols[i].ord = uint16_t(i);
     std::strcpy(symbols[10].name, "y");
     std::strcpy(symbols[11].name, "f");
     symbols[11].type = 1;

@@ -1,0 +1,420 @@
+// Multiplying out an AND over sums of products: the ORs of an operand are
+// collected in post-order, their parts become terms (or multiply the terms
+// so far, one block of copies per disjunct), absorption keeps the earlier of
+// equal terms, and the rebuilt OR tree lists the terms last first.
+#include "sop.h"
+
+#include "errors.h"
+#include "nodecodes.h"
+
+namespace {
+
+struct SopState {
+    bool hasTrueOr = false;
+    int termCount = 0;
+    int orCount = 0;
+    ListCell* ors = nullptr;
+    ExprNode* termHead = nullptr;
+    ExprNode* termTail = nullptr;
+    ExprNode* newHead = nullptr;
+    ExprNode* newTail = nullptr;
+    ExprNode* current = nullptr;
+};
+SopState sop;
+
+bool orHasTrue(int code) {
+    switch (code) {
+    case 61: case 62: case 63: case 66: case 67: case 70: case 71: case 73: case 75: return true;
+    default: return false;
+    }
+}
+
+void collectWalk(ExprNode* n) {
+    if (!n || nodeIsPosLiteral(n) || nodeIsConst(n)) return;
+    if (n->code >= ncOr && n->code < ncOr + ncFamilySize) {
+        ++sop.orCount;
+        ListCell* c = cellNew();
+        c->item = asField(n);
+        c->next = sop.ors;
+        sop.ors = c;
+        if (orHasTrue(n->code)) sop.hasTrueOr = true;
+    }
+    collectWalk(nodeRightChild(n));
+    collectWalk(nodeLeftChild(n));
+}
+
+void collectOrs(ExprNode* operand) {
+    sop.hasTrueOr = false;
+    sop.orCount = 0;
+    sop.ors = nullptr;
+    collectWalk(operand);
+}
+
+ListCell* takeOr() {
+    ListCell* c = sop.ors;
+    sop.ors = c->next;
+    return c;
+}
+
+void dropOrs() {
+    while (sop.ors) cellDelete(takeOr());
+}
+
+ExprNode* chainOf(const ExprNode* term) { return asNode(term->left); }
+bool chainIsFalse(const ExprNode* term) { return chainOf(term) && chainOf(term)->code == ncConst; }
+
+void freeChain(ExprNode* link) {
+    while (link) {
+        ExprNode* next = asNode(link->left);
+        nodeDelete(link);
+        link = next;
+    }
+}
+
+void freeTermList(ExprNode* term) {
+    while (term) {
+        ExprNode* next = asNode(term->right);
+        freeChain(chainOf(term));
+        nodeDelete(term);
+        term = next;
+    }
+}
+
+ExprNode* copyTerm(const ExprNode* term) {
+    ExprNode* t = nodeNew();
+    t->code = ncOr;
+    ExprNode* tail = nullptr;
+    for (const ExprNode* l = chainOf(term); l; l = asNode(l->left)) {
+        ExprNode* c = nodeNew();
+        c->code = l->code;
+        c->nflags = l->nflags;
+        c->right = l->right;
+        if (tail) tail->left = asField(c);
+        else t->left = asField(c);
+        tail = c;
+    }
+    return t;
+}
+
+// One part of an OR as a disjunct of the term being filled: an AND child
+// (or a leaf the compaction left), a folded literal, or a false operand.
+void addChildPart(ExprNode* child) {
+    if (!child) return;
+    if (ncFamily(child->code) == ncAnd) sopAddAnd(child);
+    else if (child->code == ncLiteral) sopAddLiteral(asSymbol(child->right), child->nflags & nfNegated);
+    else if (nodeIsFalse(child)) sopFalse();
+}
+
+void addFolded(OpKind kind, uintptr_t field) {
+    if (kind == okPos || kind == okNeg) sopAddLiteral(asSymbol(field), kind == okNeg);
+    else if (kind == okFalse) sopFalse();
+}
+
+// The parts of one OR node in their order; a child OR contributes nothing
+// (it is in the list itself). withFalse: a false operand is a part too,
+// taken after the other part (multiplication); otherwise it makes a false
+// term only while the list is still empty.
+template <class Part>
+void orParts(ExprNode* n, bool withFalse, Part part) {
+    OpKind r = ncRightKind(n->code), l = ncLeftKind(n->code);
+    auto child = [&](uintptr_t field) {
+        ExprNode* c = asNode(field);
+        if (c && ncFamily(c->code) != ncOr) part([c] { addChildPart(c); });
+    };
+    auto literal = [&](OpKind k, uintptr_t field) { part([k, field] { addFolded(k, field); }); };
+    auto falsePart = [&] {
+        if (withFalse) part([] { sopFalse(); });
+        else if (!sop.newHead) part([] { sopFalse(); });
+    };
+    bool rLit = r == okPos || r == okNeg, lLit = l == okPos || l == okNeg;
+    if (r == okChild && l == okChild) {         // 51
+        child(n->left);
+        child(n->right);
+    } else if (rLit && l == okChild) {          // 52, 53
+        literal(r, n->right);
+        child(n->left);
+    } else if (r == okChild && lLit) {          // 54, 55
+        literal(l, n->left);
+        child(n->right);
+    } else if (rLit && lLit) {                  // 56-59
+        literal(r, n->right);
+        literal(l, n->left);
+    } else if (rLit && l == okFalse) {          // 64, 65
+        literal(r, n->right);
+        if (withFalse) falsePart();
+    } else if (r == okFalse && lLit) {          // 68, 69
+        literal(l, n->left);
+        if (withFalse) falsePart();
+    } else if (r == okFalse && l == okFalse) {  // 60
+        falsePart();
+        if (withFalse) falsePart();
+    } else if (r == okFalse && l == okChild) {  // 72
+        child(n->left);
+        falsePart();
+    } else if (r == okChild && l == okFalse) {  // 74
+        child(n->right);
+        falsePart();
+    }
+}
+
+// A term of one literal or of none, replacing the term list.
+void singleTerm() {
+    sop.newHead = sop.newTail = nullptr;
+    sopNewTerm();
+    sop.termHead = sop.termTail = sop.newHead;
+}
+
+// A leaf for one literal of a chain.
+ExprNode* leafOf(const ExprNode* link) {
+    ExprNode* n = nodeNew();
+    n->code = ncLiteral;
+    n->nflags = link->nflags;
+    n->right = link->right;
+    return n;
+}
+
+bool contains(const ExprNode* term, const ExprNode* lit) {
+    for (const ExprNode* l = chainOf(term); l; l = asNode(l->left)) {
+        if (l->code != lit->code) continue;
+        if (l->code == ncConst || (l->right == lit->right && l->nflags == lit->nflags)) return true;
+    }
+    return false;
+}
+
+// Every literal of a is in b (a false marker only matches a false marker).
+bool inside(const ExprNode* a, const ExprNode* b) {
+    for (const ExprNode* l = chainOf(a); l; l = asNode(l->left))
+        if (!contains(b, l)) return false;
+    return true;
+}
+
+bool removed(const ExprNode* t) { return t->nflags & nfNegated; }
+void markRemoved(ExprNode* t) { t->nflags |= nfNegated; }
+
+}  // namespace
+
+void sopReset() { sop = SopState{}; }
+ExprNode* sopTermHead() { return sop.termHead; }
+int sopTermCount() { return sop.termCount; }
+
+void sopFreeTerms() {
+    freeTermList(sop.termHead);
+    sop.termHead = sop.termTail = nullptr;
+    sop.termCount = 0;
+}
+
+void sopNewTerm() {
+    ExprNode* t = nodeNew();
+    t->code = ncOr;
+    if (sop.newTail) sop.newTail->right = asField(t);
+    else sop.newHead = t;
+    sop.newTail = t;
+    ++sop.termCount;
+    sop.current = t;
+}
+
+void sopAddLiteral(SymbolEntry* symbol, bool complemented) {
+    ExprNode* t = sop.current;
+    if (!t) return;
+    ExprNode* head = chainOf(t);
+    if (head && head->code == ncConst) return;
+    uint8_t pol = complemented ? nfNegated : 0;
+    for (ExprNode* l = head; l; l = asNode(l->left)) {
+        if (l->right != asField(symbol)) continue;
+        if (l->nflags == pol) return;
+        sopFalse();
+        return;
+    }
+    ExprNode* n = nodeNew();
+    n->code = ncLiteral;
+    n->nflags = pol;
+    n->right = asField(symbol);
+    n->left = t->left;
+    t->left = asField(n);
+}
+
+void sopFalse() {
+    ExprNode* t = sop.current;
+    if (!t || chainIsFalse(t)) return;
+    ExprNode* n = nodeNew();
+    n->code = ncConst;
+    n->left = t->left;
+    t->left = asField(n);
+}
+
+void sopAddAnd(ExprNode* tree) {
+    if (!tree) return;
+    sopAddAnd(nodeRightChild(tree));
+    sopAddAnd(nodeLeftChild(tree));
+    OpKind r = ncRightKind(tree->code), l = ncLeftKind(tree->code);
+    if (ncFamily(tree->code) != ncAnd) return;
+    if (r == okFalse || l == okFalse) {
+        sopFalse();
+        return;
+    }
+    addFolded(r, tree->right);
+    addFolded(l, tree->left);
+}
+
+void sopTerms(ExprNode* operand) {
+    sop.newHead = sop.newTail = nullptr;
+    sop.current = nullptr;
+    collectOrs(operand);
+    if (sop.hasTrueOr) {
+        dropOrs();
+        return;
+    }
+    if (sop.orCount > 0) {
+        while (sop.ors) {
+            ListCell* c = takeOr();
+            orParts(asNode(c->item), false, [](auto fill) {
+                sopNewTerm();
+                fill();
+            });
+            cellDelete(c);
+        }
+    } else {
+        sopNewTerm();
+        addChildPart(operand);
+    }
+    sop.termHead = sop.newHead;
+    sop.termTail = sop.newTail;
+}
+
+void sopMultiply(ExprNode* operand) {
+    collectOrs(operand);
+    if (sop.hasTrueOr) {
+        dropOrs();
+        return;
+    }
+    int n = sop.termCount;
+    if (sop.orCount == 0) {
+        for (ExprNode* t = sop.termHead; t; t = asNode(t->right)) {
+            sop.current = t;
+            sopAddAnd(operand);
+        }
+        return;
+    }
+    // k copies of the n terms, then disjunct j goes into block j.
+    for (int copy = 0; copy < sop.orCount; ++copy) {
+        ExprNode* t = sop.termHead;
+        for (int i = 0; i < n; ++i, t = asNode(t->right)) {
+            ExprNode* c = copyTerm(t);
+            sop.termTail->right = asField(c);
+            sop.termTail = c;
+        }
+    }
+    sop.termCount = n * (sop.orCount + 1);
+    ExprNode* block = sop.termHead;
+    while (sop.ors) {
+        ListCell* c = takeOr();
+        orParts(asNode(c->item), true, [&](auto fill) {
+            for (int i = 0; i < n && block; ++i, block = asNode(block->right)) {
+                sop.current = block;
+                fill();
+            }
+        });
+        cellDelete(c);
+    }
+}
+
+void sopAbsorb() {
+    for (ExprNode* r = sop.termHead; r; r = asNode(r->right)) {
+        if (chainIsFalse(r)) markRemoved(r);
+        if (removed(r)) continue;
+        for (ExprNode* s = sop.termHead; s; s = asNode(s->right)) {
+            if (s == r || removed(s)) continue;
+            errProgress();
+            if (inside(r, s)) {
+                markRemoved(s);
+            } else if (inside(s, r)) {
+                markRemoved(r);
+                break;
+            }
+        }
+    }
+}
+
+ExprNode* sopRebuild() {
+    ExprNode* result = nullptr;
+    for (ExprNode* t = sop.termHead; t; t = asNode(t->right)) {
+        if (removed(t)) continue;
+        ExprNode* tree = nullptr;
+        for (const ExprNode* l = chainOf(t); l; l = asNode(l->left))
+            tree = tree ? dmMakeAnd(ncAnd, leafOf(l), tree) : leafOf(l);
+        if (!tree) {  // the term 1, which absorbed every other term
+            tree = nodeNew();
+            tree->code = ncConst;
+            tree->right = 1;
+        }
+        result = result ? dmMakeAnd(ncOr, tree, result) : tree;
+    }
+    if (!result) {
+        result = nodeNew();
+        result->code = ncConst;
+    }
+    return result;
+}
+
+void sopFlatten(ExprNode* p) {
+    sop.termHead = sop.termTail = nullptr;
+    sop.termCount = 0;
+    ExprNode* left = nodeLeftChild(p);
+    ExprNode* right = nodeRightChild(p);
+    OpKind rk = ncRightKind(p->code), lk = ncLeftKind(p->code);
+    bool isFalse = false;
+    if (rk == okChild && lk == okChild) {                           // 1
+        sopTerms(left);
+        nodeFreeTree(left);
+        if (sop.termHead) sopMultiply(right);
+        else sopTerms(right);
+        nodeFreeTree(right);
+    } else if ((rk == okPos || rk == okNeg) && lk == okChild) {     // 2, 3
+        sopTerms(left);
+        nodeFreeTree(left);
+        if (!sop.termHead) singleTerm();
+        for (ExprNode* t = sop.termHead; t; t = asNode(t->right)) {
+            sop.current = t;
+            sopAddLiteral(asSymbol(p->right), rk == okNeg);
+        }
+    } else if (rk == okChild && (lk == okPos || lk == okNeg)) {     // 4, 5
+        singleTerm();
+        sopAddLiteral(asSymbol(p->left), lk == okNeg);
+        sopMultiply(right);
+        nodeFreeTree(right);
+    } else if (rk == okTrue && lk == okChild) {                     // 23
+        sopTerms(left);
+        nodeFreeTree(left);
+    } else if (rk == okChild && lk == okTrue) {                     // 25
+        sopTerms(right);
+        nodeFreeTree(right);
+    } else {                                                        // 22, 24
+        nodeFreeTree(left);
+        nodeFreeTree(right);
+        isFalse = true;
+    }
+    p->left = p->right = 0;
+    if (isFalse) {
+        p->code = ncConst;
+        p->nflags = 0;
+        p->right = 0;
+        return;
+    }
+    if (!sop.termHead) {
+        p->code = ncConst;
+        p->nflags = 0;
+        p->right = 1;
+        return;
+    }
+    sopAbsorb();
+    ExprNode* result = sopRebuild();
+    sopFreeTerms();
+    if (nodeIsLeaf(result)) {
+        p->code = result->code;
+        p->nflags = result->nflags;
+        p->right = result->right;
+    } else {
+        nodeCopy(p, result);
+    }
+    nodeDelete(result);
+}
