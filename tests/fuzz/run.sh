@@ -40,3 +40,12 @@ tfwork="$out/termframe-corpus"
 mkdir -p "$tfwork"
 VORN_TF_SEEDS="$tfwork" "$out/termframe_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 \
   -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 "$tfwork"
+
+# Pass C on term-frame files VC<id>, seeded with small files for p22v10.
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Ishell -Iplatform -Ifusemap fusemap/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp \
+  platform/module.cpp platform/textfile.cpp tests/fuzz/vc_fuzz.cpp -ldl -o "$out/vc_fuzz"
+vcwork="$out/vc-corpus"
+mkdir -p "$vcwork"
+"$out/vc_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=8192 -print_final_stats=1 "$vcwork" "$root/tests/fuzz/vc-corpus"
