@@ -2,11 +2,18 @@
 // list, the pin maps, the initial state of the map and the patch file.
 #include "fusemap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "errors.h"
+#include "expanders.h"
+#include "jedec.h"
+#include "messages.h"
+#include "orterms.h"
 #include "output.h"
+#include "pinbind.h"
+#include "section.h"
 
 namespace {
 
@@ -154,3 +161,324 @@ void fusePatch() {
 }
 
 std::span<const uint8_t> fuseBytes() { return {fuse.bits.data(), (size_t(fuse.nfuses) + 7) / 8}; }
+
+// --- The build of a section's map ---
+
+namespace {
+
+constexpr uint8_t ctypePin = '%';      // input read through its own output cell
+constexpr uint8_t ctypeInternal = '&'; // internal feedback
+constexpr uint8_t ckindNotProgrammed = 3;
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+const CellRecord* cellAt(const DeviceRecord& d, int index) {
+    return index > 0 && size_t(index) < d.cells.size() ? &d.cells[size_t(index)] : nullptr;
+}
+
+int symbolCount(const SectionContext& sec) { return std::min<int>(sec.nsym, int(sec.entries.size())); }
+
+// A column of a row from the device record; outside the row is fatal 1028.
+int column(int col, int width) {
+    if (col >= width) errFatal(1028, std::to_string(col).c_str());
+    return col;
+}
+
+// The polarity classes that are the same configuration with the other sense.
+int otherPol(int pol) {
+    switch (pol) {
+    case 1: return 6;
+    case 6: return 1;
+    case 2: return 7;
+    case 7: return 2;
+    default: return pol;
+    }
+}
+
+// The cell beside the symbol's cell for an input of ctype '$', '"' or '#':
+// same cid, pin and pol (or the pol of the other sense) and the given type.
+const CellRecord* companionCell(const DeviceRecord& d, const CellRecord& cell, int type) {
+    for (int pol : {int(cell.pol), otherPol(cell.pol)})
+        for (const CellRecord& c : d.cells)
+            if (c.cid == cell.cid && c.pin == cell.pin && c.pol == pol && c.type == type) return &c;
+    return nullptr;
+}
+
+// What this pass cannot program yet: routing of the families that need it,
+// PROM-decoded outputs and connection bits.
+bool unsupported(const SectionContext& sec, const DeviceRecord& d) {
+    const DeviceFamily& f = sec.family;
+    if (f.xl78c800 || f.ep3xx || f.v5000 || f.v2500b || f.ep1800 || sec.isProm) return true;
+    for (const CellRecord& c : d.cells)
+        if (c.cbcnt != 0) return true;
+    return false;
+}
+
+// The first non-deleted term that ends the first group, or the term count.
+int firstGroupEnd(const FrameRecord& f) {
+    for (int t = 0; t < f.count(); ++t) {
+        const uint16_t kind = f.dat(size_t(t))[0];
+        if (!(kind & ptTermDeleted) && (kind & ptTermGroupEnd)) return t;
+    }
+    return f.count();
+}
+
+void blowRange(uint32_t first, int count) {
+    for (int i = 0; i < count; ++i) fuseSet(first + uint32_t(i), 1);
+}
+
+struct ChainContext {
+    LibraryContext* lib;
+    SectionContext* sec;
+};
+
+// One max5 expander term: programmed into the row the pool gives.
+void programExpanderTerm(void* context, FrameRecord& frame, int term, uint32_t row) {
+    auto* c = static_cast<ChainContext*>(context);
+    fuse.cursor.row = row;
+    fuseProgramTerm(*c->lib, *c->sec, frame.dat(size_t(term)), frame.pol(size_t(term)), 0, frame.owner);
+    fuseProgramOwners(*c->lib, *c->sec, frame.var(size_t(term)));
+}
+
+}  // namespace
+
+bool fuseBuild(SectionContext& sec, LibraryContext& lib) {
+    const DeviceRecord& d = lib.device;
+    if (d.general.arch == 8 || d.general.arch == 9 || vcModeOne()) return false;
+    if (sec.fuseMapBuilt) return fuse.built;
+    sec.fuseMapBuilt = true;
+    fuse.built = false;
+    if (unsupported(sec, d)) {
+        errReport(vcmsg::notSupported, sec.part.c_str());
+        return false;
+    }
+    fuseInit(d, std::span<const SymbolEntry>(sec.entries.data(), size_t(symbolCount(sec))),
+             jedHeaderText(sec.texts, 1), sec.isProm);
+    for (const OrTermEntry& e : sec.orTable) {
+        if (e.symbol < 0 || e.symbol >= symbolCount(sec) || e.count < 1) continue;
+        if (sec.entries[size_t(e.symbol)].lptcell < 0) continue;
+        fuseProgramEntry(lib, sec, e);
+    }
+    fuseInputConfig(lib, sec);
+    fusePatch();
+    fuse.built = true;
+    return true;
+}
+
+void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntry& entry) {
+    const DeviceRecord& d = lib.device;
+    const GeneralRecord& g = d.general;
+    const SymbolEntry& sym = sec.entries[size_t(entry.symbol)];
+    const CellRecord* pt = cellAt(d, sym.lptcell);
+    if (!pt || pt->jwidth == 0) return;
+    FuseCursor& c = fuse.cursor;
+    c = FuseCursor{};
+    const int x = pt->xorterms;
+    c.andCols = pt->jwidth;
+    c.orCols = pt->orcols;
+    c.row = pt->ajnum;
+    c.second = uint32_t(c.andCols + c.orCols) * uint32_t(x) + pt->ajnum;
+    switch (g.arch) {
+    case 0: c.width = c.andCols; break;
+    case 1:
+    case 2:
+        c.width = c.andCols;
+        c.orPtr = pt->ofuse;
+        break;
+    default: c.width = c.andCols + c.orCols; break;
+    }
+
+    ChainContext chain{&lib, &sec};
+    for (FrameRecord* f = entry.first; f; f = f->next) {
+        fuseCellConfig(lib, sec, f->owner);
+        if (f->count() == 0) continue;
+        int alternate = 0;
+        if (pt->ckind == ckindNotProgrammed) {
+            if (!startsWith(sec.part, "f502")) {
+                // counted, not programmed: every term, so that a frame of
+                // several terms agrees with the chain's count
+                for (int t = 0; t < f->count(); ++t)
+                    if (!(f->dat(size_t(t))[0] & ptTermDeleted)) ++c.terms;
+                continue;
+            }
+            alternate = 1;
+        }
+        if (x > 0 && firstGroupEnd(*f) > x) c.row = c.second;
+        if (sec.family.max5 && entry.count >= 4) {
+            xpProgramChain(sec, g, *f, &c.row, c.width, &c.terms, programExpanderTerm, &chain, blowRange);
+            continue;
+        }
+        for (int t = 0; t < f->count(); ++t) {
+            const uint16_t kind = f->dat(size_t(t))[0];
+            if (!(kind & ptTermDeleted)) {
+                ++c.terms;
+                fuseProgramTerm(lib, sec, f->dat(size_t(t)), f->pol(size_t(t)), alternate, f->owner);
+                fuseProgramOwners(lib, sec, f->var(size_t(t)));
+                c.row += uint32_t(c.width);
+                c.orPtr += uint32_t(c.orCols);
+            }
+            if (kind & ptTermGroupEnd) c.row = c.second;
+        }
+    }
+    if (uint32_t(c.terms) != entry.count) errFatal(1006, "");
+
+    // Option d on arch 3: the rows the chain left unused are all 1.
+    if (c.orCols > 0 && vcOptions.has(opt::dFlag) && g.arch == 3) {
+        for (uint32_t r = entry.count; r < pt->ptmax; ++r, c.row += uint32_t(c.width))
+            for (int i = 0; i < c.width; ++i) fuseSet(c.row + uint32_t(i), 1);
+    }
+}
+
+void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
+                     int owner) {
+    const DeviceRecord& d = lib.device;
+    FuseCursor& c = fuse.cursor;
+    const int width = c.width;
+    if (width > fuseMaxRowWidth) errFatal(1025, "");
+    if (c.row >= fuse.nfuses) return;
+    uint8_t image[fuseMaxRowWidth], present[fuseMaxRowWidth];
+    for (int i = 0; i < width; ++i) image[i] = 1;
+    const int atDefault = fuseReadRow(present, c.row, width);
+
+    const bool has0 = tfTestBit(dat, tfColFalse), has1 = tfTestBit(dat, tfColTrue);
+    if ((has0 && tfTestBit(pol, tfColFalse)) || (has1 && !tfTestBit(pol, tfColTrue))) {
+        for (int i = 0; i < width; ++i) fuseSet(c.row + uint32_t(i), 0);  // always false
+        return;
+    }
+    if (has0 || has1) {
+        fuseWriteRow(image, c.row, width);  // always true: no input connected
+        return;
+    }
+
+    const int nsym = symbolCount(sec);
+    for (int i = 0; i < nsym; ++i) {
+        if (!tfTestBit(dat, unsigned(i))) continue;
+        const SymbolEntry& s = sec.entries[size_t(i)];
+        const CellRecord* cell = cellAt(d, s.lcell);
+        int invert = (s.flags & tfDpol) ? 1 : 0;
+        if (cell && cell->fbcp) invert ^= 1;
+        if (s.lin < 0 || size_t(s.lin) >= d.inputs.size()) {
+            vcReportSymbol(1008, s);
+            continue;
+        }
+        const InputRecord* in = &d.inputs[size_t(s.lin)];
+        if (alternate)
+            for (const InputRecord& r : d.inputs)
+                if (r.pin == in->pin) in = &r;
+        switch (in->ctype) {
+        case ctypePin:
+            if (cell && cell->fbcp) invert ^= 1;
+            if (sec.family.max5) xpRelease(sec, in->pin);
+            break;
+        case ctypeInternal:
+            if (d.general.intpol == 1) invert = 0;
+            break;
+        case '$':
+        case '"':
+        case '#':
+            if (cell) {
+                const int type = in->ctype == '$' ? 27 : in->ctype == '"' ? 1 : 28;
+                const CellRecord* other = companionCell(d, *cell, type);
+                if (other && other->fbcp) invert ^= 1;
+            }
+            break;
+        case 0:
+            if (sec.family.max5 && in->itype == 7) xpRelease(sec, in->pin);
+            break;
+        default: break;
+        }
+        if (cell && cell->type == 13) {
+            image[column(in->tcol, width)] = 0;
+            continue;
+        }
+        const int effective = (tfTestBit(pol, unsigned(i)) ? 1 : 0) ^ invert;
+        const int t = column(in->tcol, width), f = column(in->ccol, width);
+        if (effective) {
+            image[t] = 0;
+            image[f] = 1;
+            tfSetBit(pol, unsigned(i));
+        } else {
+            image[t] = 1;
+            image[f] = 0;
+            tfClearBit(pol, unsigned(i));
+        }
+    }
+
+    // Two outputs on one row must ask for the same connections.
+    if (!vcModeOne() && d.general.arch != 3 && !atDefault && fuseRowUsed(c.row)) {
+        for (int i = 0; i < width; ++i) {
+            if (image[i] != present[i]) {
+                if (owner >= 0 && owner < nsym) vcReportSymbol(vcmsg::conflictingUse, sec.entries[size_t(owner)]);
+                break;
+            }
+        }
+    }
+    fuseWriteRow(image, c.row, width);
+}
+
+void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const uint16_t* var) {
+    const DeviceRecord& d = lib.device;
+    const int arch = d.general.arch;
+    if (arch == 0) return;
+    FuseCursor& c = fuse.cursor;
+    uint32_t base = 0;
+    if (arch == 1 || arch == 2) {
+        blowRange(c.orPtr, c.orCols);
+        base = c.orPtr;
+    } else if (arch == 3 || arch == 7 || arch == 8) {
+        blowRange(c.row + uint32_t(c.andCols), c.orCols);
+        base = c.row;
+    }
+    const int nsym = symbolCount(sec);
+    for (int i = 0; i < nsym; ++i) {
+        if (!tfTestBit(var, unsigned(i))) continue;
+        const SymbolEntry& s = sec.entries[size_t(i)];
+        const CellRecord* pt = s.lptcell >= 0 ? cellAt(d, s.lptcell) : nullptr;
+        if (s.lptcell < 0) {
+            vcReportSymbol(1009, s);
+            continue;
+        }
+        const CellRecord* cell = cellAt(d, s.lcell);
+        if (pt && pt->orcols != 0 && cell) fuseSet(cell->ofuse + base, 0);
+    }
+}
+
+void fuseCellConfig(LibraryContext& lib, SectionContext& sec, int owner) {
+    if (owner < 0 || owner >= symbolCount(sec)) return;
+    const SymbolEntry& s = sec.entries[size_t(owner)];
+    if (s.lcell < 0) {
+        vcReportSymbol(1007, s);
+        return;
+    }
+    const CellRecord* cell = cellAt(lib.device, s.lcell);
+    if (!cell) return;
+    if (cell->jwidth != 0) {
+        if (cell->cfgval < 256)
+            fuseSetBits(cell->ajnum, cell->cfgval, cell->jwidth);
+        else
+            fuseSetBitsGap(cell->ajnum, cell->cfgval, cell->jwidth);
+    }
+    if (cell->cfgcnt2 != 0) fuseSetBits(cell->cfgfuse2, cell->cfgval2, cell->cfgcnt2);
+}
+
+void fuseInputConfig(LibraryContext& lib, SectionContext& sec) {
+    const DeviceRecord& d = lib.device;
+    if (d.general.arch == 1) return;
+    const int nsym = symbolCount(sec);
+    for (int i = nsym - 1; i >= 0; --i) {
+        const SymbolEntry& s = sec.entries[size_t(i)];
+        if (s.lin < 0 || size_t(s.lin) >= d.inputs.size() || !(s.flags & tfRhsv)) continue;
+        const InputRecord& in = d.inputs[size_t(s.lin)];
+        if (in.cfgcnt == 0) continue;
+        uint32_t value = in.cfgval;
+        if (in.ctype == ctypePin && in.selkey == 255 && in.cfgcnt < 3) {
+            bool registered = false;
+            for (int k = 0; k < nsym; ++k)
+                if (sec.entries[size_t(k)].pin == s.pin &&
+                    (sec.entries[size_t(k)].extcode == 1 || sec.entries[size_t(k)].extcode == 22))
+                    registered = true;
+            if (!registered) value = value == 1 ? 0 : 1;
+        }
+        fuseSetBits(in.cfgfuse, value, in.cfgcnt);
+    }
+}

@@ -15,6 +15,17 @@
 constexpr const char* fusePatchFile = "fuse.tmp";
 constexpr int fuseMaxRowWidth = 200;
 
+// Where the programming of one OR-term chain stands.
+struct FuseCursor {
+    int andCols = 0;      // `jwidth` of the product-term cell
+    int orCols = 0;       // its OR columns
+    int width = 0;        // fuses of one row
+    uint32_t row = 0;     // first fuse of the current row
+    uint32_t second = 0;  // first fuse of the second array
+    uint32_t orPtr = 0;   // OR column of the current term (arch 1 and 2)
+    int terms = 0;        // terms counted
+};
+
 struct FuseState {
     std::vector<uint8_t> bits;               // nfuses + 8 bits
     uint32_t nfuses = 0;
@@ -24,6 +35,7 @@ struct FuseState {
     std::vector<const SymbolEntry*> inputPins, outputPins;
     std::string prom;                        // PROM map: 128 rows of 14 characters
     bool built = false;                      // the map of the current section is complete
+    FuseCursor cursor;
 };
 
 void fuseReset();                  // per call: no map
@@ -51,3 +63,21 @@ void fusePatch();
 // The fuse map bytes, for the writers: (nfuses + 7) / 8 of them, the bits
 // beyond the map 0.
 std::span<const uint8_t> fuseBytes();
+
+// --- The build of a section's map from the OR-term chains ---
+struct SectionContext;
+struct FrameRecord;
+struct OrTermEntry;
+
+// Builds the map once per section (never on arch 8 or 9): the initial map,
+// every chain of the OR-term table in cell-id order, the input
+// configuration bits and fuse.tmp. False when no map can be built for the
+// section: a device whose family needs routing or a PROM decode this pass
+// cannot program yet (error 25 with the device name), or slot 8 "1".
+bool fuseBuild(SectionContext& sec, LibraryContext& lib);
+void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntry& entry);
+void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
+                     int owner);
+void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const uint16_t* var);
+void fuseCellConfig(LibraryContext& lib, SectionContext& sec, int owner);
+void fuseInputConfig(LibraryContext& lib, SectionContext& sec);

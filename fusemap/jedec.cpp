@@ -11,8 +11,10 @@
 #include "files.h"
 #include "fusemap.h"
 #include "output.h"
+#include "driver.h"
 #include "pass.h"
 #include "paths.h"
+#include "section.h"
 
 namespace {
 
@@ -184,4 +186,26 @@ JedecSums jedWrite(const JedecJob& job) {
         throw;
     }
     return sums;
+}
+
+void jedWriteSection(SectionContext& sec, LibraryContext& lib) {
+    const DeviceRecord& d = lib.device;
+    if (d.general.arch == 9) return;
+    // The map first: a build that fails leaves no file behind.
+    if (!fuseBuild(sec, lib)) return;
+    JedecJob job;
+    const char* source = passArg(argSourcePath);
+    job.sourcePath = source ? source : "";
+    job.design = sec.design;
+    job.nameFromSource = vcOptions.has(opt::names);
+    job.security = vcOptions.has(opt::security);
+    job.listing = vcOptions.has(opt::listing) ? errListing() : nullptr;
+    job.device = sec.part;
+    job.libRev = lib.header.rev;
+    job.libNumber = lib.header.revnum;
+    job.devrev = d.general.devrev;
+    job.created = drvStartTime();
+    job.texts = sec.texts;
+    job.npins = d.general.npins;
+    jedWrite(job);
 }

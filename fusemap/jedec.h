@@ -49,3 +49,9 @@ JedecSums jedWriteStream(FILE* stream, const JedecJob& job, std::span<const uint
 // caller) and closes it. Open failure is fatal 1, a write error fatal 10;
 // a fatal error while the file is open removes it.
 JedecSums jedWrite(const JedecJob& job);
+
+struct SectionContext;
+struct LibraryContext;
+// The JEDEC file of a section (option j): nothing on arch 9, with slot 8
+// "1", or when the section's fuse map cannot be built.
+void jedWriteSection(SectionContext& sec, LibraryContext& lib);

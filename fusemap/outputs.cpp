@@ -3,6 +3,9 @@
 // take their places here.
 #include "outputs.h"
 
+#include "fusemap.h"
+#include "jedec.h"
+
 namespace {
 struct OutputState {
     std::string absName;
@@ -11,7 +14,7 @@ OutputState out;
 }  // namespace
 
 void outReset() { out = OutputState{}; }
-void outStartRun() {}
+void outStartRun() { fuseReset(); }
 void outOpenDoc() {}
 void outCloseHlStream() {}
 void outCloseAbs() {}
@@ -29,7 +32,7 @@ void outFitterPla(SectionContext&, LibraryContext&, int) {}
 void outPdif(SectionContext&, LibraryContext&) {}
 void outPromWordMap(SectionContext&, LibraryContext&) {}
 void outPof(SectionContext&, LibraryContext&) {}
-void outJedec(SectionContext&, LibraryContext&) {}
+void outJedec(SectionContext& sec, LibraryContext& lib) { jedWriteSection(sec, lib); }
 void outHex(SectionContext&, LibraryContext&) {}
 void outAbsSection(SectionContext&, LibraryContext&, bool) {}
 void outHl(SectionContext&, LibraryContext&) {}

@@ -12,8 +12,14 @@ if [ -x "$tools/vornexe" ]; then
   cp examples/*.pld "$work/"
   for design in "$work"/*.pld; do
     echo "== compiling $(basename "$design")"
-    "$tools/vornexe" RUNCOMPILE "$tools/" "$design" l "" "$tools/vorn.dl" </dev/null || true
+    "$tools/vornexe" RUNCOMPILE "$tools/" "$design" lj "" "$tools/vorn.dl" </dev/null || true
     for lst in "${design%.pld}".lst; do [ -f "$lst" ] && { echo "== listing $(basename "$lst")"; cat "$lst"; }; done
+  done
+  # The JEDEC files are named after each design's NAME item.
+  for jed in "$work"/*.jed; do
+    [ -f "$jed" ] || continue
+    echo "== JEDEC file $(basename "$jed")"
+    tr -d '\002\003' <"$jed"; echo
   done
   rm -rf "$work"
 else
