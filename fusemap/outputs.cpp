@@ -3,14 +3,19 @@
 // take their places here.
 #include "outputs.h"
 
+#include "errors.h"
 #include "fusemap.h"
 #include "jedec.h"
+#include "messages.h"
 
 namespace {
 struct OutputState {
     std::string absName;
 };
 OutputState out;
+
+// A programming output this pass cannot write yet: error 25, no file.
+void notSupported(const SectionContext& sec) { errReport(vcmsg::notSupported, sec.part.c_str()); }
 }  // namespace
 
 void outReset() { out = OutputState{}; }
@@ -30,10 +35,10 @@ void outDocStatistics(SectionContext&, LibraryContext&) {}
 void outBerkeleyPla(SectionContext&, LibraryContext&) {}
 void outFitterPla(SectionContext&, LibraryContext&, int) {}
 void outPdif(SectionContext&, LibraryContext&) {}
-void outPromWordMap(SectionContext&, LibraryContext&) {}
-void outPof(SectionContext&, LibraryContext&) {}
+void outPromWordMap(SectionContext& sec, LibraryContext&) { notSupported(sec); }
+void outPof(SectionContext& sec, LibraryContext&) { notSupported(sec); }
 void outJedec(SectionContext& sec, LibraryContext& lib) { jedWriteSection(sec, lib); }
-void outHex(SectionContext&, LibraryContext&) {}
+void outHex(SectionContext& sec, LibraryContext&) { notSupported(sec); }
 void outAbsSection(SectionContext&, LibraryContext&, bool) {}
 void outHl(SectionContext&, LibraryContext&) {}
 void outFusePlot(SectionContext&, LibraryContext&) {}

@@ -84,19 +84,21 @@ TEST_F(PassC, DownloadFormatAndXnfWarnings) {
         const char* options;
         const char* device;
         Lines expected;
+        bool error = false;  // the message is a counted error
     } cases[] = {
         {"j", "tcdl3", {"[0007vc] Please note: invalid download format:  jedec"}},
         {"i", "tc16", {"[0007vc] Please note: invalid download format:  hl"}},
         {"h", "tc16", {"[0007vc] Please note: invalid download format:  ascii-hex"}},
-        {"h", "tcdl3", {}},
+        // allowed, but the ASCII-hex writer is not there yet
+        {"h", "tcdl3", {"[0025vc] feature not supported by this device: tcdl3"}, true},
         {"zx", "tc16", {"[0007vc] Please note: invalid download format:  xnf"}},
         {"zx", "ga16", {}},
     };
     for (const Case& c : cases) {
         writeVc(twoOutputs(c.device));
-        EXPECT_EQ(run(c.options), 0) << c.options << " " << c.device;
+        EXPECT_EQ(run(c.options), c.error ? 1 : 0) << c.options << " " << c.device;
         EXPECT_EQ(messages(), c.expected) << c.options << " " << c.device;
-        EXPECT_EQ(notifications(), std::vector<UINT>(c.expected.size(), 105u)) << c.options;
+        EXPECT_EQ(notifications(), std::vector<UINT>(c.expected.size(), c.error ? 104u : 105u)) << c.options;
     }
 }
 
