@@ -208,19 +208,10 @@ const CellRecord* companionCell(const DeviceRecord& d, const CellRecord& cell, i
 // PROM-decoded outputs and connection bits.
 bool unsupported(const SectionContext& sec, const DeviceRecord& d) {
     const DeviceFamily& f = sec.family;
-    if (f.xl78c800 || f.ep3xx || f.v5000 || f.v2500b || f.ep1800 || sec.isProm) return true;
+    if (f.xl78c800 || f.ep3xx || f.v5000 || f.v2500b || sec.isProm) return true;
     for (const CellRecord& c : d.cells)
         if (c.cbcnt != 0) return true;
     return false;
-}
-
-// The first non-deleted term that ends the first group, or the term count.
-int firstGroupEnd(const FrameRecord& f) {
-    for (int t = 0; t < f.count(); ++t) {
-        const uint16_t kind = f.dat(size_t(t))[0];
-        if (!(kind & ptTermDeleted) && (kind & ptTermGroupEnd)) return t;
-    }
-    return f.count();
 }
 
 void blowRange(uint32_t first, int count) {
@@ -254,6 +245,7 @@ bool fuseBuild(SectionContext& sec, LibraryContext& lib) {
     }
     fuseInit(d, std::span<const SymbolEntry>(sec.entries.data(), size_t(symbolCount(sec))),
              jedHeaderText(sec.texts, 1), sec.isProm);
+    if (sec.family.ep1800) pinCheckAllLocalFeedback(lib, sec);
     for (const OrTermEntry& e : sec.orTable) {
         if (e.symbol < 0 || e.symbol >= symbolCount(sec) || e.count < 1) continue;
         if (sec.entries[size_t(e.symbol)].lptcell < 0) continue;
@@ -303,7 +295,7 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
             }
             alternate = 1;
         }
-        if (x > 0 && firstGroupEnd(*f) > x) c.row = c.second;
+        if (x > 0 && ptFirstGroupEnd(*f) > x) c.row = c.second;
         if (sec.family.max5 && entry.count >= 4) {
             xpProgramChain(sec, g, *f, &c.row, c.width, &c.terms, programExpanderTerm, &chain, blowRange);
             continue;

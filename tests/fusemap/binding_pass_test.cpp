@@ -74,7 +74,9 @@ TEST_F(PassC, MessagesOfBindingAndLimits) {
         {"the same on arch 3", withOutputs("tcbind3", pair, chain34), "0",
          {"[0006vc] excessive number of product terms:  OR Arrays"}},
         {"the same in mode 1", withOutputs("tcbind", pair, chain34), "1", {}},
-        {"on max5 the expanders", withOutputs("max5t", pair, chain34), "0", {}},
+        // no limit error: the expanders take the terms; the POF writer is not there yet
+        {"on max5 the expanders", withOutputs("max5t", pair, chain34), "0",
+         {"[0025vc] feature not supported by this device: max5t"}},
         {"XOR of 5 and 2", withOutputs("tcbind", {out("x", 19, 11, 12)}, {xorFrame(5, 5, 2)}), "0", {}},
         {"XOR of 5 and 5", withOutputs("tcbind", {out("x", 19, 11, 12)}, {xorFrame(5, 5, 5)}), "0",
          {"[0006vc] excessive number of product terms:  x", "[0006vc] excessive number of product terms:  x"}},
@@ -82,7 +84,9 @@ TEST_F(PassC, MessagesOfBindingAndLimits) {
          {"[1014vc] program error:  "}},
         {"pin shared with a register", withOutputs("tcshare", {out("y", 14, 1, 2), q},
                                                    {sumOf(5, {{{A, true}}}), sumOf(6, {{{B, true}}})}),
-         "0", {"[0013vc] conflicting usage of pinnode:  y"}},
+         "0",
+         // the limit check on y, then the fuse map on q's row, which is y's row on this device
+         {"[0013vc] conflicting usage of pinnode:  y", "[0013vc] conflicting usage of pinnode:  q.d"}},
     };
     for (Case& c : cases) {
         writeVc(c.section);
