@@ -1,0 +1,138 @@
+// JEDEC files of whole sections through vornc3's entry: a section of the
+// bundled p22v10 judged by jedutil, the options that change the file, the
+// design without a name, and a build that fails before any file is opened.
+#include <string>
+#include <vector>
+
+#include "jedutil.h"
+#include "library.h"
+#include "passc_fixture.h"
+
+namespace {
+
+class JedecPass : public PassC {
+protected:
+    // A table index of the bundled device, -1 when there is none.
+    static DeviceRecord bundledDevice(const char* name) {
+        LibraryContext ctx;
+        DeviceRecord d;
+        if (libOpen(1, VORN_LIBRARY_PATH, ctx) == 0 && libFindDevice(name, ctx) == 1 && libReadDevice(ctx) == 1)
+            d = ctx.device;
+        libClose(ctx);
+        return d;
+    }
+    static int cellOf(const DeviceRecord& d, int pin, int type, int pol) {
+        for (size_t i = 1; i < d.cells.size(); ++i)
+            if (d.cells[i].pin == pin && d.cells[i].type == type && d.cells[i].pol == pol) return int(i);
+        return -1;
+    }
+    static int inputOf(const DeviceRecord& d, int pin, int selkey) {
+        for (size_t i = 1; i < d.inputs.size(); ++i)
+            if (d.inputs[i].pin == pin && d.inputs[i].selkey == selkey) return int(i);
+        return -1;
+    }
+    // a and b on pins 2 and 3; y = a & b combinational, active high, on pin
+    // 22; q.d = a & !b registered, active low, on pin 14; both always enabled.
+    static TestSection counterSection(const std::string& design) {
+        const DeviceRecord d = bundledDevice("p22v10");
+        const int dcode = d.extensionCode("d"), oe = d.extensionCode("oe");
+        auto output = [&](const char* name, const char* ext, int pin, int type, int pol, int lin) {
+            const int c = cellOf(d, pin, type, pol);
+            return testSymbol(name, ext, pin, 2, lin, c, d.findCellOfCid(d.cells[size_t(c)].cid, 14), tfLhsv);
+        };
+        TestSection s;
+        s.device = "p22v10";
+        s.design = design;
+        s.symbols = {testSymbol("a", "", 2, 2, inputOf(d, 2, 0), -1, -1, tfRhsv),       // 2
+                     testSymbol("b", "", 3, 2, inputOf(d, 3, 0), -1, -1, tfRhsv),       // 3
+                     output("y", "", 22, 0, 7, inputOf(d, 22, 0)),                      // 4
+                     output("y", "oe", 22, oe, 2, -1),                                  // 5
+                     output("q", "d", 14, dcode, 6, inputOf(d, 14, dcode)),             // 6
+                     output("q", "oe", 14, oe, 2, -1)};                                 // 7
+        s.frames = {sumOf(4, {{{2, true}, {3, true}}}, tfPolChoice), sumOf(5, {{{tfColTrue, true}}}),
+                    sumOf(6, {{{2, true}, {3, false}}}), sumOf(7, {{{tfColTrue, true}}})};
+        return s;
+    }
+};
+
+TEST_F(JedecPass, BundledP22v10SectionDecodesAsWritten) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    libPath = VORN_LIBRARY_PATH;
+    writeVc(counterSection("counter"));
+    writeFile(listingPath(), "");
+    ASSERT_EQ(run("lj"), 0) << testing::PrintToString(messages());
+    EXPECT_EQ(messages(), Lines{});
+    const std::string jed = (dir / "counter.jed").string();
+    JedutilView v = jedutilView(jed, "PAL22V10");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.err, "");
+    EXPECT_EQ(jedutilEquations(v.out),
+              "/rf14 := i2 & /i3\n"
+              "rf14.oe = vcc\n"
+              "o22 = i2 & i3\n"
+              "o22.oe = vcc\n")
+        << v.out;
+    const std::string text = readFile(jed);
+    EXPECT_EQ(text.find("\2\r\nDevice          p22v10  Library 1.0-1-1\r\nCreated         "), 0u);
+    EXPECT_NE(text.find("\r\nName            demo\r\nPartno          p1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n*G0 \r\n"), std::string::npos);
+    // the checksums are in the listing, as the file has them
+    const std::string listing = readFile(listingPath());
+    auto lower = [](std::string h) {
+        for (char& ch : h) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return h;
+    };
+    const std::string fuseSum = lower(text.substr(text.find("*C") + 2, 4));
+    const std::string transmit = lower(text.substr(text.find('\3') + 1));
+    EXPECT_NE(listing.find("Jedec Fuse Checksum       (" + fuseSum + ")\r\n"
+                           "Jedec Transmit Checksum   (" + transmit + ")\r\n"),
+              std::string::npos)
+        << listing;
+}
+
+TEST_F(JedecPass, OptionsNamesAndModeOne) {
+    libPath = VORN_LIBRARY_PATH;
+    struct Case {
+        const char* options;
+        const char* design;
+        const char* modeFlag;
+        const char* file;   // null: none
+        const char* field;
+        Lines messages;
+    } cases[] = {
+        {"j", "counter", "0", "counter.jed", "*G0 ", {}},
+        {"jg", "counter", "0", "counter.jed", "*G1 ", {}},
+        {"jn", "counter", "0", "design.jed", "*G0 ", {}},
+        {"j", "no_name", "0", "no_name.jed", "*G0 ",
+         {"[0009vc] Please note: header name undefined, using no_namejed"}},
+        {"", "counter", "0", nullptr, "", {}},
+        {"j", "counter", "1", nullptr, "", {}},  // slot 8 "1": no fuse map, no file
+    };
+    for (const Case& c : cases) {
+        writeVc(counterSection(c.design));
+        EXPECT_EQ(run(c.options, c.modeFlag), 0) << c.options;
+        EXPECT_EQ(messages(), c.messages) << c.options;
+        std::set<std::string> left = {};
+        if (std::string(c.options).find('j') != std::string::npos) left.insert("runfit.$$$");
+        if (c.file) {
+            left.insert(c.file);
+            EXPECT_NE(readFile(dir / c.file).find(std::string("\r\n") + c.field + "\r\n"), std::string::npos);
+        }
+        EXPECT_EQ(files(), left) << c.options;
+        for (const std::string& f : left) fs::remove(dir / f);
+    }
+}
+
+TEST_F(JedecPass, FailedBuildLeavesNoFile) {
+    // two rows on a device whose used-row list holds one
+    TestSection s;
+    s.device = "tcjed";
+    s.symbols = {testSymbol("a", "", 2, 2, 2, -1, -1, tfRhsv), testSymbol("y", "", 14, 2, 4, 1, 2, tfLhsv)};
+    s.frames = {sumOf(3, {{{2, true}}, {{2, false}}})};
+    writeVc(s);
+    EXPECT_EQ(run("j"), 1);
+    EXPECT_EQ(messages(), Lines{"[1026vc] program error:  "});
+    EXPECT_EQ(files(), std::set<std::string>{"runfit.$$$"});
+}
+
+}  // namespace
