@@ -26,8 +26,7 @@ void liftInto(Cover* from, const Cover* into, CubeC other, int v) {
     for (int i = 0; i < from->count; ++i) {
         Cube a = coverCube(from, i);
         if (!testFlag(a, ACTIVE)) continue;
-        setDiff(lift, a, ci.varMask[v]);
-        setOr(lift, lift, half);
+        cubeReplaceVar(lift, a, other, v);
         for (int j = 0; j < into->count; ++j) {
             if (setpImplies(lift, coverCube(into, j))) {
                 setOr(a, a, half);
@@ -84,12 +83,11 @@ Cover* complementCube(CubeC p) {
     int n = 0;
     for (int v = 0; v < ci.numVars; ++v) n += !varIsFull(p, v);
     Cover* R = coverNew(n, ci.size);
-    for (int v = 0; v < ci.numVars; ++v) {
-        if (varIsFull(p, v)) continue;
-        Cube c = coverCube(R, R->count++);
-        setDiff(c, ci.fullSet, ci.varMask[v]);
-        for (int w = ci.firstWord[v]; w <= ci.lastWord[v]; ++w) c[w] |= ci.varMask[v][w] & ~p[w];
-    }
+    Cube lacking = cubeNew();
+    setDiff(lacking, ci.fullSet, p);
+    for (int v = 0; v < ci.numVars; ++v)
+        if (!varIsFull(p, v)) cubeReplaceVar(coverCube(R, R->count++), ci.fullSet, lacking, v);
+    setFree(lacking);
     return R;
 }
 

@@ -328,6 +328,18 @@ int varPartCount(CubeC a, int v) {
     return n;
 }
 
+Cube cubeReplaceVar(Cube r, CubeC a, CubeC b, int v) {
+    setDiff(r, a, cubeInfo.varMask[v]);
+    for (int w = cubeInfo.firstWord[v]; w <= cubeInfo.lastWord[v]; ++w) r[w] |= b[w] & cubeInfo.varMask[v][w];
+    return r;
+}
+
+int bitIndex(CubeC a) {
+    for (int w = setLoop(a); w > 0; --w)
+        if (a[w]) return (w - 1) * 32 + __builtin_ctz(a[w]);
+    return -1;
+}
+
 bool shareActiveVar(CubeC a, CubeC b) {
     for (int w = 1; w <= cubeInfo.inWord; ++w) {
         uint32_t fullA = a[w] & (a[w] >> 1), fullB = b[w] & (b[w] >> 1);
@@ -451,6 +463,19 @@ Cube* coverToArray(const Cover* A) {
 
 Cover* arrayToCover(Cube* array, int n, int parts) { return coverFromArray(array, n, parts); }
 
+void coverRemoveCube(Cover* A, int i) {
+    if (i < 0 || i >= A->count) return;
+    if (i != A->count - 1) std::memcpy(coverCube(A, i), coverCube(A, A->count - 1), size_t(A->wsize) * 4);
+    A->count -= 1;
+}
+
+Cover* selectOutput(const Cover* A, int part) {
+    Cover* R = coverNew(A->count, A->sfSize);
+    for (int i = 0; i < A->count; ++i)
+        if (setHasPart(coverCube(A, i), part)) std::memcpy(coverCube(R, R->count++), coverCube(A, i), size_t(A->wsize) * 4);
+    return R;
+}
+
 // --- Orderings ---
 
 namespace {
@@ -557,21 +582,19 @@ Cover* coverUnion(Cover* A, Cover* B) {
     return R;
 }
 
-Cover* coverLexSort(Cover* A) {
-    Cube* array = coverSortArray(A, orderLex);
+namespace {
+Cover* sortedCover(Cover* A, CubeOrder order) {
+    Cube* array = coverSortArray(A, order);
     Cover* R = coverFromArray(array, A->count, A->sfSize);
     memFree(array);
     coverFree(A);
     return R;
 }
+}  // namespace
 
-Cover* coverSizeSort(Cover* A) {
-    Cube* array = coverSortArray(A, orderDescending);
-    Cover* R = coverFromArray(array, A->count, A->sfSize);
-    memFree(array);
-    coverFree(A);
-    return R;
-}
+Cover* coverLexSort(Cover* A) { return sortedCover(A, orderLex); }
+
+Cover* coverSizeSort(Cover* A) { return sortedCover(A, orderDescending); }
 
 Cover* coverMergeDistance1(Cover* A, int var) {
     setCopy(cubeInfo.temp[0], cubeInfo.varMask[var]);

@@ -106,6 +106,10 @@ bool shareActiveVar(CubeC a, CubeC b);
 bool varIsFull(CubeC a, int var);        // a has every part of var
 bool varIsEmpty(CubeC a, int var);       // a has no part of var
 int varPartCount(CubeC a, int var);
+// r := a outside var, with b's parts of var (r may be a, not b).
+Cube cubeReplaceVar(Cube r, CubeC a, CubeC b, int var);
+// The lowest set part of the highest non-empty word of a, -1 when a is empty.
+int bitIndex(CubeC a);
 
 // A cover: a family of cubes of one width, stored one after the other.
 struct Cover {
@@ -133,6 +137,8 @@ Cover* coverDropInactive(Cover* A);
 int* coverColumnCounts(const Cover* A);      // per part, the cubes that have it
 void addPartCounts(CubeC a, int* counts, int w);
 Cube* coverToArray(const Cover* A);          // null-terminated
+void coverRemoveCube(Cover* A, int i);       // the last cube moves into its place
+Cover* selectOutput(const Cover* A, int part);  // the cubes that have the output part
 Cover* arrayToCover(Cube* array, int n, int parts);
 
 // Orderings: <0 when a comes first. Words compare as unsigned values from the

@@ -186,6 +186,27 @@ void pruneCover(Cover* T, Cube sol) {
     setFree(ess);
 }
 
+namespace {
+
+// One trial: a cover built from independent row sets (the first one given in
+// *indep, or made and kept there with newFirst), pruned; it replaces *best
+// when it has fewer columns.
+void coverTrial(Cover* T, Cube* best, Cube* indep, bool newFirst, bool fixedWeights) {
+    Cube r = setNew(T->sfSize);
+    coverActivateAll(T);
+    indepCover(T, r, indep, newFirst, fixedWeights);
+    while (T->activeCount > 0) {
+        Cube next = nullptr;
+        indepCover(T, r, &next, true, fixedWeights);
+        setFree(next);
+    }
+    pruneCover(T, r);
+    if (setCount(r) < setCount(*best)) std::swap(r, *best);
+    setFree(r);
+}
+
+}  // namespace
+
 Cube minimumCover(Cover* T, int* bound) {
     const int columns = T->sfSize;
     Cube best = setNew(columns);
@@ -200,32 +221,9 @@ Cube minimumCover(Cover* T, int* bound) {
     memFree(w);
 
     Cube indep = nullptr;
-    Cube r = setNew(columns);
-    coverActivateAll(T);
-    indepCover(T, r, &indep, true, true);
+    coverTrial(T, &best, &indep, true, true);
     if (bound) *bound = setCount(indep);
-    while (T->activeCount > 0) {
-        Cube next = nullptr;
-        indepCover(T, r, &next, true, true);
-        setFree(next);
-    }
-    pruneCover(T, r);
-    if (setCount(r) < setCount(best)) std::swap(r, best);
-    setFree(r);
-
-    if (setCount(indep) != setCount(best)) {
-        r = setNew(columns);
-        coverActivateAll(T);
-        indepCover(T, r, &indep, false, false);
-        while (T->activeCount > 0) {
-            Cube next = nullptr;
-            indepCover(T, r, &next, true, false);
-            setFree(next);
-        }
-        pruneCover(T, r);
-        if (setCount(r) < setCount(best)) std::swap(r, best);
-        setFree(r);
-    }
+    if (setCount(indep) != setCount(best)) coverTrial(T, &best, &indep, false, false);
     setFree(indep);
     for (int i = 0; i < T->count; ++i)
         if (setpDisjoint(coverCube(T, i), best)) errFatal(1012, "");

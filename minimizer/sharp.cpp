@@ -29,10 +29,8 @@ Cover* sharp(CubeC a, CubeC b) {
     for (int v = 0; v < ci.numVars; ++v) {
         if (varIsEmpty(d, v)) continue;
         Cube c = coverCube(R, R->count++);
-        setDiff(c, a, ci.varMask[v]);
-        for (int w = ci.firstWord[v]; w <= ci.lastWord[v]; ++w) c[w] |= d[w] & ci.varMask[v][w];
-        resetFlag(c, setFlagMask);
-        putKey(c, 0);
+        cubeReplaceVar(c, a, d, v);
+        c[0] &= setCountMask;  // a new cube: no flags, key 0
     }
     setFree(d);
     return R;

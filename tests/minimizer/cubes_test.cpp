@@ -113,6 +113,13 @@ TEST_F(CubesTest, SetOperationsKeepTheResultsFlagsAndKey) {
     EXPECT_TRUE(isFullRow(cubeOf("0--", "11"), cubeOf("1??", "00")));
     EXPECT_FALSE(isFullRow(cubeOf("0--", "10"), cubeOf("1??", "00")));
     for (int v : {0x00, 0x01, 0x80, 0xFF, 0xA5}) EXPECT_EQ(bitCountTable[v], __builtin_popcount(v));
+    EXPECT_EQ(bitIndex(cubeOf("???", "01")), 7);
+    EXPECT_EQ(bitIndex(cubeOf("???", "00")), -1);
+    Cube wide = setNew(40);
+    setInsert(wide, 3);
+    setInsert(wide, 33);
+    setInsert(wide, 39);
+    EXPECT_EQ(bitIndex(wide), 33);
     Cube full = setFill(setNew(40), 40);
     EXPECT_EQ(setCount(full), 40);
     EXPECT_EQ(full[0], 2u);
@@ -176,6 +183,10 @@ TEST_F(CubesTest, CoverBuildingAndDropping) {
     Cube* array = coverToArray(J);
     EXPECT_EQ(array[3], nullptr);
     EXPECT_EQ(coverText(arrayToCover(array + 1, 2, cubeInfo.size)), "1-- 01\n-1- 11\n");
+    EXPECT_EQ(coverText(selectOutput(J, cubeInfo.firstPart[3])), "0-- 10\n-1- 11\n");
+    Cover* K = coverSave(J);
+    coverRemoveCube(K, 0);
+    EXPECT_EQ(coverText(K), "-1- 11\n1-- 01\n");
     CubeList* T = cubeListOf(A, B, nullptr);
     EXPECT_EQ(cubeListCount(T), 3);
     EXPECT_EQ(T->slots, 6);

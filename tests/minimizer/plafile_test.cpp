@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
 #include <sstream>
 
 #include "mintest.h"
@@ -99,16 +102,25 @@ TEST_F(PlaFileTest, EveryBenchFileReadAndWrittenBackIsTheSameFunction) {
 // One test per file of at most 16 inputs, so that they run side by side.
 class BenchComplementTest : public MinTest, public ::testing::WithParamInterface<std::string> {};
 
+// F and D of a bench file as written, and R as derived, in the table kind T.
+template <class T> struct OnAndOff {
+    T fd, r;
+    explicit OnAndOff(const std::string& path) : OnAndOff(readFile(path), 0) {}
+    OnAndOff(const std::string& text, int)
+        : fd(plaHead(text).inputs, plaHead(text).outputs), r(plaHead(text).inputs, plaHead(text).outputs) {
+        std::string error;
+        Pla* pla = plaReadText(text, true, &error);
+        EXPECT_NE(pla, nullptr) << error;
+        fd.addText(text, plaHead(text).type == "fd" ? "14-2" : "14");
+        if (pla) r.addText(coverRows(pla->R), "1");
+    }
+};
+
 TEST_P(BenchComplementTest, TheOffSetIsTheExactComplementOfOnAndDontCareSets) {
     if (GetParam().empty()) GTEST_SKIP() << "no PLA files in " << VORN_BENCH_PLA_DIR;
-    const std::string text = readFile(GetParam());
-    const PlaHead head = plaHead(text);
-    std::string error;
-    Pla* pla = plaReadText(text, true, &error);
-    ASSERT_NE(pla, nullptr) << error;
-    TruthTable fd(head.inputs, head.outputs), r(head.inputs, head.outputs);
-    fd.addText(text, head.type == "fd" ? "14-2" : "14");
-    r.addText(coverRows(pla->R), "1");
+    const PlaHead head = plaHead(readFile(GetParam()));
+    OnAndOff<TruthTable> sets(GetParam());
+    const TruthTable &fd = sets.fd, &r = sets.r;
     const uint64_t lastWord = head.outputs % 64 ? (uint64_t(1) << (head.outputs % 64)) - 1 : ~uint64_t(0);
     size_t overlap = 0, missing = 0;
     for (size_t i = 0; i < fd.bits.size(); ++i) {
@@ -130,14 +142,74 @@ std::vector<std::string> smallBenchFiles() {
     return files;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bench, BenchComplementTest, ::testing::ValuesIn(smallBenchFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.empty() ? "none" : fs::path(info.param).parent_path().filename().string() +
-                                                                                  "_" + fs::path(info.param).filename().string();
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+// Above 16 inputs: no row of R meets a row of F or D, and random minterms
+// each lie in exactly one of them.
+class WideBenchComplementTest : public MinTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(WideBenchComplementTest, TheOffSetIsDisjointFromOnAndDontCareSetsAndFillsTheRest) {
+    if (GetParam().empty()) GTEST_SKIP() << "no PLA files in " << VORN_BENCH_PLA_DIR;
+    const PlaHead head = plaHead(readFile(GetParam()));
+    OnAndOff<PackedRows> sets(GetParam());
+    const PackedRows &fd = sets.fd, &r = sets.r;
+    EXPECT_FALSE(r.meets(fd));
+    std::mt19937_64 random(std::hash<std::string>{}(GetParam()));
+    std::vector<uint64_t> minterm(size_t(head.inputs + 63) / 64);
+    for (int sample = 0; sample < 300; ++sample) {
+        for (uint64_t& w : minterm) w = random();
+        // Half the samples start from a row of F or D, where the function is busy.
+        if (sample % 2 && !fd.rows.empty()) {
+            const PackedRows::Row& row = fd.rows[random() % fd.rows.size()];
+            for (size_t w = 0; w < minterm.size(); ++w) minterm[w] = (minterm[w] & ~row.care[w]) | row.value[w];
+        }
+        std::vector<uint64_t> a = fd.on(minterm), b = r.on(minterm);
+        for (int j = 0; j < head.outputs; ++j) {
+            const bool inFd = (a[size_t(j) / 64] >> (j % 64)) & 1, inR = (b[size_t(j) / 64] >> (j % 64)) & 1;
+            ASSERT_TRUE(inFd != inR) << "sample " << sample << " output " << j;
+        }
+    }
+}
+
+// Files whose off-set is out of reach: the yardstick's own run of them did
+// not finish (a result code instead of a cube count in its table; o64 is
+// 65 disjoint two-literal cubes, whose complement has 2^65 cubes).
+std::set<std::string> unfinishedBenchFiles() {
+    std::set<std::string> names;
+    std::istringstream table(readFile(fs::path(VORN_BENCH_PLA_DIR) / "reference-espresso.tsv"));
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string set, name, inputs, outputs, in, out, seconds;
+        fields >> set >> name >> inputs >> outputs >> in >> out >> seconds;
+        if (seconds.rfind("rc=", 0) == 0 || out.rfind("rc=", 0) == 0) names.insert(set + "/" + name);
+    }
+    return names;
+}
+
+std::vector<std::string> wideBenchFiles() {
+    std::vector<std::string> files;
+    const std::set<std::string> unfinished = unfinishedBenchFiles();
+    for (const fs::path& file : benchFiles()) {
+        const PlaHead head = plaHead(readFile(file));
+        const std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
+        if (head.inputs > 16 && (head.type == "fd" || head.type == "f") && !unfinished.count(name))
+            files.push_back(file.string());
+    }
+    if (files.empty()) files.push_back("");
+    return files;
+}
+
+std::string benchTestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param.empty() ? "none"
+                                          : fs::path(info.param).parent_path().filename().string() + "_" +
+                                                fs::path(info.param).filename().string();
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, WideBenchComplementTest, ::testing::ValuesIn(wideBenchFiles()), benchTestName);
+
+INSTANTIATE_TEST_SUITE_P(Bench, BenchComplementTest, ::testing::ValuesIn(smallBenchFiles()), benchTestName);
 
 TEST_F(PlaFileTest, TypesDecideWhichCoverIsDerived) {
     std::string error;

@@ -71,3 +71,48 @@ PlaHead plaHead(const std::string& pla) {
     }
     return h;
 }
+
+void PackedRows::addText(const std::string& pla, const std::string& chars) {
+    const size_t inWords = size_t(inputs + 63) / 64, outWords = size_t(outputs + 63) / 64;
+    for (const std::string& s : plaRows(pla, size_t(inputs + outputs))) {
+        if (int(s.size()) < inputs + outputs) continue;
+        Row r{std::vector<uint64_t>(inWords, 0), std::vector<uint64_t>(inWords, 0), std::vector<uint64_t>(outWords, 0)};
+        for (int k = 0; k < inputs; ++k) {
+            const uint64_t bit = uint64_t(1) << (k % 64);
+            if (s[size_t(k)] == '0' || s[size_t(k)] == '1') r.care[size_t(k) / 64] |= bit;
+            if (s[size_t(k)] == '1') r.value[size_t(k) / 64] |= bit;
+        }
+        bool any = false;
+        for (int j = 0; j < outputs; ++j)
+            if (chars.find(s[size_t(inputs + j)]) != std::string::npos) {
+                r.out[size_t(j) / 64] |= uint64_t(1) << (j % 64);
+                any = true;
+            }
+        if (any) rows.push_back(std::move(r));
+    }
+}
+
+std::vector<uint64_t> PackedRows::on(const std::vector<uint64_t>& minterm) const {
+    std::vector<uint64_t> out(size_t(outputs + 63) / 64, 0);
+    for (const Row& r : rows) {
+        bool match = true;
+        for (size_t w = 0; w < r.care.size() && match; ++w) match = ((minterm[w] ^ r.value[w]) & r.care[w]) == 0;
+        if (match)
+            for (size_t w = 0; w < out.size(); ++w) out[w] |= r.out[w];
+    }
+    return out;
+}
+
+bool PackedRows::meets(const PackedRows& other) const {
+    for (const Row& a : rows)
+        for (const Row& b : other.rows) {
+            bool shareOut = false;
+            for (size_t w = 0; w < a.out.size(); ++w) shareOut = shareOut || (a.out[w] & b.out[w]);
+            if (!shareOut) continue;
+            bool meet = true;
+            for (size_t w = 0; w < a.care.size() && meet; ++w)
+                meet = ((a.value[w] ^ b.value[w]) & a.care[w] & b.care[w]) == 0;
+            if (meet) return true;
+        }
+    return false;
+}

@@ -36,3 +36,21 @@ PlaHead plaHead(const std::string& pla);
 // The rows of a PLA text with blanks, tabs and '|' taken out, a row that goes
 // on over several lines joined until it has `width` characters.
 std::vector<std::string> plaRows(const std::string& pla, size_t width);
+
+// Rows of any number of inputs packed into bit words, for covers too wide to
+// tabulate: which outputs a minterm turns on, and whether two rows meet.
+struct PackedRows {
+    struct Row {
+        std::vector<uint64_t> care, value, out;
+    };
+    int inputs = 0, outputs = 0;
+    std::vector<Row> rows;
+
+    PackedRows(int in, int out) : inputs(in), outputs(out) {}
+    // Every row of a PLA text whose output characters in `chars` turn outputs on.
+    void addText(const std::string& pla, const std::string& chars);
+    // Outputs on for a minterm given as one bit per input (input k is bit k).
+    std::vector<uint64_t> on(const std::vector<uint64_t>& minterm) const;
+    // Some row of this set and some row of the other share a minterm and an output.
+    bool meets(const PackedRows& other) const;
+};
