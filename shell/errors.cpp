@@ -281,6 +281,8 @@ void errProgressStart() {
     err.marks = 0;
 }
 
+void errProgressEnd() { endProgressLine(); }
+
 void errProgress() {
     std::time_t now = clockFn();
     if (now - err.lastTick <= 5) return;

@@ -51,6 +51,8 @@ void errQueueClear();
 // Progress ticker (passes B and M).
 void errProgressStart();
 void errProgress();
+// Ends a pending line of progress marks with "\n".
+void errProgressEnd();
 
 // The clock of the ticker; tests replace it (null restores the system clock).
 void errSetClock(std::time_t (*clock)());

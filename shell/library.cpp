@@ -584,7 +584,8 @@ int libFindConnection(const DeviceRecord& device, ConnectionProbe& probe) {
     const auto& table = device.connections;
     for (size_t i = probe.last < 0 ? 0 : size_t(probe.last) + 1; i < table.size(); ++i) {
         const ConnectionRecord& r = table[i];
-        if (r.owner == probe.owner && r.pin == probe.pin && r.type == probe.type) {
+        if (r.owner == probe.owner && r.pin == probe.pin && r.type == probe.type &&
+            (probe.key < 0 || r.key == probe.key)) {
             probe.last = static_cast<int>(i);
             probe.group = r.group;
             probe.role = r.role;
@@ -599,6 +600,18 @@ int libFindConnectionPeer(const DeviceRecord& device, int type, int pin, Connect
     for (size_t i = probe.lastPeer < 0 ? 0 : size_t(probe.lastPeer) + 1; i < table.size(); ++i) {
         const ConnectionRecord& r = table[i];
         if (r.group == probe.group && r.role != probe.role && r.pin == pin && r.type == type) {
+            probe.lastPeer = static_cast<int>(i);
+            return probe.lastPeer;
+        }
+    }
+    return -1;
+}
+
+int libFindConnectionPeerByKey(const DeviceRecord& device, ConnectionProbe& probe) {
+    const auto& table = device.connections;
+    for (size_t i = probe.lastPeer < 0 ? 0 : size_t(probe.lastPeer) + 1; i < table.size(); ++i) {
+        const ConnectionRecord& r = table[i];
+        if (r.group == probe.group && r.role != probe.role && r.key == probe.key && r.pin == probe.pin) {
             probe.lastPeer = static_cast<int>(i);
             return probe.lastPeer;
         }

@@ -350,9 +350,14 @@ struct ConnectionProbe {
     int lastPeer = -1;  // index of the last peer found
     int group = -1;     // of the record found
     int role = 0;
+    int key = -1;       // pass B: byte 11 of a match must equal it; -1 any
 };
-// The next record after the last one with the probe's owner, pin and type.
+// The next record after the last one with the probe's owner, pin and type
+// (and key, when the probe has one).
 int libFindConnection(const DeviceRecord& device, ConnectionProbe& probe);
 // The next record after the last peer in the probe's group, of another role,
 // with the given pin and type.
 int libFindConnectionPeer(const DeviceRecord& device, int type, int pin, ConnectionProbe& probe);
+// Pass B's peer search: the next record after the last peer in the probe's
+// group, of another role, with the probe's key and pin (any type).
+int libFindConnectionPeerByKey(const DeviceRecord& device, ConnectionProbe& probe);

@@ -1,0 +1,257 @@
+// Pass B: reads the intermediate file VB<id> section by section, maps every
+// signal onto the section's device and writes the term frames to VM<id>.
+#include "driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "errors.h"
+#include "files.h"
+#include "items.h"
+#include "listing.h"
+#include "mapping.h"
+#include "messages.h"
+#include "nodemap.h"
+#include "output.h"
+#include "pass.h"
+#include "paths.h"
+#include "vbreader.h"
+#include "vmwriter.h"
+
+namespace {
+
+constexpr int codeVariantName = vbCodeNoDevice;
+constexpr size_t deviceNameMax = libPartSize - 1;
+
+struct DriverState {
+    PassBOptions options;
+    ExpandContext ctx;
+    DeviceState device;
+    FILE* listing = nullptr;
+    std::string listingPath;
+};
+DriverState drv;
+
+const char* arg(int slot) {
+    const char* s = passArg(slot);
+    return s ? s : "";
+}
+
+std::string listingPathOf(const char* source) { return pathMakeName(pathDirPart(source), source, ".lst"); }
+
+// The names of this call's temporary files, from the job id.
+void makeNames() {
+    char* job = passArg(argJobId);
+    if (!job || !*job) return;
+    if (drv.ctx.vbName.empty()) drv.ctx.vbName = tmpName("VBXXXXXX", job);
+    if (drv.ctx.vmName.empty()) drv.ctx.vmName = tmpName("VMXXXXXX", job);
+}
+
+// The fatal path, after the shell closed every stream: neither VB<id> nor a
+// partial VM<id> stays.
+void cleanup() {
+    drv.ctx.vbFile = drv.ctx.vmFile = nullptr;
+    drv.listing = nullptr;
+    drv.device.lib.stream = nullptr;
+    makeNames();
+    tmpRemoveInput();
+    tmpRemoveOutput();
+}
+
+int option(char letter, const char* rest) {
+    switch (letter) {
+    case 'k':
+        if (*rest == 'x') drv.options.xorKeep = true;
+        return 1;
+    case 'l': drv.options.listing = true; return 0;
+    case 'q': drv.options.quickForm = true; return 0;
+    case 'v': wpSetMode(1); return 1;
+    case 'z': return 1;
+    default: return 0;
+    }
+}
+
+// The device of the section, with the retry on a variant the design needs.
+// A variant that names a device this retry loaded already ends it as one
+// naming the device loaded: the section keeps that device, without items.
+void loadSectionDevice(ExpandContext& ctx) {
+    DeviceState& device = drv.device;
+    device.name = ctx.header.part;
+    std::vector<std::string> tried;
+    for (;;) {
+        nmapLoadDevice(ctx, device, device.name);
+        tried.push_back(device.name);
+        mapFreeMaps();
+        mapAllocMaps(ctx, device);
+        const VariantRecord* v = nmapBuild(ctx, device);
+        if (!v) return;
+        for (const std::string& t : tried)
+            if (t == v->name) return;
+        // A longer name is no directory entry; cut, it might name another part.
+        if (v->name.size() > deviceNameMax) errFatal(codeVariantName, v->name.c_str());
+        device.name = v->name;
+    }
+}
+
+}  // namespace
+
+PassInfo thePass = {PassKind::B, "vb", vbMessages, vbMessageCount, vbCodeOutOfMemory, 0, "VORNB", cleanup, nullptr,
+                    nullptr};
+
+ExpandContext& drvContext() { return drv.ctx; }
+DeviceState& drvDevice() { return drv.device; }
+const PassBOptions& drvOptions() { return drv.options; }
+
+bool drvModeOne() {
+    const char* m = passArg(argModeFlag);
+    return m && std::strcmp(m, "1") == 0;
+}
+
+void drvSetLine(int32_t line) {
+    drv.ctx.firstLine = line;
+    errSetLine(line);
+}
+
+const CellRecord* drvCell(int index) {
+    const auto& cells = drv.device.dev().cells;
+    return index >= 0 && size_t(index) < cells.size() ? &cells[index] : nullptr;
+}
+
+const InputRecord* drvInput(int index) {
+    const auto& inputs = drv.device.dev().inputs;
+    return index >= 0 && size_t(index) < inputs.size() ? &inputs[index] : nullptr;
+}
+
+int passOptions(const char* letters) {
+    passScanOptions(letters, option);
+    return 0;
+}
+
+void passReset() {
+    wpClearLine();
+    libClear(drv.device.lib);
+    drv.options = PassBOptions{};
+    drv.ctx = ExpandContext{};
+    drv.device.name.clear();
+    drv.device.nodeCount = drv.device.pinLimit = drv.device.firstNode = drv.device.firstBuried13 = 0;
+    drv.listing = nullptr;
+    drv.listingPath.clear();
+    mapReset();
+    nmapReset();
+    itmReset();
+}
+
+void lstOpenListing(const char* sourcePath) {
+    const std::string path = listingPathOf(sourcePath);
+    drv.listingPath = path;
+    drv.listing = ::lstOpenListing(path, true);
+    if (!drv.listing) {
+        drv.options.listing = false;
+        errReport(vbCodeOpen, path.c_str());
+        return;
+    }
+    std::fputs("\n", drv.listing);
+    if (std::fflush(drv.listing) != 0 || std::ferror(drv.listing)) errFatal(vbCodeDiskWrite, path.c_str());
+}
+
+int tmpRemoveInput() {
+    ExpandContext& ctx = drv.ctx;
+    if (ctx.vbFile) fileClose(ctx.vbFile);
+    ctx.vbFile = nullptr;
+    if (ctx.vbName.empty()) return -1;
+    return std::remove(ctx.vbName.c_str()) == 0 ? 0 : -1;
+}
+
+void tmpRemoveOutput() {
+    ExpandContext& ctx = drv.ctx;
+    if (ctx.vmFile) fileClose(ctx.vmFile);
+    ctx.vmFile = nullptr;
+    if (!ctx.vmName.empty()) std::remove(ctx.vmName.c_str());
+}
+
+void drvWriteFrame(ExpandContext& ctx) {
+    FrameHeader h = vmFrameHeader(ctx);
+    // Rows come with the frame builder; until then a frame has none.
+    mapExclusive(ctx, *ctx.target);
+    h.cnt = 0;
+    vmWriteFrame(ctx, h, nullptr);
+}
+
+int drvEquations(ExpandContext& ctx) {
+    int r;
+    while ((r = vbReadEquation(ctx)) == 2) {
+        SymbolEntry& t = *ctx.target;
+        const int kind = t.type & 0x0F;
+        ctx.polarityChoice = 0;
+        ctx.minLevel = 0;
+        if (kind != 1 && kind != 14) {
+            mapPolarity(ctx, false);
+            ctx.minLevel = t.flags & tfMinl;
+        }
+        if (const InputRecord* in = drvInput(t.lin); in && (in->itype == 2 || in->itype == 3))
+            errReport(vbCodeOutputPin, t.name);
+        drvWriteFrame(ctx);
+        ctx.root = nullptr;
+    }
+    return r;
+}
+
+void drvRun() {
+    ExpandContext& ctx = drv.ctx;
+    LibraryContext& lib = drv.device.lib;
+    libClear(lib);
+    const char* libPath = arg(argLibPath);
+    libCheckOpen(libOpen(libReaderInterface(), libPath, lib), libPath);
+    vmOpen(ctx);
+    for (;;) {
+        vbReadSymbols(ctx);
+        loadSectionDevice(ctx);
+        vmWriteHeader(ctx, lib.entry);
+        mapPolarityPrepass(ctx);
+        vmWriteSymbols(ctx);
+        ctx.root = nullptr;
+        const int more = drvEquations(ctx);
+        itmFrames(ctx);
+        drvSetLine(0);
+        mapFreeMaps();
+        if (!more) break;
+        vmWriteMarker(tfEndOfSection, ctx);
+    }
+    libClose(lib);
+    vmWriteMarker(tfEndOfFile, ctx);
+    vmClose(ctx);
+    if (ctx.vbFile) fileClose(ctx.vbFile);
+    ctx.vbFile = nullptr;
+}
+
+int passMain(int argc, char** argv) {
+    errProgressStart();
+    errSetLine(0);
+    passOptions(argc > argOptions && argv ? argv[argOptions] : nullptr);
+    passCopyArgs(argv);
+    // The file part of the file(line) form is the listing's path, with the
+    // listing or without it.
+    if (drv.options.quickForm) errSetQForm(true, listingPathOf(arg(argSourcePath)));
+    if (drv.options.listing) lstOpenListing(arg(argSourcePath));
+    errSetLine(0);
+    drvRun();
+    if (drv.options.listing && drv.listing) {
+        FILE* f = drv.listing;
+        drv.listing = nullptr;
+        errSetListing(nullptr);
+        const bool ok = std::fflush(f) == 0 && !std::ferror(f);
+        if (fileClose(f) != 0 || !ok) errFatal(vbCodeDiskWrite, drv.listingPath.c_str());
+        drv.options.listing = false;
+    }
+    errSetLine(0);
+    errProgressEnd();
+    if (errCount() != 0) errFatal(-1, nullptr);
+    return tmpRemoveInput();
+}
+
+extern "C" __attribute__((visibility("default"))) int VornbProc(HWND listWnd, HWND statusWnd, int argc, char** argv) {
+    int result = passEntry(listWnd, statusWnd, argc, argv, true, nullptr);
+    // Nothing of a call is used by the next one: its memory goes back now.
+    passReset();
+    return result;
+}

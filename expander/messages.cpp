@@ -1,0 +1,52 @@
+// The message texts of pass B. Codes of 1000 and above print entry 0 with
+// their own number; codes 2 and 22 are kept but never raised.
+#include "messages.h"
+
+#include <string>
+
+#include "errors.h"
+
+const char* const vbMessages[vbMessageCount] = {
+    /*  0 */ "program  error:  ",
+    /*  1 */ "could not open:  ",
+    /*  2 */ "could not execute program:  ",
+    /*  3 */ "invalid file:  ",
+    /*  4 */ "missing or mismatched parentheses:  ",
+    /*  5 */ "",
+    /*  6 */ "invalid library interface",
+    /*  7 */ "bad library file:  ",
+    /*  8 */ "device not in library:  ",
+    /*  9 */ "redeclared:  ",
+    /* 10 */ "invalid output:  ",
+    /* 11 */ "unknown extension:  ",
+    /* 12 */ "invalid usage:  ",
+    /* 13 */ "invalid output extension or usage:  ",
+    /* 14 */ "invalid input:  ",
+    /* 15 */ "device not yet fully supported:  ",
+    /* 16 */ "no expression assigned to:  ",
+    /* 17 */ "out of memory:  ",
+    /* 18 */ "missing flip-flop expression for:  ",
+    /* 19 */ "DeMorgan's theorem invoked for:  ",
+    /* 20 */ "invalid mix of banked outputs:  ",
+    /* 21 */ "no expression allowed for:  ",
+    /* 22 */ "conflicting input architectures:  ",
+    /* 23 */ "disk write error:  ",
+    /* 24 */ "output defined for node which does not exist:  ",
+    /* 25 */ "output mutually excluded by previous output:  ",
+    /* 26 */ "disk read error, unexpected end of file:  ",
+    /* 27 */ "Invalid output pin: ",
+};
+
+void errReportSymbol(int code, const SymbolEntry& symbol) { errReportSymbol(code, symbol.name, symbol.ext); }
+
+void errReportSymbolPin(int code, const SymbolEntry& symbol) {
+    errSetPin(symbol.pin);
+    errReportSymbol(code, symbol.name, symbol.ext);
+    errSetPin(-1);
+}
+
+void errWarnSymbol(int code, const SymbolEntry& symbol) {
+    std::string text = symbol.name;
+    if (symbol.ext[0] != '\0' && symbol.ext[0] != ' ') text += std::string(".") + symbol.ext;
+    errWarn(code, text.c_str());
+}

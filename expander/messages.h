@@ -1,0 +1,25 @@
+// Pass B's message texts and its reporters that name a symbol entry: the
+// name with its extension, and for some the pin or node number.
+#pragma once
+
+#include "termframe.h"
+
+constexpr int vbMessageCount = 28;
+extern const char* const vbMessages[vbMessageCount];
+
+// Codes of pass B's messages.
+enum VbCode {
+    vbCodeOpen = 1, vbCodeInvalidFile = 3, vbCodeParens = 4, vbCodeInterface = 6, vbCodeBadLibrary = 7,
+    vbCodeNoDevice = 8, vbCodeRedeclared = 9, vbCodeInvalidOutput = 10, vbCodeUnknownExt = 11,
+    vbCodeInvalidUsage = 12, vbCodeOutputUsage = 13, vbCodeInvalidInput = 14, vbCodeNotSupported = 15,
+    vbCodeNoExpression = 16, vbCodeOutOfMemory = 17, vbCodeMissingFlipFlop = 18, vbCodeDeMorgan = 19,
+    vbCodeBankMix = 20, vbCodeNoExprAllowed = 21, vbCodeDiskWrite = 23, vbCodeNoNode = 24,
+    vbCodeExcluded = 25, vbCodeDiskRead = 26, vbCodeOutputPin = 27,
+};
+
+// Counted errors naming a symbol ("name.ext", or the name alone when the
+// extension is empty or begins with a blank); ...Pin adds "pin/node %d ".
+void errReportSymbol(int code, const SymbolEntry& symbol);
+void errReportSymbolPin(int code, const SymbolEntry& symbol);
+// A warning naming a symbol; not counted.
+void errWarnSymbol(int code, const SymbolEntry& symbol);

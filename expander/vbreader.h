@@ -1,0 +1,24 @@
+// Reading VB<id>: the section header and its texts, the symbol records into
+// the section's entries, and the equations token by token.
+#pragma once
+
+#include <cstdio>
+
+#include "section.h"
+#include "vbrecord.h"
+
+// Builds the name from the template and slot 3 and opens it; fatal 1.
+void vbOpen(ExpandContext& ctx);
+// The 131-byte header and the header texts. A short read is fatal 26; a
+// wrong magic is error 3 and returns false (the caller ends the pass).
+bool vbReadHeader(ExpandContext& ctx, FILE* stream);
+// Header, texts and symbol records of the next section.
+void vbReadSymbols(ExpandContext& ctx);
+// One token record; a short read is fatal 26.
+TokenRecord vbReadToken(ExpandContext& ctx);
+// One equation: 0 at the end of the file, 1 at the end of the section,
+// 2 when a complete expression was read.
+int vbReadEquation(ExpandContext& ctx);
+// The entry a target or variable token names; error 3 and the end of the
+// pass when the value is no entry of the section.
+SymbolEntry& vbSymbolOf(ExpandContext& ctx, uint32_t value);

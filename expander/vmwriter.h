@@ -1,0 +1,20 @@
+// Writing VM<id>: the section header with the device loaded, the symbol
+// entries and derived items, the frames and the markers. A write error is
+// fatal 23 with the file's name.
+#pragma once
+
+#include "section.h"
+
+void vmOpen(ExpandContext& ctx);  // fatal 1 when it cannot be created
+void vmWriteHeader(ExpandContext& ctx, const LibraryDirEntry& entry);
+void vmWriteSymbols(ExpandContext& ctx);
+void vmWriteFrame(ExpandContext& ctx, const FrameHeader& header, const uint16_t* body);
+void vmWriteMarker(uint16_t flags, ExpandContext& ctx);
+// Flushes and closes VM<id>.
+void vmClose(ExpandContext& ctx);
+
+// The header of the current target's frame before its rows: the columns of
+// the section, the term limit and exclusive-or flag of its product-term
+// cell (the device's term capacity without one), its level when it is a
+// pin or node output, and the polarity choice.
+FrameHeader vmFrameHeader(const ExpandContext& ctx);
