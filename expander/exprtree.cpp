@@ -70,13 +70,22 @@ ExprNode* newNode(uint8_t code, uint8_t nflags) {
 }
 
 // The members of a field or group, popped last first and chained through
-// `left`: every one but the first member becomes an 'M'.
+// `left`: every one but the first member becomes an 'M'. Anything but a
+// literal is left out and reported as an operand left over.
 void chainMembers() {
     ExprNode* prev = nullptr;
     uint8_t lastCode = 0;
+    bool foreign = false;
     while (!stkValEmpty()) {
         ExprNode* n = stkValPop();
         if (!n) continue;
+        if (n->code != ncLiteral) {
+            // Only signals are members: a constant or an operator cannot be
+            // chained (its fields are no symbols).
+            nodeFreeTree(n);
+            foreign = true;
+            continue;
+        }
         lastCode = n->code;
         n->code = ncMember;
         if (prev) prev->left = asField(n);
@@ -86,6 +95,7 @@ void chainMembers() {
     // The last one popped (the first member) keeps its code, unless it is the
     // only one.
     if (prev && prev != ex.root) prev->code = lastCode;
+    if (foreign) errReport(1015, nullptr);
 }
 
 }  // namespace

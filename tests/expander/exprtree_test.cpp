@@ -73,6 +73,10 @@ TEST_F(ExprTreeTest, FieldMembersChainLastFirst) {
     EXPECT_EQ(treeText(build("!a", 1)), "M(!a)");
     EXPECT_EQ(treeText(build("a b", 14)), "M(b)->a");
     EXPECT_EQ(errCount(), 0);
+    // A constant or an operator is no member.
+    EXPECT_EQ(treeText(build("a 1 c", 1)), "M(c)->a");
+    EXPECT_EQ(treeText(build("a & b # c", 1)), "M(c)");
+    EXPECT_EQ(output(), "[1015vb] program  error:  \n[1015vb] program  error:  \n[1016vb] program  error:  \n");
 }
 
 TEST_F(ExprTreeTest, DebugDumpPrintsCodesFieldsAndChildren) {

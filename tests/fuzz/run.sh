@@ -49,3 +49,14 @@ vcwork="$out/vc-corpus"
 mkdir -p "$vcwork"
 "$out/vc_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
   -max_len=8192 -print_final_stats=1 "$vcwork" "$root/tests/fuzz/vc-corpus"
+
+# Pass B's tree passes from token streams to frames.
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Iexpander -Ishell -Iplatform expander/exprpool.cpp expander/nodecodes.cpp expander/exprtree.cpp \
+  expander/pushdown.cpp expander/sop.cpp expander/terms.cpp expander/frames.cpp shell/*.cpp \
+  platform/window.cpp platform/cursor.cpp platform/module.cpp platform/textfile.cpp \
+  tests/expander/passb_stub.cpp tests/fuzz/expr_fuzz.cpp -ldl -o "$out/expr_fuzz"
+exprwork="$out/expr-corpus"
+mkdir -p "$exprwork"
+"$out/expr_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=96 -print_final_stats=1 "$exprwork"
