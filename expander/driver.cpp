@@ -6,15 +6,21 @@
 #include <cstring>
 
 #include "errors.h"
+#include "exprpool.h"
+#include "exprtree.h"
+#include "frames.h"
 #include "files.h"
 #include "items.h"
 #include "listing.h"
 #include "mapping.h"
 #include "messages.h"
+#include "nodecodes.h"
 #include "nodemap.h"
 #include "output.h"
 #include "pass.h"
 #include "paths.h"
+#include "pushdown.h"
+#include "sop.h"
 #include "vbreader.h"
 #include "vmwriter.h"
 
@@ -139,6 +145,11 @@ void passReset() {
     mapReset();
     nmapReset();
     itmReset();
+    poolReset();
+    exprReset();
+    dmReset();
+    sopReset();
+    frmReset();
 }
 
 void lstOpenListing(const char* sourcePath) {
@@ -169,28 +180,51 @@ void tmpRemoveOutput() {
     if (!ctx.vmName.empty()) std::remove(ctx.vmName.c_str());
 }
 
+namespace {
+
+int exclusiveUse(SymbolEntry& target) { return mapExclusive(drv.ctx, target); }
+
+}  // namespace
+
 void drvWriteFrame(ExpandContext& ctx) {
-    FrameHeader h = vmFrameHeader(ctx);
-    // Rows come with the frame builder; until then a frame has none.
-    mapExclusive(ctx, *ctx.target);
-    h.cnt = 0;
-    vmWriteFrame(ctx, h, nullptr);
+    FrameSection section;
+    section.symbols = ctx.symbols.data();
+    section.nsym = ctx.nsym;
+    section.itemCount = ctx.itemCount;
+    section.device = &drv.device.dev();
+    section.mode1 = drvModeOne();
+    section.noFeedback = mapMaps().noFeedback.words;
+    section.sharedCell = mapMaps().sharedCell.words;
+    section.exclusive = exclusiveUse;
+    frmSetSection(section);
+    frmSetLevel(ctx.minLevel);
+    const bool item = ctx.target->type == 8;
+    TermFrame f = frmBuild(*ctx.target, ctx.column, item ? FrameWalker::derived : FrameWalker::equation, ctx.root,
+                           ctx.polarityChoice != 0);
+    ctx.termCount = frmTermCount();
+    vmWriteFrame(ctx, f.header, f.body.data());
 }
 
 int drvEquations(ExpandContext& ctx) {
+    exprBeginSection(ctx.symbols.data(), ctx.nsym);
     int r;
     while ((r = vbReadEquation(ctx)) == 2) {
+        ctx.root = exprRoot();
         SymbolEntry& t = *ctx.target;
         const int kind = t.type & 0x0F;
         ctx.polarityChoice = 0;
         ctx.minLevel = 0;
         if (kind != 1 && kind != 14) {
-            mapPolarity(ctx, false);
+            if (mapPolarity(ctx, ctx.root && ctx.root->code == ncNot)) dmFlip(ctx.root);
             ctx.minLevel = t.flags & tfMinl;
+            dmExpand(ctx.root, dmKeepXor(t, drv.device.dev(), drvModeOne(), drv.options.xorKeep));
         }
         if (const InputRecord* in = drvInput(t.lin); in && (in->itype == 2 || in->itype == 3))
             errReport(vbCodeOutputPin, t.name);
+        dmCompact(ctx.root);
         drvWriteFrame(ctx);
+        nodeFreeTree(ctx.root);
+        if (nodesInUse() != 0) nodePoolRelease();
         ctx.root = nullptr;
     }
     return r;

@@ -169,10 +169,7 @@ int exprToken(const TokenRecord& t) {
         break;
     }
     case vbTokLine:
-        if (ex.lineCount++ == 0) {
-            ex.firstLine = int(t.value);
-            errSetLine(ex.firstLine);
-        }
+        if (ex.lineCount++ == 0) ex.firstLine = int(t.value);
         break;
     case vbTokPend:
         if (isFieldTarget()) {

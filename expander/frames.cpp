@@ -4,6 +4,7 @@
 #include "frames.h"
 
 #include "errors.h"
+#include "messages.h"
 #include "nodecodes.h"
 
 namespace {
@@ -25,12 +26,6 @@ bool typeIsField(uint8_t type) { return type == 1 || type == 14; }
 bool mapHas(std::span<const uint16_t> map, int k) {
     size_t word = size_t(k >> 4) + 1;
     return k >= 0 && word < map.size() && ((map[word] >> (k & 15)) & 1);
-}
-
-void reportSymbolPin(int code, const SymbolEntry& s) {
-    errSetPin(s.pin);
-    errReportSymbol(code, s.name, s.ext);
-    errSetPin(-1);
 }
 
 const CellRecord* cellAt(int index) {
@@ -141,7 +136,7 @@ TermFrame frmBuild(SymbolEntry& target, int column, FrameWalker walker, ExprNode
 void frmEquationTerms(ExprNode* root) {
     BuildFrame& f = fs.frame;
     SymbolEntry& t = *fs.target;
-    if (typeIsOutput(t.type) && t.lcell == -1) reportSymbolPin(10, t);
+    if (typeIsOutput(t.type) && t.lcell == -1) errReportSymbolPin(vbCodeInvalidOutput, t);
     f.groupEnd = -1;
     setColumn(f.cursor);
     frmAddNode(root);
@@ -204,7 +199,7 @@ void frmSetLiteral(const SymbolEntry* s, bool complemented, bool rightField) {
         nextRow();
         return;
     }
-    if (!inputAccepted(*s, !complemented, rightField)) reportSymbolPin(14, *s);
+    if (!inputAccepted(*s, !complemented, rightField)) errReportSymbolPin(vbCodeInvalidInput, *s);
 }
 
 void frmSetConstant(bool value) {

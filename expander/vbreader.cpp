@@ -6,6 +6,7 @@
 #include <new>
 
 #include "errors.h"
+#include "exprtree.h"
 #include "files.h"
 #include "messages.h"
 #include "pass.h"
@@ -31,9 +32,12 @@ char* jobId() {
 // The token walk of one expression. It reports 1 when the expression is
 // complete; until the tree builder takes the tokens, an expression ends at
 // its .pend record.
+// One token to the tree builder; 1 when the expression is complete. The
+// equation's first line record sets the line of the messages.
 int feedToken(ExpandContext& ctx, const TokenRecord& tok) {
     if (tok.tok == vbTokVariable) vbSymbolOf(ctx, tok.value);
-    return tok.tok == vbTokPend ? 1 : 0;
+    if (tok.tok == vbTokLine && exprLineCount() == 0) drvSetLine(int32_t(tok.value));
+    return exprToken(tok) == 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -128,7 +132,7 @@ int vbReadEquation(ExpandContext& ctx) {
     ctx.target = &vbSymbolOf(ctx, tok.value);
     ctx.targetOrd = static_cast<int32_t>(tok.value);
     ctx.column = ctx.targetOrd;
-    ctx.depth = 0;
+    exprStart(ctx.target);
     drvSetLine(0);
     for (;;) {
         tok = vbReadToken(ctx);

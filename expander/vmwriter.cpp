@@ -71,19 +71,3 @@ void vmClose(ExpandContext& ctx) {
     if (!ok || !closed) errFatal(vbCodeDiskWrite, ctx.vmName.c_str());
 }
 
-FrameHeader vmFrameHeader(const ExpandContext& ctx) {
-    FrameHeader h;
-    const SymbolEntry& t = *ctx.target;
-    h.nvar = static_cast<uint16_t>(ctx.frameColumns());
-    if (ctx.polarityChoice) h.fflags |= tfPolChoice;
-    const CellRecord* pt = drvCell(t.lptcell);
-    if (!pt) {
-        h.ptmax = drvDevice().general().mempts;
-    } else {
-        h.ptmax = pt->ptmax;
-        h.xorflag = pt->xorterms;
-    }
-    const int type = t.type;
-    if (type == 2 || type == 5 || type == 9 || type == 10) h.fflags |= t.flags & tfMinl;
-    return h;
-}

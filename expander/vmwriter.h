@@ -13,8 +13,3 @@ void vmWriteMarker(uint16_t flags, ExpandContext& ctx);
 // Flushes and closes VM<id>.
 void vmClose(ExpandContext& ctx);
 
-// The header of the current target's frame before its rows: the columns of
-// the section, the term limit and exclusive-or flag of its product-term
-// cell (the device's term capacity without one), its level when it is a
-// pin or node output, and the polarity choice.
-FrameHeader vmFrameHeader(const ExpandContext& ctx);

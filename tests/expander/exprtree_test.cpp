@@ -130,7 +130,6 @@ TEST_F(ExprTreeTest, LineRecordsAndUnknownTokens) {
     EXPECT_EQ(treeText(feed(tokens)), "a");
     EXPECT_EQ(exprFirstLine(), 12);
     EXPECT_EQ(exprLineCount(), 2);
-    EXPECT_EQ(errLine(), 12);
 
     for (TokenRecord bad : {TokenRecord{50, 0, 0}, TokenRecord{vbTokVariable, 0, 99}}) {
         exprStart(&symbols[10]);

@@ -53,7 +53,7 @@ mkdir -p "$vcwork"
 # Pass B's tree passes from token streams to frames.
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Iexpander -Ishell -Iplatform expander/exprpool.cpp expander/nodecodes.cpp expander/exprtree.cpp \
-  expander/pushdown.cpp expander/sop.cpp expander/terms.cpp expander/frames.cpp shell/*.cpp \
+  expander/pushdown.cpp expander/sop.cpp expander/terms.cpp expander/frames.cpp expander/messages.cpp shell/*.cpp \
   platform/window.cpp platform/cursor.cpp platform/module.cpp platform/textfile.cpp \
   tests/expander/passb_stub.cpp tests/fuzz/expr_fuzz.cpp -ldl -o "$out/expr_fuzz"
 exprwork="$out/expr-corpus"
