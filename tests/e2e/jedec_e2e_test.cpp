@@ -1,0 +1,197 @@
+// Designs of the bundled parts compiled by passes A, B, M and C through
+// their entries, as the compile driver calls them, with option j; jedutil
+// checks both checksums and the fuse count of each JEDEC file, stays silent
+// on its error stream, and prints the equations the design asked for.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jedutil.h"
+#include "passlibrary.h"
+#include "testfiles.h"
+#include "window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class Compile : public PassLibraryTest {
+protected:
+    void SetUp() override {
+        load(VORNC3_PATH, "VorncProc", "vorn-e2e");
+        for (auto [path, name, slot] : {std::tuple{VORNA3_PATH, "VornaProc", 0}, {VORNB3_PATH, "VornbProc", 1},
+                                        {VORNM3_PATH, "VornmProc", 2}}) {
+            libs[slot] = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+            ASSERT_NE(libs[slot], nullptr) << dlerror();
+            entries[slot] = reinterpret_cast<Entry>(dlsym(libs[slot], name));
+            ASSERT_NE(entries[slot], nullptr);
+        }
+    }
+    void TearDown() override {
+        PassLibraryTest::TearDown();
+        for (void* l : libs)
+            if (l) dlclose(l);
+    }
+
+    int call(Entry e, const char* title, const std::string& options, const std::string& jobId) {
+        std::vector<std::string> slots = {title, dir.string() + "/", VORN_LIBRARY_PATH, jobId, "&",
+                                          (dir / "design.pld").string(), options, "serial", "0"};
+        std::vector<char*> argv;
+        for (auto& s : slots) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        const int r = e(list, status, 9, argv.data());
+        for (const std::string& m : ListBoxLines(list)) log.push_back(m);
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        return r;
+    }
+    // The design through the four passes (pass A turns the job id 123456
+    // into 023456, the id of the later passes); true when every pass ends 0.
+    bool compile(const std::string& design, const std::string& options) {
+        const std::string text = readFile(std::string(E2E_DESIGNS) + "/" + design);
+        writeFile(dir / "design.pld", text);
+        writeFile(dir / "VA023456", text);
+        return call(entries[0], "VORNA", "", "123456") == 0 && call(entries[1], "VORNB", "", "023456") == 0 &&
+               call(entries[2], "VORNM", "", "023456") == 0 && call(entry, "VORNC", options, "023456") == 0;
+    }
+
+    void* libs[3] = {};
+    Entry entries[3] = {};
+    Lines log;
+};
+
+// Equations as jedutil prints them, one per output: the left side and the
+// sum of products on the right as its terms' literal lists.
+struct Equation {
+    std::string lhs;
+    std::vector<std::vector<std::string>> terms;  // "vcc" is the empty term
+};
+
+std::vector<Equation> parseEquations(const std::string& text) {
+    std::vector<std::string> joined;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const std::string& last = joined.empty() ? line : joined.back();
+        if (!joined.empty() && last.size() > 2 && last.compare(last.size() - 2, 2, " +") == 0)
+            joined.back() += " " + line;
+        else
+            joined.push_back(line);
+    }
+    std::vector<Equation> out;
+    for (const std::string& eq : joined) {
+        const bool reg = eq.find(" := ") != std::string::npos;
+        const size_t op = eq.find(reg ? " := " : " = ");
+        Equation e{eq.substr(0, op + (reg ? 4 : 3)), {}};
+        std::istringstream rhs(eq.substr(op + (reg ? 4 : 3)));
+        std::vector<std::string> term;
+        for (std::string word; rhs >> word;) {
+            if (word == "+") {
+                e.terms.push_back(term);
+                term.clear();
+            } else if (word != "&" && word != "vcc") {
+                term.push_back(word);
+            }
+        }
+        e.terms.push_back(term);
+        out.push_back(e);
+    }
+    return out;
+}
+
+// Two sets of equations agree when they name the same outputs in the same
+// order and each pair is the same function of its literals, whatever the
+// terms the minimizer chose.
+::testing::AssertionResult sameFunctions(const std::string& got, const std::string& want) {
+    const std::vector<Equation> a = parseEquations(got), b = parseEquations(want);
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << "equations differ:\n" << got;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].lhs != b[i].lhs) return ::testing::AssertionFailure() << a[i].lhs << " for " << b[i].lhs;
+        std::vector<std::string> vars;
+        for (const Equation* e : {&a[i], &b[i]})
+            for (const auto& t : e->terms)
+                for (const std::string& l : t) {
+                    const std::string v = l[0] == '/' ? l.substr(1) : l;
+                    if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
+                }
+        auto value = [&](const Equation& e, unsigned m) {
+            for (const auto& t : e.terms) {
+                bool on = true;
+                for (const std::string& l : t) {
+                    const bool neg = l[0] == '/';
+                    const size_t k = size_t(std::find(vars.begin(), vars.end(), neg ? l.substr(1) : l) - vars.begin());
+                    on = on && (((m >> k) & 1) != 0) != neg;
+                }
+                if (on) return true;
+            }
+            return false;
+        };
+        for (unsigned m = 0; m < (1u << vars.size()); ++m)
+            if (value(a[i], m) != value(b[i], m))
+                return ::testing::AssertionFailure() << a[i].lhs << " differs in the case " << m << ":\n" << got;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(Compile, BundledPartsDecodeAsDesigned) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    struct Case {
+        const char* design;
+        const char* jed;
+        const char* part;
+        const char* equations;
+    } cases[] = {
+        {"decoder.pld", "dec.jed", "PAL16L8",
+         "/o17 = i2 & /i3 & i4 & /i9\n"
+         "o17.oe = vcc\n"
+         "/o18 = /i2 & /i3 & i4 & /i9\n"
+         "o18.oe = vcc\n"
+         "/o19 = /i2 & /i3 & /i4 & /i9\n"
+         "o19.oe = vcc\n"},
+        // the pins show /Q and the columns read /Q, the pin's level: D is the
+        // complement of the next q, /rf19 is q0 low
+        {"shifter.pld", "shifter.jed", "PAL16R8",
+         "/rf18 := i3 & /rf18 +\n"
+         "/i3 & /rf19\n"
+         "rf18.oe = OE\n"
+         "/rf19 := i3 & /rf19 +\n"
+         "/i2 & /i3\n"
+         "rf19.oe = OE\n"},
+        // registers active high: the columns read /Q, so rf14 is q0 low;
+        // the clear is read on macrocell pin 23, which stays an input
+        {"counter.pld", "count2.jed", "PAL22V10",
+         "rf14 := i2 & rf14 & /i23 +\n"
+         "/i2 & /rf14 & /i23\n"
+         "rf14.oe = vcc\n"
+         "rf15 := i2 & /rf14 & rf15 & /i23 +\n"
+         "rf14 & /rf15 & /i23 +\n"
+         "/i2 & /rf15 & /i23\n"
+         "rf15.oe = vcc\n"
+         "o18 = i2 & /rf14 & /rf15\n"
+         "o18.oe = vcc\n"},
+        {"signature.pld", "sig.jed", "GAL22V10",
+         "o22 = i2 & i3\n"
+         "o22.oe = vcc\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.design);
+        log.clear();
+        ASSERT_TRUE(compile(c.design, "j")) << testing::PrintToString(log);
+        const std::string jed = (dir / c.jed).string();
+        ASSERT_TRUE(fs::exists(jed));
+        JedutilView v = jedutilView(jed, c.part);
+        EXPECT_EQ(v.status, 0);
+        EXPECT_EQ(v.err, "");
+        EXPECT_TRUE(sameFunctions(jedutilEquations(v.out), c.equations)) << v.out;
+    }
+    // pin 23 of the counter is no output; the signature holds the Partno
+    EXPECT_EQ(jedutilView((dir / "count2.jed").string(), "PAL22V10").out.find("\n23 ("), std::string::npos);
+    const std::string sig = readFile(dir / "sig.jed");
+    // "SI" of "SIGNATUR" from fuse 5828 on: row 5824 holds 4 fuses before it
+    EXPECT_NE(sig.find("*L05824 0000" "01010011" "01001001" "01000111" "0100"), std::string::npos) << sig;
+}
+
+}  // namespace
