@@ -102,11 +102,17 @@ TEST_F(ProgramRows, InversionsOfALiteral) {
         {false, true, '%', 0, true, "01", true},   // read through its own cell: inverted once more
         {true, false, '&', 1, true, "01", true},   // internal feedback keeps its polarity
         {true, false, '&', 0, true, "10", false},
+        {false, true, '$', 0, true, "01", true},   // the cell's companion of type 27 inverts once more
+        {false, false, '$', 0, true, "01", true},  // without a cell there is no companion
     };
     for (const Case& c : cases) {
         DeviceRecord d = rowDevice();
         d.inputs[1].ctype = c.ctype;
         d.general.intpol = c.intpol;
+        CellRecord companion = d.cells[3];  // beside pin 8's cell: type 27, inverting
+        companion.type = 27;
+        companion.prim = 0;
+        d.cells.push_back(companion);
         fresh(d);
         const int y = out9();
         const int a = in("a", 2, c.dpol ? tfDpol : 0, c.fbcpCell ? 3 : -1);
@@ -114,6 +120,50 @@ TEST_F(ProgramRows, InversionsOfALiteral) {
         program();
         EXPECT_EQ(fuses(0, 8), std::string(c.columns) + "111111") << c.dpol << c.fbcpCell << c.ctype;
         EXPECT_EQ(tfTestBit(f->pol(0), unsigned(a)), c.polAfter);
+    }
+}
+
+TEST_F(ProgramRows, LiteralThroughATypeThirteenCell) {
+    DeviceRecord d = rowDevice();
+    d.cells[3].type = 13;
+    fresh(d);
+    const int y = out9();
+    const int a = in("a", 2, 0, 3);
+    sum(y, {{{a, false}}});  // only the true column is connected, whatever the polarity
+    program();
+    EXPECT_EQ(fuses(0, 8), "01111111");
+}
+
+TEST_F(ProgramRows, InputConfigurationBits) {
+    struct Case {
+        uint8_t ctype, selkey, cfgval;
+        uint16_t registeredExt;  // extcode of another symbol on the pin
+        const char* bits;
+    } cases[] = {
+        {0, 0, 1, 0, "10"},
+        {'%', 255, 1, 0, "00"},   // an input through its own cell: the value turns over
+        {'%', 255, 0, 0, "10"},
+        {'%', 255, 1, 1, "10"},   // not beside a register on the pin
+        {'%', 0, 1, 0, "10"},
+    };
+    for (const Case& c : cases) {
+        DeviceRecord d = rowDevice();
+        d.inputs[1].ctype = c.ctype;
+        d.inputs[1].selkey = c.selkey;
+        d.inputs[1].cfgval = c.cfgval;
+        d.inputs[1].cfgcnt = 2;
+        d.inputs[1].cfgfuse = 60;
+        fresh(d);
+        in("a", 2, tfRhsv);
+        in("unused", 3);  // not read: its bit stays
+        dev().inputs[2].cfgval = 1;
+        dev().inputs[2].cfgcnt = 1;
+        dev().inputs[2].cfgfuse = 62;
+        SymbolEntry other = testSymbol("a", "d", 2, 0, -1, -1, -1);
+        other.extcode = c.registeredExt;
+        symbol(other);
+        fuseInputConfig(lib(), sec());
+        EXPECT_EQ(fuses(60, 3), std::string(c.bits) + "0") << c.ctype << int(c.selkey) << int(c.cfgval) << c.registeredExt;
     }
 }
 
