@@ -131,8 +131,7 @@ int frmRead(SectionContext& sec, FrameRecord& frame) {
     frame.fileSize = tfFrameHeaderSize + 2 * frame.totalWords;
     if (bytesLeft(sec.vc) < static_cast<long long>(2 * frame.totalWords)) shortRead();
     try {
-        // A frame without terms still has a first term to look at: all zero.
-        frame.matrix.assign(frame.header.cnt ? frame.totalWords : frame.termWords, 0);
+        frame.matrix.assign(frame.totalWords, 0);
     } catch (const std::bad_alloc&) {
         errOutOfMemory("frame allocation");
     }
@@ -159,6 +158,9 @@ int frmBindFrames(SectionContext& sec) {
         }
         int result = frmRead(sec, *frame);
         if (result < 1) return result;
+        // A frame without terms (an output minimized to nothing) has no
+        // owner bit to bind it by: its output keeps no frame.
+        if (frame->header.cnt == 0) continue;
         int owner = frmFirstOwner(0, frame->header.nvar, frame->var(0));
         if (owner < 0) errFatal(1011, "");
         sec.bound[size_t(owner)] = frame.get();

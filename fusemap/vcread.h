@@ -24,7 +24,8 @@ int frmRead(SectionContext& sec, FrameRecord& frame);
 int frmFirstOwner(int first, int count, const uint16_t* var);
 // Reads the frames up to the marker, binding each to its first owner (a
 // later frame of the same owner replaces the earlier one); returns the
-// marker's result. A frame without an owner is fatal 1011.
+// marker's result. A frame without terms is not bound; one with terms but
+// without an owner is fatal 1011.
 int frmBindFrames(SectionContext& sec);
 // The section's entries hold table indexes of the loaded device: any that
 // lies outside its table makes the file invalid (error 2, end of the pass).

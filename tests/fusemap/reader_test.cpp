@@ -44,6 +44,16 @@ TEST_F(SectionTest, SectionAsHeldInMemory) {
     EXPECT_EQ(errCount(), 0);
 }
 
+TEST_F(SectionTest, FrameWithoutTermsIsNotBound) {
+    TestSection s = readerSection();
+    s.frames = {sumOf(3, {}), sumOf(4, {{{2, false}}})};
+    start(s);
+    ASSERT_TRUE(section());
+    EXPECT_EQ(frame(3), nullptr);
+    EXPECT_EQ(frame(4), vcSection.frames[0].get());
+    EXPECT_EQ(errCount(), 0);
+}
+
 TEST_F(SectionTest, MarkersEndSectionsAndTheFile) {
     TestSection second = readerSection();
     second.device = "tcnamed";
