@@ -209,7 +209,7 @@ void mapCheckFlipFlops(ExpandContext& ctx) {
         const SymbolEntry& s = ctx.symbols[i];
         const CellRecord* c = drvCell(s.lcell);
         if (!c || !isFlipFlopType(c->type) || !(s.flags & tfLhsv)) continue;
-        if (s.pin < ms.maps.ffCount.size() && ms.maps.ffCount[s.pin] == 1) errReport(vbCodeMissingFlipFlop, s.name);
+        if (s.pin < ms.maps.ffCount.size() && ms.maps.ffCount[s.pin] == 1) errReportSymbol(vbCodeMissingFlipFlop, s);
     }
 }
 
