@@ -7,6 +7,7 @@
 // frame's minimum: a pass record and empty main and reset routines.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ int usage() {
     return 2;
 }
 
+// Whether two names lead to one file (through links, "." or "..").
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    const auto ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec) return false;
+    const auto cb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
 int build(int argc, char** argv) {
     std::string out;
     std::vector<std::string> files;
@@ -38,6 +49,12 @@ int build(int argc, char** argv) {
             files.push_back(argv[i]);
     }
     if (out.empty() || files.empty()) return usage();
+    for (const auto& f : files)
+        if (sameFile(out, f)) {
+            std::fprintf(stderr, "vorndl: the output %s is the description %s; nothing was written\n", out.c_str(),
+                         f.c_str());
+            return 1;
+        }
     DescLibrary lib;
     std::vector<uint8_t> bytes;
     std::string error;

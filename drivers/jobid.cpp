@@ -2,9 +2,12 @@
 #include "jobid.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +16,47 @@ namespace {
 constexpr unsigned long pidLimit = 1ul << 22;
 
 const char* const kinds[] = {"VA", "VB", "VM", "VC"};
+
+// The job being run, for the signal handler: its temporary names, ready
+// to unlink, and the handlers it replaced.
+constexpr int guardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct JobGuard {
+    char names[4][16] = {};
+    volatile sig_atomic_t active = 0;
+    struct sigaction previous[3] = {};
+};
+JobGuard guard;
+
+// An interrupted job leaves nothing behind; the process then ends as the
+// signal would have ended it.
+void onSignal(int sig) {
+    if (guard.active)
+        for (const char* name : guard.names) unlink(name);
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+}
+
+void guardJob(const std::string& id) {
+    for (int k = 0; k < 4; ++k) {
+        std::string name = kinds[k] + id;
+        std::strncpy(guard.names[k], name.c_str(), sizeof guard.names[k] - 1);
+    }
+    guard.active = 1;
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int s : guardedSignals) sigaddset(&sa.sa_mask, s);
+    for (int i = 0; i < 3; ++i) sigaction(guardedSignals[i], &sa, &guard.previous[i]);
+}
+
+void unguardJob() {
+    if (!guard.active) return;
+    for (int i = 0; i < 3; ++i) sigaction(guardedSignals[i], &guard.previous[i], nullptr);
+    guard.active = 0;
+}
 
 }  // namespace
 
@@ -26,15 +70,18 @@ std::string jobIdFor(unsigned long pid, int attempt) {
 int jobClaim(std::string* id) {
     for (int attempt = 0; attempt < jobAttempts; ++attempt) {
         std::string candidate = jobIdFor(static_cast<unsigned long>(getpid()), attempt);
-        int fd = open(("VA" + candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        int fd = open(("VA" + candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return -1;
         }
+        // The names themselves: a link, dangling or not, holds its id too.
         bool inUse = false;
-        for (int k = 1; k < 4; ++k) inUse = inUse || access((kinds[k] + candidate).c_str(), F_OK) == 0;
+        struct stat st;
+        for (int k = 1; k < 4; ++k) inUse = inUse || lstat((kinds[k] + candidate).c_str(), &st) == 0;
         if (!inUse) {
             *id = candidate;
+            guardJob(candidate);
             return fd;
         }
         close(fd);
@@ -46,4 +93,5 @@ int jobClaim(std::string* id) {
 
 void jobRelease(const std::string& id) {
     for (const char* kind : kinds) unlink((kind + id).c_str());
+    unguardJob();
 }

@@ -1,10 +1,9 @@
 // Stand-in compile driver vornk3: writes the preprocessed source VA<id> (the
 // source as it is) into the current directory and runs the passes A, B, M
 // and C of the tool directory on it, stopping at the first that fails.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "jobid.h"
 #include "passcall.h"
@@ -18,11 +17,28 @@ struct Pass {
 constexpr Pass passes[] = {
     {"VORNA3.DLL", "VornaProc"}, {"VORNB3.DLL", "VornbProc"}, {"VORNM3.DLL", "VornmProc"}, {"VORNC3.DLL", "VorncProc"}};
 
-bool readFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+enum class Read { ok, failed, notRegular };
+
+// The design source, which must be a regular file: a device, a FIFO or a
+// directory would be copied without end or not at all. Opened without
+// waiting (a FIFO), then asked what it is.
+Read readSource(const std::string& path, std::string* text) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? Read::notRegular : Read::failed;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Read::notRegular;
+    }
+    text->clear();
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text->append(buf, static_cast<size_t>(n));
+    close(fd);
+    return n == 0 ? Read::ok : Read::failed;
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -46,7 +62,12 @@ extern "C" __attribute__((visibility("default"))) int VornkProc(HWND dialog, HWN
     }
     const std::string toolDir = vector[count + 2];
     std::string source;
-    if (!readFile(job.sourcePath, &source)) {
+    switch (readSource(job.sourcePath, &source)) {
+    case Read::ok: break;
+    case Read::notRegular:
+        drvPrint(listWnd, "The design source " + job.sourcePath + " is not a regular file; nothing was compiled");
+        return 1;
+    case Read::failed:
         drvPrint(listWnd, "Cannot read the design source " + job.sourcePath);
         return 1;
     }

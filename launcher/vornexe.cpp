@@ -3,10 +3,15 @@
 // terminal when there is one, else headless.
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "vornstat.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> commandLine(argv + 1, argv + argc);
-    auto view = terminalAvailable() ? makeTerminalView(STDIN_FILENO, stdout) : makeHeadlessView(stdout, stderr);
-    return vornExeMain(commandLine, *view, stdout);
+    const bool terminal = terminalAvailable();
+    auto view = terminal ? makeTerminalView(STDIN_FILENO, stdout) : makeHeadlessView(stdout, stderr);
+    const int status = vornExeMain(commandLine, *view, stdout);
+    if (!terminal && !vornExeKnownCommandLine(commandLine)) std::fprintf(stderr, "%s\n", vornExeUsage);
+    return status;
 }

@@ -151,6 +151,11 @@ void TVornExeStatusDialog::Run() {
             else if (P1 == "RUNDASK")
                 RunBuild();
         }
+    } catch (const std::exception& e) {
+        // The reason stands in the status text too, where it is seen.
+        ReleaseToolLibraries();
+        StatusInfo.setCaption(e.what());
+        throw;
     } catch (...) {
         ReleaseToolLibraries();
         throw;
@@ -262,6 +267,12 @@ void TVornExeStatusDialog::ReleaseToolLibrary(const char* name) {
         if (!module) break;
         FreeLibrary(module);
     }
+}
+
+bool vornExeKnownCommandLine(const std::vector<std::string>& commandLine) {
+    if (commandLine.size() != 6) return false;
+    const std::string& mode = commandLine[0];
+    return mode == "RUNCOMPILE" || mode == "RUNSIMULATE" || mode == "RUNDASK";
 }
 
 int vornExeMain(const std::vector<std::string>& commandLine, TFormView& view, FILE* out) {

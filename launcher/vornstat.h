@@ -64,4 +64,7 @@ private:
 // Runs the dialog for the command line through the view; returns the exit
 // code: 0 when the status reads "Success.", else 1. A headless view also
 // gets the status text as the last line of out.
+// Whether the command line is six parameters with a mode the launcher runs.
+bool vornExeKnownCommandLine(const std::vector<std::string>& commandLine);
+constexpr const char* vornExeUsage = "usage: vornexe RUNCOMPILE|RUNSIMULATE|RUNDASK TOOLDIR/ P3 P4 P5 P6";
 int vornExeMain(const std::vector<std::string>& commandLine, TFormView& view, FILE* out);

@@ -131,6 +131,12 @@ PassInfo thePass = {PassKind::A, "va", vaMessages, vaMessageCount, codeOutOfMemo
                     "VORNA", cleanup, endLine, lstCountLine};
 
 int passOptions(const char* letters) {
+    // Option v first, wherever it stands: a message of the other letters
+    // (a listing that cannot be created) reaches the same place either way.
+    passScanOptions(letters, [](char letter, const char*) {
+        if (letter == 'v') wpSetMode(1);
+        return letter == 'k' || letter == 'm' || letter == 'z' ? 1 : 0;
+    });
     passScanOptions(letters, option);
     return 0;
 }

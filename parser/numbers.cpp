@@ -3,6 +3,7 @@
 // hexadecimal; statements switch it and the actions set it back.
 #include "numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -62,6 +63,10 @@ NumberPair numParse(const char* text, int baseCode) {
     default: errQueue(1008, text); return p;
     }
     if (!text) return p;
+    // A number must fit its 32 bits, don't-care digits included: a longer
+    // one is refused, never taken as another value.
+    uint64_t whole = 0;
+    bool tooLarge = false, invalid = false;
     for (const char* c = text; *c; ++c) {
         unsigned char ch = static_cast<unsigned char>(*c);
         uint32_t digit, dc = 0;
@@ -81,10 +86,18 @@ NumberPair numParse(const char* text, int baseCode) {
         } else {
             digit = base + 1;
         }
-        if (digit >= base) errQueue(codeInvalidNumber, text);
+        if (digit >= base) {
+            errQueue(codeInvalidNumber, text);
+            invalid = true;
+        }
         p.value = p.value * base + digit;
         p.dcmask = p.dcmask * base + dc;
+        if (!tooLarge) {
+            whole = whole * base + std::min<uint64_t>(digit + dc, base - 1);
+            tooLarge = whole > UINT32_MAX;
+        }
     }
+    if (tooLarge && !invalid) errQueue(codeInvalidNumber, text);
     return p;
 }
 

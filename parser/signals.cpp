@@ -4,6 +4,7 @@
 #include "signals.h"
 
 #include <cstring>
+#include <string>
 
 #include "errors.h"
 #include "keywords.h"
@@ -15,12 +16,14 @@
 
 namespace {
 
+constexpr int codeInvalidNumber = 2;
 constexpr int codeInvalidMinLevel = 31;
 constexpr int codeInvalidDemorgan = 46;
 constexpr int codeInvalidRegisterSelect = 51;
 constexpr int codeEmptyPinList = 1004;
 constexpr int codeEmptyNodeList = 1025;
 constexpr int codeEmptyLevelList = 1046;
+constexpr uint32_t pinLimit = 0xFFFF;
 
 struct SignalState {
     int nodes = 0;       // NODE variables numbered so far (per call, not per block)
@@ -52,7 +55,10 @@ void assignPins(uint8_t type) {
     for (int i = 0; i < targets; ++i) {
         SymbolNode* s = tgtTarget(i);
         if (n) {
-            s->pin = static_cast<uint16_t>(n->value.num ? n->value.num->value : 0);
+            const uint32_t pin = n->value.num ? n->value.num->value : 0;
+            // Pin and node numbers are 16 bits wide; a larger one is no pin.
+            if (pin > pinLimit) errQueue(codeInvalidNumber, std::to_string(pin).c_str());
+            s->pin = static_cast<uint16_t>(pin);
             s->type = type;
             n = n->next;
         } else if (modeOne) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "errors.h"
 #include "library.h"
@@ -55,7 +57,11 @@ struct SymState {
     SymbolTable* last = nullptr;
     int blocks = 0;
     int symbols = 0;
-    std::vector<const char*> interned[symBuckets];
+    // The interned texts, and each block's first entries by name: hashed
+    // maps, so that a lookup costs the same however many names there are
+    // (names such as t0 .. t9999 fill only a few of the 97 buckets).
+    std::unordered_map<std::string_view, const char*> interned;
+    std::unordered_map<const SymbolTable*, std::unordered_map<std::string_view, SymbolNode*>> roots;
     const SymDeviceLookups* device = &libraryLookups;
 };
 SymState sym;
@@ -127,7 +133,8 @@ void symReset() {
         std::free(t);
         t = next;
     }
-    for (auto& chain : sym.interned) chain.clear();
+    sym.interned.clear();
+    sym.roots.clear();
     sym.first = sym.last = nullptr;
     sym.blocks = sym.symbols = 0;
     sym.device = &libraryLookups;
@@ -144,12 +151,11 @@ const char* strIntern(const char* text) {
     if (!text || !*text) return nullptr;
     size_t n = std::strlen(text);
     if (n >= size_t(strInternLimit)) errFatal(codeLineTooLong, nullptr);
-    auto& chain = sym.interned[symHash(text)];
-    for (const char* t : chain)
-        if (std::strcmp(t, text) == 0) return t;
+    auto found = sym.interned.find(std::string_view(text, n));
+    if (found != sym.interned.end()) return found->second;
     char* copy = static_cast<char*>(strSpaceAlloc(n + 1));
     std::memcpy(copy, text, n + 1);
-    chain.push_back(copy);
+    sym.interned.emplace(std::string_view(copy, n), copy);
     return copy;
 }
 
@@ -261,9 +267,10 @@ SymbolTable* symFindBlockByDevice(const char* deviceName) {
 namespace {
 
 SymbolNode* findRoot(const char* name, const SymbolTable* table) {
-    for (SymbolNode* e = table->buckets[symHash(name)]; e; e = e->next)
-        if (std::strcmp(e->name, name) == 0) return e;
-    return nullptr;
+    auto t = sym.roots.find(table);
+    if (t == sym.roots.end()) return nullptr;
+    auto e = t->second.find(name);
+    return e == t->second.end() ? nullptr : e->second;
 }
 
 std::string lowered(const char* ext) {
@@ -320,6 +327,7 @@ SymbolNode* symInsert(const char* name, const char* ext, bool quiet, SymbolTable
         SymbolNode*& bucket = table->buckets[symHash(nameText)];
         s->next = bucket;
         bucket = s;
+        sym.roots[table].emplace(nameText, s);
     }
     ++table->count;
     ++sym.symbols;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int codeCouldNotOpen = 1;
 constexpr int codeAlreadyDeclared = 14;
+constexpr int codeOutOfMemory = 15;
 constexpr int codeDiskWrite = 17;
 constexpr int codeNoExpression = 18;
 constexpr int codeSelfDependent = 30;
@@ -32,6 +33,7 @@ constexpr const char* missingItem = "xxxxxx";
 // What the name and extension fields of a symbol record hold.
 constexpr size_t nameWidth = vbs::name.width;
 constexpr size_t extWidth = vbs::ext.width - 1;
+constexpr size_t recordLimit = 0xFFFF;  // symbol records of one block
 
 struct VbState {
     FILE* stream = nullptr;
@@ -287,6 +289,14 @@ uint16_t vbWriteBlock(SymbolTable* block) {
     symExport(block, &vb.array);
     regConvCodes(block, &vb.array);
     symAddConversionEntries(&vb.array);
+    // nsym and the ordinals are 16 bits: a block with more records cannot
+    // be written without naming the wrong symbols.
+    if (vb.array.entries.size() + 3 > recordLimit) {
+        const std::string text = "symbol table of block " + std::string(block->name ? block->name : "") +
+                                 ": more than " + std::to_string(recordLimit - 3) + " symbols";
+        errReport(codeOutOfMemory, text.c_str());
+        return 0;
+    }
     checkCutNames();
 
     // Inputs the conversion replaced become intermediates named with a '.'.
@@ -367,7 +377,7 @@ uint16_t vbHeaderTextLength(const SymbolTable* block) {
 void vbWritePath(const std::string& path, const VbWriteOptions& options) {
     vb.options = options;
     vb.name = path;
-    vb.stream = fileOpen(path, "wb");
+    vb.stream = fileCreateNew(path);
     if (!vb.stream) {
         errReport(codeCouldNotOpen, path.c_str());
         return;

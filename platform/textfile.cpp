@@ -24,12 +24,10 @@ ssize_t textRead(void* cookie, char* buf, size_t size) {
             if (c == EOF) break;
         }
         if (c == '\r') {
+            // CR LF and a lone CR (old Macintosh files) both end a line.
             int n = std::fgetc(tf->raw);
-            if (n == '\n') {
-                c = '\n';
-            } else if (n != EOF) {
-                std::ungetc(n, tf->raw);
-            }
+            if (n != '\n' && n != EOF) std::ungetc(n, tf->raw);
+            c = '\n';
         }
         buf[out++] = static_cast<char>(c);
     }

@@ -1,5 +1,6 @@
 // Text-mode files as the tools define them: every newline written becomes
-// CR LF, and a CR LF read back becomes one newline (a lone LF reads as is).
+// CR LF, and a CR LF read back becomes one newline, as do a lone LF and a
+// lone CR.
 #pragma once
 
 #include <cstdio>

@@ -1,7 +1,12 @@
 // Streams opened by the pass, noted so that they can all be closed at once.
 #include "files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "textfile.h"
@@ -13,9 +18,35 @@ struct FileState {
 FileState files;
 }  // namespace
 
+namespace {
+bool isLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+}  // namespace
+
 FILE* fileOpen(const std::string& path, const char* mode) {
+    if (mode && mode[0] == 'w' && isLink(path)) unlink(path.c_str());
+    if (mode && mode[0] == 'a' && isLink(path)) {
+        errno = ELOOP;
+        return nullptr;
+    }
     FILE* f = OpenTextFile(path.c_str(), mode);
     if (f) files.open.push_back(f);
+    return f;
+}
+
+FILE* fileCreateNew(const std::string& path) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(path.c_str());
+        return nullptr;
+    }
+    files.open.push_back(f);
     return f;
 }
 

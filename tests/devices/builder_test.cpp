@@ -321,4 +321,19 @@ TEST_F(Builder, TheCommandWritesAWholeFileOrNone) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+TEST_F(Builder, TheOutputMayNotBeOneOfTheDescriptions) {
+    // By its own name, another spelling of it, or a link to it: refused, and
+    // the description stays as it was.
+    const std::string good = (dir / "good.dev").string(), err = (dir / "err.txt").string();
+    const std::string text = "device: g\ngeneral:\n  npins 20\n";
+    { std::ofstream(good) << text; }
+    std::filesystem::create_symlink(good, dir / "link.dl");
+    for (const std::string& out : {good, (dir / "." / "good.dev").string(), (dir / "link.dl").string()}) {
+        std::string cmd = std::string(VORNDL_PATH) + " build -o " + out + " " + good + " 2>" + err;
+        EXPECT_NE(std::system(cmd.c_str()), 0) << out;
+        EXPECT_EQ(readFile(err), "vorndl: the output " + out + " is the description " + good + "; nothing was written\n");
+        EXPECT_EQ(readFile(good), text) << out;
+    }
+}
+
 }  // namespace

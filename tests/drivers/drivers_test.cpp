@@ -1,6 +1,7 @@
 // The stand-in drivers, loaded from a temporary tool directory with fake
 // pass libraries that note what they are handed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,15 @@ TEST_F(DriverTest, AMissingPassLibraryOrEntryIsAFailureWithAMessage) {
 TEST_F(DriverTest, CompileRefusesAnUnreadableSourceAndABadVector) {
     EXPECT_EQ(compile("P22V10", "lj", tools + "absent.pld"), 1);
     EXPECT_EQ(ListBoxLines(list).back(), "Cannot read the design source " + tools.path() + "absent.pld");
+    // A source that is not a regular file is refused before anything is
+    // copied: a device would fill VA<id> without end, a FIFO wait for ever.
+    ASSERT_EQ(mkfifo((tools + "fifo.pld").c_str(), 0600), 0);
+    std::filesystem::create_directory(tools + "dir.pld");
+    for (const std::string& source : {std::string("/dev/zero"), tools + "fifo.pld", tools + "dir.pld"}) {
+        EXPECT_EQ(compile("P22V10", "lj", source), 1) << source;
+        EXPECT_EQ(ListBoxLines(list).back(), "The design source " + source + " is not a regular file; nothing was compiled");
+        EXPECT_TRUE(tempFiles(tools).empty()) << source;
+    }
 
     std::vector<std::string> texts = {"x", "lib", "lj", "src", "serial", "", "tools"};
     auto v = pointers(texts);
@@ -215,6 +225,18 @@ TEST_F(DriverTest, LeftoversOfAnUnfinishedJobAreStepPastAndKept) {
     EXPECT_EQ(tools.read("VA" + jobIdFor(pid, 0)), "old source");
     EXPECT_EQ(tools.read("VC" + jobIdFor(pid, 1)), "old frames");
     EXPECT_EQ(tempFiles(tools).size(), 2u);
+}
+
+TEST_F(DriverTest, ALinkUnderTheNextIdsNameIsTakenAsTaken) {
+    // A dangling link named like the job's VB<id> is not followed: the id
+    // counts as in use and the next one is taken.
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    std::filesystem::create_directory(tools + "elsewhere");
+    std::filesystem::create_symlink(tools + "elsewhere/planted", tools + "VB" + jobIdFor(pid, 0));
+    EXPECT_EQ(compile("P22V10"), 0);
+    EXPECT_EQ(jobIdOf('A'), jobIdFor(pid, 1));
+    EXPECT_FALSE(std::filesystem::exists(tools + "elsewhere/planted"));
+    EXPECT_TRUE(std::filesystem::is_symlink(tools + "VB" + jobIdFor(pid, 0)));
 }
 
 // Both compiles are held inside pass A, their preprocessed sources both in

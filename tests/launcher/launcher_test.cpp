@@ -1,10 +1,12 @@
 // The status dialog run headless in the test process with fake drivers in a
 // temporary tool directory, and the vornexe program with the real drivers
 // and fake passes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <sstream>
 
@@ -266,13 +268,24 @@ TEST_F(LauncherTest, RelativePathsAreTakenFromTheStartDirectory) {
 }
 
 TEST_F(LauncherTest, AToolDirectoryThatCannotBeMadeCurrentBreaksOffTheJob) {
-    ASSERT_NE(LoadLibrary((tools + "vorna3.so").c_str()), nullptr);
-    auto line = params("RUNCOMPILE", "P22V10");
-    line[1] = tools + "absent/";
-    EXPECT_EQ(vornExeMain(line, *makeHeadlessView(out.file(), err.file()), out.file()), 1);
-    EXPECT_EQ(out.text(), "\n");
-    EXPECT_NE(err.text().find("Cannot make " + tools.path() + "absent/ the current directory"), std::string::npos) << err.text();
-    EXPECT_EQ(GetModuleHandle("VORNA3.DLL"), nullptr);
+    // Missing, or a file: the reason is the status text (headless: the last
+    // line of the output) and stays on the error stream too.
+    tools.write("plain", "a file\n");
+    struct Case {
+        const char* dir;
+        const char* reason;
+    } cases[] = {{"absent/", "No such file or directory"}, {"plain/", "Not a directory"}};
+    for (const Case& c : cases) {
+        ASSERT_NE(LoadLibrary((tools + "vorna3.so").c_str()), nullptr);
+        auto line = params("RUNCOMPILE", "P22V10");
+        line[1] = tools + c.dir;
+        Capture o, e;
+        EXPECT_EQ(vornExeMain(line, *makeHeadlessView(o.file(), e.file()), o.file()), 1);
+        const std::string reason = "Cannot make " + (tools + c.dir) + " the current directory: " + c.reason;
+        EXPECT_EQ(o.text(), reason + "\n");
+        EXPECT_NE(e.text().find(reason), std::string::npos) << e.text();
+        EXPECT_EQ(GetModuleHandle("VORNA3.DLL"), nullptr);
+    }
 }
 
 TEST_F(LauncherTest, HeadlessRunStreamsTheLinesAndPrintsTheStatusLast) {
@@ -355,12 +368,56 @@ TEST_F(ProgramTest, ACompileShowsThePassesMessagesAndItsResult) {
 }
 
 TEST_F(ProgramTest, OtherCommandLinesEndInUnexpectedTermination) {
-    Outcome five = runProgram(tools.path(), {"RUNCOMPILE", tools.path(), "design.pld", "lj", "P22V10"});
-    EXPECT_EQ(five.out, "Unexpected termination!\n");
-    EXPECT_EQ(five.exitCode, 1);
+    // Headless, a usage line follows on the error stream (here merged).
+    const std::string usage = std::string(vornExeUsage) + "\n";
+    const std::vector<std::vector<std::string>> wrong = {
+        {}, {"RUNCOMPILE", tools.path(), "design.pld", "lj", "P22V10"},
+        {"RUNCOMPILE", tools.path(), "design.pld", "lj", "P22V10", "vorn.dl", "extra"},
+        {"runcompile", tools.path(), "design.pld", "lj", "P22V10", "vorn.dl"}};
+    for (const auto& args : wrong) {
+        Outcome o = runProgram(tools.path(), args);
+        EXPECT_EQ(o.out, "Unexpected termination!\n" + usage) << args.size();
+        EXPECT_EQ(o.exitCode, 1);
+    }
     Outcome build = runProgram(tools.path(), {"RUNDASK", tools.path(), "", "", "", ""});
     EXPECT_EQ(build.out, "Building is outside this system.\nUnexpected termination!\n");
     EXPECT_EQ(build.exitCode, 1);
+}
+
+// vornexe interrupted while pass A holds the job: the compile driver removes
+// VA<id> and the process ends by the signal it was sent.
+TEST_F(ProgramTest, AnInterruptedCompileLeavesNoTemporaryFiles) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        int ready[2], go[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        pid_t kid = fork();
+        ASSERT_GE(kid, 0);
+        if (kid == 0) {
+            close(ready[0]);
+            close(go[1]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            if (chdir(tools.path().c_str()) != 0) _exit(98);
+            setenv("FAKE_PASS_BARRIER", (std::to_string(ready[1]) + ":" + std::to_string(go[0])).c_str(), 1);
+            execl(VORNEXE, "vornexe", "RUNCOMPILE", tools.path().c_str(), (tools + "design.pld").c_str(), "lj",
+                  "P22V10", (tools + "vorn.dl").c_str(), static_cast<char*>(nullptr));
+            _exit(99);
+        }
+        close(ready[1]);
+        close(go[0]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1) << sig;
+        EXPECT_EQ(tools.files("VA").size(), 1u) << "pass A holds the job";
+        kill(kid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(kid, &status, 0), kid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << status;
+        EXPECT_EQ(tempFiles(tools), std::vector<std::string>{}) << sig;
+        close(ready[0]);
+        close(go[1]);
+    }
 }
 
 }  // namespace

@@ -47,6 +47,35 @@ TEST_F(Decl, PinNumbersAgainstVariables) {
                             "sym 5 \"d\" \"\" pin 0 type 2 flags 0x01 demorg 0 ff 0\n");
 }
 
+TEST_F(Decl, NumbersThatDoNotFitAreRefused) {
+    // A pin is 16 bits, every number 32: a larger one is named, never cut.
+    struct Case {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"PIN 65539 = v;\n", "[0002va] invalid number:  65539"},
+        {"PIN 4294967298 = v;\n", "[0002va] invalid number:  4294967298"},
+        {"PIN 'h'10000 = v;\n", "[0002va] invalid number:  65536"},
+        {"PIN [2..5] = [a3..0];\ny = [a3..0]:12345678901234567890123;\n",
+         "[0002va] invalid number:  12345678901234567890123"},
+        {"MIN y = 'h'100000001;\n", "[0002va] invalid number:  100000001"},
+    };
+    for (const Case& c : cases) {
+        const Lines m = failed(header("numbers") + c.body);
+        EXPECT_NE(std::find(m.begin(), m.end(), c.message), m.end()) << c.body << ::testing::PrintToString(m);
+    }
+    // The largest pin still passes.
+    const std::string sym = compiled(header("numbers") + "PINNODE 65535 = v;\nPIN 2 = a;\nv = a;\n", "sym");
+    EXPECT_NE(sym.find("\"v\" \"\" pin 65535 type 9"), std::string::npos) << sym;
+}
+
+TEST_F(Decl, BlockWithMoreSymbolsThanItsRecordsHold) {
+    // Two fields of 40,001 members each: 80,002 symbols, where ordinals and
+    // the record count are 16 bits.
+    const Lines m = failed(header("big") + "FIELD f = [a0..40000];\nFIELD g = [b0..40000];\n");
+    EXPECT_EQ(m, Lines{"[0015va] out of memory:  symbol table of block big: more than 65532 symbols"});
+}
+
 TEST_F(Decl, AlreadyDeclared) {
     EXPECT_EQ(failed(header("twice") +
                      "PIN 2 = x;\n"

@@ -17,7 +17,14 @@ TEST_F(Numbers, ParseInEveryBase) {
         {"ff", tcHex, 0xFF, 0, 0},      {"1001", tcBinary, 9, 0, 0},   {"255", tcDecimal, 255, 0, 0},
         {"1X", tcDecimal, 10, 0, 1},    {"1G", tcHex, 32, 0, 1},       {"12", tcBinary, 4, 0, 1},
         {"GG", tcHex, 16 * 16 + 16, 0, 2}, {"x_", tcHex, 17, 0xF0, 1}, {"", tcHex, 0, 0, 0},
-        {"100000000", tcHex, 0, 0, 0},  {"12", 99, 0, 0, 1},
+        {"12", 99, 0, 0, 1},
+        // 32 bits, don't-care digits included, and not one more.
+        {"ffffffff", tcHex, 0xFFFFFFFF, 0, 0}, {"100000000", tcHex, 0, 0, 1},
+        {"00000000001", tcHex, 1, 0, 0},       {"4294967295", tcDecimal, 0xFFFFFFFF, 0, 0},
+        {"4294967296", tcDecimal, 0, 0, 1},    {"12345678901234567890123", tcDecimal, 0x714244cb, 0, 1},
+        {"11111111111111111111111111111111", tcBinary, 0xFFFFFFFF, 0, 0},
+        {"111111111111111111111111111111111", tcBinary, 0xFFFFFFFF, 0, 1},
+        {"XXXXXXXX", tcHex, 0, 0xFFFFFFFF, 0}, {"1XXXXXXXX", tcHex, 0, 0xFFFFFFFF, 1},
     };
     for (const Case& c : cases) {
         errQueueClear();
@@ -26,7 +33,7 @@ TEST_F(Numbers, ParseInEveryBase) {
         EXPECT_EQ(p.dcmask, c.dcmask) << c.text << " base " << c.base;
         EXPECT_EQ(errQueued(), c.queued) << c.text << " base " << c.base;
     }
-    EXPECT_EQ(errCount(), 6) << "a warning for a decimal don't-care is not counted";
+    EXPECT_EQ(errCount(), 11) << "a warning for a decimal don't-care is not counted";
 }
 
 TEST_F(Numbers, CompareWithDontCaresAsOnes) {

@@ -1,6 +1,11 @@
 // Pass A's source reader and listing, seen through VornaProc: the listing's
 // page layout, the line length limit, comments, the options that end the
 // pass, and the files a run leaves behind.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
 #include "passa_fixture.h"
 
 namespace {
@@ -208,11 +213,24 @@ TEST_F(PassA, DeviceComesFromSlot4OrTheSource) {
 }
 
 TEST_F(PassA, ListingThatCannotBeCreatedOrWritten) {
-    writeSource("// x\n");
-    fs::create_symlink("/dev/full", listingPath());
-    EXPECT_EQ(run("l"), 1);
-    EXPECT_EQ(without(messages(), noHeader), Lines{"[0017va] disk write error:  " + listingPath().string()});
-    EXPECT_FALSE(fs::exists(vbName)) << "a run that could not finish its listing hands nothing on";
+    // A listing that cannot be written whole: the run, in a child process
+    // whose files may not grow past 1 KiB (VB<id> stays below), ends with
+    // error 17.
+    writeSource(numbered(1, 60));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit small = {1024, 1024};
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const int result = run("l");
+        const bool said = without(messages(), noHeader) == Lines{"[0017va] disk write error:  " + listingPath().string()};
+        if (!said) std::fprintf(stderr, "%s\n", ::testing::PrintToString(messages()).c_str());
+        _exit(result == 1 && said && !fs::exists(vbName) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run that could not finish its listing hands nothing on";
     fs::remove(listingPath());
 
     fs::create_directory(listingPath());
@@ -220,6 +238,50 @@ TEST_F(PassA, ListingThatCannotBeCreatedOrWritten) {
     EXPECT_EQ(run("l"), 1);
     EXPECT_EQ(messages(), Lines{"[0001va] could not open:  " + listingPath().string()});
     EXPECT_FALSE(fs::exists(vaName));
+}
+
+TEST_F(PassA, LinksUnderItsFileNamesLeadNowhere) {
+    // A dangling link named like the job's VB<id>, and a listing that is a
+    // link to another file: both are replaced by files of the pass's own.
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::create_symlink(elsewhere / "planted", vbName);
+    std::ofstream(elsewhere / "kept") << "not a listing\n";
+    fs::create_symlink(elsewhere / "kept", listingPath());
+    writeSource("PIN 2 = a;\nPIN 23 = y;\ny = a;\n");
+    ASSERT_EQ(run("l"), 0) << ::testing::PrintToString(messages());
+    EXPECT_FALSE(fs::exists(elsewhere / "planted"));
+    EXPECT_FALSE(fs::is_symlink(vbName));
+    EXPECT_TRUE(fs::is_regular_file(vbName));
+    EXPECT_FALSE(fs::is_symlink(listingPath()));
+    EXPECT_NE(readFile(listingPath()).find("y = a;"), std::string::npos);
+    EXPECT_EQ(readFile(elsewhere / "kept"), "not a listing\n");
+}
+
+TEST_F(PassA, CrOnlyLineEndsAreLineEnds) {
+    std::string text = "// one\r\r   // three\r";
+    std::ofstream(vaName, std::ios::binary) << text;
+    ASSERT_EQ(run("l"), 0);
+    EXPECT_EQ(without(listingBody(), noHeader), (Lines{"  1:// one", "  2:", "  3:   // three", "  4:"}));
+}
+
+TEST_F(PassA, OptionVWhereverItStands) {
+    // With null windows the listing's message is seen with v before l or after it.
+    fs::create_directory(listingPath());
+    for (const char* options : {"lv", "vl", "lqv"}) {
+        writeSource("// x\n");
+        std::vector<std::string> slots = {"VORNA", dir.string() + "/", libPath, "123456", "p22v10", source(), options,
+                                          "serial", "0"};
+        std::vector<char*> argv;
+        for (auto& s : slots) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(entry(nullptr, nullptr, 9, argv.data()), 1) << options;
+        std::string out = ::testing::internal::GetCapturedStdout();
+        out += ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find("could not open:  " + listingPath().string()), std::string::npos) << options << ": " << out;
+    }
 }
 
 TEST_F(PassA, FatalBeforeTheNamesExistRemovesNoBareTemplate) {

@@ -1,4 +1,4 @@
-// Text files: newlines written as CR LF, CR LF and LF read alike.
+// Text files: newlines written as CR LF; CR LF, LF and a lone CR read alike.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,11 +21,24 @@ TEST(TextFile, WritesCrLfAndReadsBothLineEnds) {
     ss << in.rdbuf();
     EXPECT_EQ(ss.str(), "a\r\nbc\r\n42\r\n");
 
-    std::ofstream(p, std::ios::binary) << "x\r\ny\nz\rw\r\n";
-    f = OpenTextFile(p.c_str(), "r");
-    std::string read;
-    for (int c; (c = std::fgetc(f)) != EOF;) read += static_cast<char>(c);
-    std::fclose(f);
-    EXPECT_EQ(read, "x\ny\nz\rw\n");
+    // CR LF, LF and a lone CR each end one line.
+    struct Case {
+        const char* bytes;
+        const char* read;
+    } cases[] = {
+        {"x\r\ny\nz\rw\r\n", "x\ny\nz\nw\n"},
+        {"a\rb\rc", "a\nb\nc"},
+        {"a\r\r\nb\r", "a\n\nb\n"},
+        {"\n\r\n\r", "\n\n\n"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(p, std::ios::binary) << c.bytes;
+        f = OpenTextFile(p.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        std::string read;
+        for (int ch; (ch = std::fgetc(f)) != EOF;) read += static_cast<char>(ch);
+        std::fclose(f);
+        EXPECT_EQ(read, c.read) << c.bytes;
+    }
     fs::remove(p);
 }
