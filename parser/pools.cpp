@@ -3,6 +3,7 @@
 // starts, when poolReset gives them all back to the heap.
 #include "pools.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -252,20 +253,20 @@ void* strSpaceAlloc(size_t size) {
 int strSpaceUsed() { return pool.chunkUsed; }
 
 void tgtArraysGrow() {
-    int cap = poolArrays.targetCap + poolArrayStep;
+    int cap = poolArrays.targetCap + std::max(poolArrayStep, poolArrays.targetCap);
     poolArrays.targets = growArray(poolArrays.targets, poolArrays.targetCap, cap, "list processing");
     poolArrays.assigned = growArray(poolArrays.assigned, poolArrays.targetCap, cap, "list processing");
     poolArrays.targetCap = cap;
 }
 
 void seqTransGrow() {
-    int cap = poolArrays.transCap + poolArrayStep;
+    int cap = poolArrays.transCap + std::max(poolArrayStep, poolArrays.transCap);
     poolArrays.trans = growArray(poolArrays.trans, poolArrays.transCap, cap, "building sequence");
     poolArrays.transCap = cap;
 }
 
 void rngTermsGrow() {
-    int cap = poolArrays.termCap + poolArrayStep;
+    int cap = poolArrays.termCap + std::max(poolArrayStep, poolArrays.termCap);
     poolArrays.terms = growArray(poolArrays.terms, poolArrays.termCap, cap, "minimizing expression");
     poolArrays.termCap = cap;
 }

@@ -112,11 +112,18 @@ static_assert(seqOut == seqNext && seqDefaultOut == seqDefaultNext);
 bool unconditional(int kind) { return kind == seqNext || kind == seqDefaultNext; }
 
 // A second unconditional NEXT (next) or OUT of the present state.
+// The recorded transitions of a present state.
+const std::vector<int>& transitionsOf(uint32_t ps) {
+    static const std::vector<int> none;
+    auto it = m.byPresent.find(ps);
+    return it == m.byPresent.end() ? none : it->second;
+}
+
 void checkUnconditional(int kind, bool next) {
-    for (int i = 0; i < m.count; ++i) {
+    for (int i : transitionsOf(m.present)) {
         const SeqTransition& t = trans(i);
         const int earlier = next ? t.nextKind : t.outKind;
-        if (t.present != m.present || !unconditional(earlier)) continue;
+        if (!unconditional(earlier)) continue;
         const bool defaults = kind == seqDefaultNext && earlier == seqDefaultNext;
         errQueue(defaults ? (next ? codeSyncDefaults : codeAsyncDefaults) : codeUnconditional,
                  numHexText(m.present).c_str());
@@ -135,11 +142,7 @@ uint32_t stateNumber(int code) {
     return value;
 }
 
-bool hasPresent(uint32_t state) {
-    for (int i = 0; i < m.count; ++i)
-        if (trans(i).present == state) return true;
-    return false;
-}
+bool hasPresent(uint32_t state) { return m.byPresent.count(state) != 0; }
 
 // The bit of a list item: its index in a list of several when it has one
 // below 32, else its position counted from the last item (as an assignment
@@ -219,9 +222,9 @@ void appendNoneOf(TokenList* out, const std::vector<const SymbolNode*>& conditio
 template <class Test>
 std::vector<const SymbolNode*> conditionsOf(uint32_t ps, Test test) {
     std::vector<const SymbolNode*> out;
-    for (int i = 0; i < m.count; ++i) {
+    for (int i : transitionsOf(ps)) {
         const SeqTransition& t = trans(i);
-        if (t.present == ps && t.condition && test(t)) out.push_back(t.condition);
+        if (t.condition && test(t)) out.push_back(t.condition);
     }
     return out;
 }
@@ -389,6 +392,7 @@ void seqEndTransition(TokenNode* token) {
         m.present = 0;
     }
     current().present = m.present;
+    m.byPresent[m.present].push_back(m.count);
     ++m.count;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "pools.h"
 
@@ -41,6 +43,8 @@ struct SeqMachine {
     bool conditionOpen = false;   // an IF's expression has not been ended yet
     TokenList* stateBits = nullptr;
     int count = 0;                // transitions recorded (poolArrays.trans)
+    // The recorded transitions of each present state, in source order.
+    std::unordered_map<uint32_t, std::vector<int>> byPresent;
     int cursor = 0;               // the transition being generated
     int nextCount = 0, regCount = 0;  // equations per next state / per registered output
     int nextDone = 0, nextLimit = 0;  // phases of the transition being generated

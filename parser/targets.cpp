@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "declare.h"
@@ -169,10 +170,11 @@ void tgtBeginEquation(const TokenList* list, bool append) {
     tgtSetTargets(list, true, false, true, true);
     tgt.compare = tgt.count > 0 ? poolArrays.targets[0] : nullptr;
     tgt.refused.assign(size_t(tgt.count), 0);
+    std::unordered_set<const SymbolNode*> seen;  // a target named twice in the list
     for (int i = 0; i < tgt.count; ++i) {
         SymbolNode* s = poolArrays.targets[i];
         poolArrays.assigned[i] = 0;
-        if (targetIndex(s) != i || (s->expr && !append)) {
+        if (!seen.insert(s).second || (s->expr && !append)) {
             // The expression it has stays; this one is not added to it.
             errQueueSymbol(codeAlreadyAssigned, s->name, symExt(s));
             tgt.refused[size_t(i)] = 1;

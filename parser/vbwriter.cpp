@@ -34,12 +34,15 @@ constexpr const char* missingItem = "xxxxxx";
 constexpr size_t nameWidth = vbs::name.width;
 constexpr size_t extWidth = vbs::ext.width - 1;
 constexpr size_t recordLimit = 0xFFFF;  // symbol records of one block
+constexpr size_t tokenLimit = size_t(1) << 24;  // token records of one block (96 MiB)
 
 struct VbState {
     FILE* stream = nullptr;
     std::string name;
     VbWriteOptions options;
     SymExport array;               // the records of the block being written
+    std::string blockName;
+    size_t blockTokens = 0;        // token records of the block so far
     std::vector<char> inProgress;  // intermediates being substituted
 };
 VbState vb;
@@ -49,6 +52,14 @@ void writeBytes(const uint8_t* bytes, size_t n) {
 }
 
 void vbWriteToken(uint8_t tok, uint8_t flags, uint32_t value) {
+    // Substituted intermediates can make the equations of a block grow with
+    // the square of the source (a chain t0 = t1 & a; t1 = t2 & a; ...). Far
+    // beyond what a device's fuse map can ever take, the pass stops.
+    if (++vb.blockTokens > tokenLimit) {
+        const std::string text = "equations of block " + vb.blockName + ": more than " +
+                                 std::to_string(tokenLimit) + " tokens";
+        errFatal(codeOutOfMemory, text.c_str());
+    }
     uint8_t rec[vbTokenSize];
     vbEncodeToken(TokenRecord{tok, flags, value}, rec);
     writeBytes(rec, sizeof rec);
@@ -271,6 +282,8 @@ void vbWriteEquation(int entry) {
 // Writes one block; returns its symbol-record count for the header.
 uint16_t vbWriteBlock(SymbolTable* block) {
     if (!block->device) errFatal(codeNoDevice, block->name);
+    vb.blockName = block->name ? block->name : "";
+    vb.blockTokens = 0;
     resolveMembers(block);
     const int twins = symApplyDemorgan(block, vb.options.defaultDemorgan);
     writeHeader(blockHeader(block, static_cast<uint16_t>(block->count + twins + 3)));
@@ -382,6 +395,7 @@ void vbWritePath(const std::string& path, const VbWriteOptions& options) {
         errReport(codeCouldNotOpen, path.c_str());
         return;
     }
+    std::setvbuf(vb.stream, nullptr, _IOFBF, 1 << 16);
     for (SymbolTable* block = symFirstBlock(); block; block = block->next) {
         const long start = std::ftell(vb.stream);
         const uint16_t nsym = vbWriteBlock(block);

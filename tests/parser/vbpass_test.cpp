@@ -105,6 +105,16 @@ TEST_F(VbFile, NoFileAfterCountedErrors) {
     }
 }
 
+TEST_F(VbFile, ExpansionPastAnyDeviceEndsThePass) {
+    // Each intermediate uses the next twice: the substitution doubles at
+    // every step, to hundreds of millions of tokens. The writer stops at
+    // 16,777,216 token records of one block, and leaves no VB<id>.
+    std::string body = "PIN 2 = a;\nPIN 23 = y;\ny = t0;\n";
+    for (int i = 0; i < 28; ++i) body += "t" + std::to_string(i) + " = t" + std::to_string(i + 1) + " & !t" + std::to_string(i + 1) + ";\n";
+    body += "t28 = a;\n";
+    EXPECT_EQ(failed(header("grows") + body), Lines{"[0015va] out of memory:  equations of block grows: more than 16777216 tokens"});
+}
+
 namespace {
 
 // Register conversions on regs24, whose macrocells (pins 14-17) have D, T,
