@@ -19,15 +19,18 @@ FileState files;
 }  // namespace
 
 namespace {
-bool isLink(const std::string& path) {
+// A link that would lead a write to another file. One to a character
+// device (/dev/null, /dev/full) reaches no file of anyone's and is kept.
+bool isLinkElsewhere(const std::string& path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    return stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode);
 }
 }  // namespace
 
 FILE* fileOpen(const std::string& path, const char* mode) {
-    if (mode && mode[0] == 'w' && isLink(path)) unlink(path.c_str());
-    if (mode && mode[0] == 'a' && isLink(path)) {
+    if (mode && mode[0] == 'w' && isLinkElsewhere(path)) unlink(path.c_str());
+    if (mode && mode[0] == 'a' && isLinkElsewhere(path)) {
         errno = ELOOP;
         return nullptr;
     }
