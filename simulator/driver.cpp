@@ -1,0 +1,147 @@
+// The simulator: reads the compiled design and the simulation input <base>.si
+// and simulates every test vector as its line is read. Both builds, kesta
+// and the virtual-device build pirla, are this one code; the entry that was
+// called sets which one runs.
+#include "driver.h"
+
+#include "absfile.h"
+#include "control.h"
+#include "engine.h"
+#include "errors.h"
+#include "files.h"
+#include "jedvectors.h"
+#include "lexer.h"
+#include "lists.h"
+#include "messages.h"
+#include "output.h"
+#include "parse.h"
+#include "pass.h"
+#include "paths.h"
+#include "solist.h"
+#include "source.h"
+#include "statements.h"
+#include "strstore.h"
+#include "tokens.h"
+
+namespace {
+
+constexpr int codeOutOfMemory = smMemory;
+constexpr int codeTooManyErrors = smTooManyErrors;
+
+struct DriverState {
+    uint16_t options = 0;
+    std::string dir, base;
+};
+DriverState drv;
+
+// Not part of the reset: each entry sets it before the frame runs.
+bool virtualBuild = false;
+
+// The fatal path: the line being read is listed with its messages first.
+void endLine() {
+    if (prsRunning()) lstEndOfLine();
+}
+
+// The fatal path, after every stream is closed.
+void cleanup() { absClose(); }
+
+int option(char letter, const char*) {
+    switch (letter) {
+    case 'j': drv.options |= optJedec; break;
+    case 'l':
+    case 'w': drv.options |= optListing; break;
+    case 'n': drv.options |= optSourceNames; break;
+    case 'v':
+        drv.options |= optVerbose;
+        wpSetMode(1);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+const char* arg(int slot) {
+    const char* s = passArg(slot);
+    return s ? s : "";
+}
+
+int enter(bool isVirtual, HWND listWnd, HWND statusWnd, int argc, char** argv) {
+    virtualBuild = isVirtual;
+    // Message 34 exists in the virtual build only.
+    thePass.messageCount = isVirtual ? saMessageCount : saMessageCount - 1;
+    thePass.argsTitle = isVirtual ? "PIRLA" : "KESTA";
+    const int result = passEntry(listWnd, statusWnd, argc, argv, true, fileCloseAll);
+    // Nothing of a call serves the next one: its memory goes back now.
+    passReset();
+    return result;
+}
+
+}  // namespace
+
+PassInfo thePass = {PassKind::Sim, "sa", saMessages, saMessageCount - 1, codeOutOfMemory, codeTooManyErrors,
+                    "KESTA", cleanup, endLine, nullptr};
+
+uint16_t simOptions() { return drv.options; }
+bool simOption(SimOption o) { return (drv.options & o) != 0; }
+void simClearOption(SimOption o) { drv.options = static_cast<uint16_t>(drv.options & ~o); }
+bool simVirtual() { return virtualBuild; }
+
+int passOptions(const char* letters) {
+    passScanOptions(letters, option);
+    return 0;
+}
+
+std::string simFileName(const char* ext) { return pathMakeName(drv.dir, drv.base, ext); }
+const std::string& simDirectory() { return drv.dir; }
+const std::string& simBaseName() { return drv.base; }
+
+void passReset() {
+    drv = DriverState{};
+    wpClearLine();
+    errQueueClear();
+    srcReset();
+    lexReset();
+    prsReset();
+    lstListsReset();
+    stmtReset();
+    ctlReset();
+    lstListingsReset();
+    absReset();
+    jedReset();
+    engReset();
+    // Last: every module above has let go of its nodes and texts.
+    tokReset();
+    strReset();
+}
+
+void simRun() {
+    errQueueClear();  // the caret line blank
+    engLoadModel();
+    absBuildFields();
+    engInitModel();
+    if (simOption(optJedec)) jedPrepare();
+    simParse();
+    if (simOption(optJedec)) jedWriteFinal();
+}
+
+int passMain(int argc, char** argv) {
+    (void)argc;
+    passCopyArgs(argv);
+    passOptions(passArg(argOptions));
+    pathSplit(arg(argSourcePath), &drv.dir, &drv.base, nullptr);
+    if (simOption(optListing)) lstOpenListing();
+    simRun();
+    if (errCount() != 0) errFatal(-1, nullptr);
+    if (simOption(optListing)) lstCloseListings();
+    return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int KestaProc(HWND listWnd, HWND statusWnd, int argc,
+                                                                 char** argv) {
+    return enter(false, listWnd, statusWnd, argc, argv);
+}
+
+extern "C" __attribute__((visibility("default"))) int PirlaProc(HWND listWnd, HWND statusWnd, int argc,
+                                                                 char** argv) {
+    return enter(true, listWnd, statusWnd, argc, argv);
+}

@@ -1,0 +1,42 @@
+// The simulator's message table. Codes of 1000 and above print entry 0 with
+// their own number; code 4 has no text; code 34 is raised by the virtual
+// build only.
+#include "messages.h"
+
+const char* const saMessages[saMessageCount] = {
+    /*  0 */ "program error:  ",
+    /*  1 */ "could not open:  ",
+    /*  2 */ "invalid number:  ",
+    /*  3 */ "invalid file format:  ",
+    /*  4 */ "",
+    /*  5 */ "invalid library interface",
+    /*  6 */ "bad library file:  ",
+    /*  7 */ "device not in library:  ",
+    /*  8 */ "invalid output format:  ",
+    /*  9 */ "invalid syntax:  ",
+    /* 10 */ "expecting device:  ",
+    /* 11 */ "unknown symbol:  ",
+    /* 12 */ "too many symbols",
+    /* 13 */ "excessive test value:  ",
+    /* 14 */ "insufficient test values",
+    /* 15 */ "field already defined:  ",
+    /* 16 */ "too many errors",
+    /* 17 */ "missing symbol:  ",
+    /* 18 */ "out of memory:  ",
+    /* 19 */ " ",
+    /* 20 */ "unstable output:  ",
+    /* 21 */ "invalid test value:  ",
+    /* 22 */ "bad fault id:  ",
+    /* 23 */ "could not read file:  ",
+    /* 24 */ "could not write file:  ",
+    /* 25 */ "inconsistent header information",
+    /* 26 */ "missing header item(s)",
+    /* 27 */ "old absolute file format:  ",
+    /* 28 */ "statement too long",
+    /* 29 */ "invalid trace level:  ",
+    /* 30 */ "invalid character:  ",
+    /* 31 */ "disk read error, unexpected end of file:  ",
+    /* 32 */ "feedback usage of undefined output: ",
+    /* 33 */ "pin number is undefined for: ",
+    /* 34 */ "possible undefined register type: ",
+};

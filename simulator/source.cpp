@@ -1,0 +1,109 @@
+// The simulation input is read into memory when it is opened, so a position
+// is an offset into its text and going back to one is exact.
+#include "source.h"
+
+#include "errors.h"
+#include "files.h"
+#include "messages.h"
+
+namespace {
+
+struct SourceState {
+    InputFrame frames[srcFrameDepth];
+    int depth = 0;
+    std::string line;  // the line buffer
+};
+SourceState src;
+
+InputFrame* top() { return src.depth > 0 ? &src.frames[src.depth - 1] : nullptr; }
+
+}  // namespace
+
+void srcReset() {
+    for (int i = 0; i < src.depth; ++i)
+        if (src.frames[i].stream && fileIsOpen(src.frames[i].stream)) fileClose(src.frames[i].stream);
+    src = SourceState{};
+}
+
+void srcOpen(const std::string& name) {
+    if (src.depth == srcFrameDepth) errFatal(1001, saParser);
+    InputFrame& f = src.frames[src.depth++];
+    f = InputFrame{};
+    f.name = name;
+    f.stream = fileOpen(name, "rt");
+    if (!f.stream) {
+        --src.depth;
+        errFatal(smOpen, name.c_str());
+    }
+    for (int c; (c = std::fgetc(f.stream)) != EOF;) f.text.push_back(static_cast<char>(c));
+    src.line.clear();
+    errSetColumn(0);
+}
+
+void srcPopFrame() {
+    if (src.depth > 0) src.frames[--src.depth] = InputFrame{};
+}
+
+void srcClose() {
+    InputFrame* f = top();
+    if (!f) return;
+    if (f->stream && fileIsOpen(f->stream)) fileClose(f->stream);
+    f->stream = nullptr;
+    srcPopFrame();
+}
+
+InputFrame* srcFrame() { return top(); }
+bool srcIsOpen() { return top() != nullptr; }
+
+int srcGet() {
+    InputFrame* f = top();
+    if (!f || f->pos >= f->text.size()) return srcEnd;
+    const char c = f->text[f->pos++];
+    if (c != '\n') {
+        if (src.line.size() >= srcLineLimit) errFatal(smTooLong, nullptr);
+        src.line.push_back(c);
+        errSetColumn(static_cast<int>(++f->column));
+    }
+    return static_cast<unsigned char>(c);
+}
+
+void srcUnget(int c) {
+    InputFrame* f = top();
+    if (!f || c == srcEnd || f->pos == 0) return;
+    --f->pos;
+    if (f->text[f->pos] != '\n' && !src.line.empty()) {
+        src.line.pop_back();
+        errSetColumn(static_cast<int>(--f->column));
+    }
+}
+
+bool srcAtEof() {
+    InputFrame* f = top();
+    return !f || f->eof;
+}
+
+void srcSetEof() {
+    if (InputFrame* f = top()) f->eof = true;
+}
+
+const std::string& srcLineText() { return src.line; }
+uint32_t srcLine() { return top() ? top()->line : 0; }
+uint32_t srcColumn() { return top() ? top()->column : 0; }
+
+void srcNextLine() {
+    src.line.clear();
+    if (InputFrame* f = top()) {
+        f->column = 0;
+        ++f->line;
+    }
+    errSetColumn(0);
+}
+
+uint32_t srcTell() { return top() ? static_cast<uint32_t>(top()->pos) : 0; }
+
+void srcSeek(uint32_t pos) {
+    InputFrame* f = top();
+    if (!f) return;
+    f->pos = pos < f->text.size() ? pos : f->text.size();
+    f->eof = false;
+}

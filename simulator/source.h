@@ -1,0 +1,50 @@
+// The input frames of the simulation input: the file read as text, the
+// character reader with one character of push-back, the line buffer that
+// collects the current line for the listing, its line number and column,
+// and the positions that loops and macro calls move back to.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+constexpr int srcFrameDepth = 20;
+constexpr size_t srcLineLimit = 1024;
+constexpr int srcEnd = -1;  // the reader's end of the file
+
+struct InputFrame {
+    std::string name;
+    FILE* stream = nullptr;
+    std::string text;   // the file's characters, CR LF read as one newline
+    size_t pos = 0;     // position of the next character: what srcTell answers
+    uint32_t line = 1;
+    uint32_t column = 0;  // characters of the current line read so far
+    bool eof = false;
+};
+
+void srcReset();
+// Pushes a frame and opens the file "rt"; failure is fatal 1 with the name.
+void srcOpen(const std::string& name);
+void srcPopFrame();
+void srcClose();  // closes the stream of the current frame and pops it
+InputFrame* srcFrame();  // the current frame, or none
+bool srcIsOpen();
+
+// The next character, appended to the line buffer unless it is a newline;
+// srcEnd at the end of the file. A line of more than 1024 characters is
+// fatal 28.
+int srcGet();
+// The character just read goes back to the input (and off the line buffer).
+void srcUnget(int c);
+bool srcAtEof();
+void srcSetEof();
+
+const std::string& srcLineText();
+uint32_t srcLine();
+uint32_t srcColumn();
+// The end of a line has been processed: the next line starts.
+void srcNextLine();
+
+// Input positions for loops and macro calls; a seek clears the end of file.
+uint32_t srcTell();
+void srcSeek(uint32_t pos);

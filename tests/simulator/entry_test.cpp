@@ -1,0 +1,50 @@
+// The simulator's entries: both builds load under their names, check their
+// argument count, name their files from the source path and report a
+// missing input.
+#include "sim_fixture.h"
+
+namespace {
+
+class SimEntry : public SimRun, public ::testing::WithParamInterface<SimBuild> {
+protected:
+    void SetUp() override { loadBuild(GetParam()); }
+};
+
+TEST_P(SimEntry, FewerThanThreeArgumentsFailSilently) {
+    writeSi("msg;\n");
+    EXPECT_EQ(runWith(dir.string() + "/design.pld", "", 2), 1);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(runWith(dir.string() + "/design.pld", "", 3), 0);
+}
+
+TEST_P(SimEntry, MissingInputIsFatalWithItsName) {
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  " + dir.string() + "/design.si"});
+}
+
+TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
+    EXPECT_EQ(runWith("other.pld"), 1);
+    EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  other.si"});
+    writeSi("order: a;\n", "other.si");
+    EXPECT_EQ(runWith("other.pld", "l"), 0);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(std::filesystem::exists("other.so"));
+    EXPECT_TRUE(std::filesystem::exists("other.wo"));
+}
+
+// A loaded library is called again and again: nothing of one run leaks into the next.
+TEST_P(SimEntry, EveryCallStartsFromTheReset) {
+    writeSi("base: foo;\n");
+    EXPECT_EQ(run(), 1);
+    const Lines first = messages();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(messages(), first);
+    writeSi("msg \"x\";\n");
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SimEntry, ::testing::ValuesIn(simBuilds),
+                         [](const auto& info) { return std::string(info.param.entry); });
+
+}  // namespace

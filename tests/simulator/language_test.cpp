@@ -1,0 +1,124 @@
+// The simulation language through the kesta entry: every statement form
+// parses without a message, and each kind of error is reported on its line
+// with the recovery the language defines.
+#include "sim_fixture.h"
+
+namespace {
+
+// n statements, each with its own name in place of the '@' of the pattern.
+std::string repeated(const std::string& pattern, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = {'n', static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)};
+        for (char c : pattern) out += c == '@' ? name : std::string(1, c);
+    }
+    return out;
+}
+
+struct Silent {
+    const char* what;
+    std::string si;
+};
+
+const Silent silentSources[] = {
+    {"header items in any case",
+     "NAME  counter;\npartno 00;\nRev 01;\nrevision 02;\ndate 1/1/90;\ndesigner me;\ncompany us;\n"
+     "assy 1;\nAssembly 2;\nlocation u1;\nLOC u2;\ndevice p22v10;\nformat j;\n"},
+    {"signal lists", "order: a, !b, q3..q0, !x7..!x4, y1..y2, %2, \"text\", h, A1, 1A, 1A2, 007;\n"},
+    {"fields", "field f = [a, b, c1..c4];\nfld g = ![x, y];\norder: f, g;\n"},
+    {"every base", "base: hex;\nbase: octal;\nbase: decimal;\nbase: binary;\n"},
+    {"var, stuck, empty msg, exit list",
+     "order: a, b;\nvar v = a, b;\nvar w1 = !a;\nstuckl 123;\nstuckh 45;\nmsg;\nmsg \"m\", %4, \"n\";\n"
+     "exit \"done\";\n"},
+    {"groups", "msg a (b, c (d, e)), f;\n"},
+    {"comments", "/* lead */ order: /* in */ a;\n/* two\nlines */ vectors:\n0 /* inside */\n"},
+    {"vector values", "order: a;\nvectors:\n0\n1\nx\nh\nL\nZ\nC\nP\nN\nK\n*\nR\n  0  \n"},
+    {"quoted numbers", "order: a;\nvectors:\n'A5'\n\"3\"\n\"**\"\n'h'\n'5' 0\n"},
+    {"a character after the values ends the section", "order: a;\nvectors:\n0\norder: b;\nmsg;\n"},
+    {"statements of '$' lines",
+     "order: a, b;\nvectors:\n$set v = 01X;\n$set v = 'F';\n$set v = \"3\";\n$comp v = 2 + 3 * 4;\n"
+     "$comp v = !(a + 1) / 2 # 1 $ 3 & b - 1;\n$out;\n$for i = 1..3:\n0 1\n$endf;\n"
+     "$while a, b = 'A':\n$endw;\n$if a = H:\n0 1\n$else:\n1 0\n$endif;\n$if q1, q0 >= \"2\":\n$endif;\n"
+     "$do:\n$until a # 1;\n$repeat 3;\n$trace 2;\n$simoff;\n$simon;\n$preload;\n$msg \"x\";\n"
+     "$base: octal;\n$order: a;\n"},
+    {"macros", "order: a, b;\nvectors:\n$macro m(x, y);\n0 1\n$if x = H:\n$endif;\n$mend;\n$macro n();\n$mend;\n"
+               "$call m(1, 'A');\n$call m(a b, \"3\");\n$call n();\n$mend;\n"},
+    {"exit ends the parse", "order: a;\nexit;\nnothing of this is read\n"},
+    {"contexts stay balanced",
+     repeated("field @ = [a (b, c)];\n", 25) + "order: a;\n" + repeated("var @ = a;\nmsg a (b);\n", 25) +
+         "vectors:\n" + repeated("$if a = H:\n$endif;\n", 25)},
+    {"a file without a last newline", "order: a;\nmsg \"x\";"},
+};
+
+class SilentSource : public SimRun, public ::testing::WithParamInterface<Silent> {};
+
+TEST_P(SilentSource, ParsesWithoutMessages) {
+    EXPECT_EQ(simulate(GetParam().si), 0);
+    EXPECT_EQ(messages(), Lines{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SilentSource, ::testing::ValuesIn(silentSources), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+// The line and its thirty messages are printed once, then the run ends.
+Lines thirtyMessages() {
+    Lines lines = {"   1: order: a;" + std::string(30, '\x02'), std::string(15, ' ') + std::string(30, '^')};
+    for (int i = 0; i < 30; ++i) lines.push_back("[0030sa] invalid character:  'h'2");
+    lines.push_back("");
+    lines.push_back("[0016sa] too many errors");
+    return lines;
+}
+
+struct Failing {
+    const char* what;
+    std::string si;
+    Lines expected;
+};
+
+const Failing failingSources[] = {
+    {"bad token in a statement, then recovery",
+     "order: a;\nbase: foo;\nmsg;\nbase: x\n; order: b;\n",
+     {"   2: base: foo;", "              ^", "[0009sa] invalid syntax:  foo", "", "   4: base: x", "            ^",
+      "[0009sa] invalid syntax:  x", ""}},
+    {"a recovery inside a list ends its statement only", "order: a1..;\nbase: x;\n",
+     {"   1: order: a1..;", "                 ^", "[0009sa] invalid syntax:  ;", "", "   2: base: x;", "            ^",
+      "[0009sa] invalid syntax:  x", ""}},
+    {"and on a '$' line", "order: a;\nvectors:\n$if a1..; = H:\n0\n$repeat x;\n",
+     {"   3: $if a1..; = H:", "              ^", "[0009sa] invalid syntax:  ;", "", "   5: $repeat x;", "              ^",
+      "[0009sa] invalid syntax:  x", ""}},
+    {"missing symbol", "order a;\n", {"   1: order a;", "            ^", "[0017sa] missing symbol:  :", ""}},
+    {"missing symbol without a text", "order: a;\nvectors:\n$trace;\n0\n",
+     {"   3: $trace;", "            ^", "[0017sa] missing symbol:  something", ""}},
+    {"invalid character", "order: a;\x01\n", {"   1: order: a;\x01", "               ^",
+                                                "[0030sa] invalid character:  'h'1", ""}},
+    {"a bad top-level token ends the parse", "order: a;\nfoo;\nbase: x;\n",
+     {"   2: foo;", "        ^", "[0009sa] invalid syntax:  foo", ""}},
+    {"preload takes nothing", "order: a;\nvectors:\n$preload a;\n0\n",
+     {"   3: $preload a;", "               ^", "[0009sa] invalid syntax:  a", ""}},
+    {"a '$' statement ends its line", "order: a;\nvectors:\n$endw; 0\n$repeat x;\n0\n",
+     {"   3: $endw; 0", "             ^", "[0009sa] invalid syntax:  0", "", "   4: $repeat x;", "              ^",
+      "[0009sa] invalid syntax:  x", ""}},
+    {"a lone slash in the vectors section", "order: a;\nvectors:\n0 / 1\n",
+     {"[0009sa] invalid syntax:  /"}},
+    {"a line of more than 1024 characters", "order: a;\nmsg " + std::string(1100, 'a') + ";\n",
+     {"[0028sa] statement too long"}},
+    {"thirty messages on one line", "order: a;" + std::string(30, '\x02') + "\nmsg;\n", thirtyMessages()},
+};
+
+class FailingSource : public SimRun, public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(FailingSource, ReportsOnItsLine) {
+    EXPECT_EQ(simulate(GetParam().si), 1);
+    EXPECT_EQ(messages(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FailingSource, ::testing::ValuesIn(failingSources), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+}  // namespace
