@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (pass A's source reader and parser; the device
-# library reader) with clang's libFuzzer and runs each for a bounded time on
+# library reader; the simulator's input reader) with clang's libFuzzer and runs each for a bounded time on
 # its seed corpus.
 #   tests/fuzz/run.sh [OUTDIR] [SECONDS]
 # OUTDIR defaults to build-fuzz; the device library is taken from
@@ -60,3 +60,12 @@ exprwork="$out/expr-corpus"
 mkdir -p "$exprwork"
 "$out/expr_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
   -max_len=96 -print_final_stats=1 "$exprwork"
+
+# The simulator's input reader, seeded with simulation inputs.
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Isimulator -Ishell -Iplatform simulator/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp \
+  platform/module.cpp platform/textfile.cpp tests/fuzz/si_fuzz.cpp -ldl -o "$out/si_fuzz"
+siwork="$out/si-corpus"
+mkdir -p "$siwork"
+"$out/si_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=4096 -print_final_stats=1 "$siwork" "$root/tests/fuzz/si-corpus"
