@@ -2,6 +2,7 @@
 // argument count, name their files from the source path and report a
 // missing input.
 #include "sim_fixture.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -30,6 +31,17 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(std::filesystem::exists("other.so"));
     EXPECT_TRUE(std::filesystem::exists("other.wo"));
+}
+
+// l and w both ask for the listings, which are created once; other letters are skipped.
+TEST_P(SimEntry, ListingLetters) {
+    writeSi("order: a;\n");
+    EXPECT_EQ(run("lwxyzn"), 0);
+    EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "design.so"));
+    std::filesystem::remove(dir / "design.wo");
+    EXPECT_EQ(run("jn"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "design.wo"));
 }
 
 // A loaded library is called again and again: nothing of one run leaks into the next.

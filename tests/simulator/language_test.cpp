@@ -105,6 +105,8 @@ const Failing failingSources[] = {
      {"[0009sa] invalid syntax:  /"}},
     {"a line of more than 1024 characters", "order: a;\nmsg " + std::string(1100, 'a') + ";\n",
      {"[0028sa] statement too long"}},
+    {"a header text of more than 1025 characters over two lines",
+     "name " + std::string(600, 'a') + "\n" + std::string(600, 'b') + ";\n", {"[0028sa] statement too long"}},
     {"thirty messages on one line", "order: a;" + std::string(30, '\x02') + "\nmsg;\n", thirtyMessages()},
 };
 
