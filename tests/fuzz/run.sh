@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (pass A's source reader and parser; the device
-# library reader; the term-frame reader; the simulator's input reader) with
-# clang's libFuzzer and runs each for a bounded time on its seed corpus.
+# library reader; the term-frame reader; pass C on VC files; the simulator's
+# input reader) with clang's libFuzzer and runs each for a bounded time on
+# its seed corpus.
 #   tests/fuzz/run.sh [OUTDIR] [SECONDS]
 # OUTDIR defaults to build-fuzz; the device library is taken from
 # OUTDIR/../tools/vorn.dl when that exists (the test build writes it there).
