@@ -34,7 +34,8 @@ Pla* plaReadText(const std::string& text, bool finish, std::string* error, PlaFi
         if (head.inputs < 0 || head.outputs <= 0) return false;
         cubeSetup(head.inputs, head.outputs);
         pla = plaNew(head.type);
-        plaCreateCovers(pla, head.products > 0 ? head.products : 10);
+        // .p is a hint for the room of F, D and R, not a promise: capped.
+        plaCreateCovers(pla, head.products > 0 ? (head.products < 1000 ? head.products : 1000) : 10);
         return true;
     };
     // A row may go on over several lines until it has all its characters; an

@@ -70,3 +70,14 @@ siwork="$out/si-corpus"
 mkdir -p "$siwork"
 "$out/si_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
   -max_len=4096 -print_final_stats=1 "$siwork" "$root/tests/fuzz/si-corpus"
+
+# The Berkeley PLA seam of the minimizer (its core modules, without the pass
+# driver), seeded with small PLA texts.
+plamodules=(memnodes cubes pla plafile cofactor complement)
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Iminimizer -Ishell -Iplatform $(printf "minimizer/%s.cpp " "${plamodules[@]}") shell/*.cpp platform/window.cpp \
+  platform/cursor.cpp platform/module.cpp platform/textfile.cpp tests/fuzz/pla_fuzz.cpp -ldl -o "$out/pla_fuzz"
+plawork="$out/pla-corpus"
+mkdir -p "$plawork"
+"$out/pla_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
+  -print_final_stats=1 "$plawork" "$root/tests/fuzz/pla-corpus"
