@@ -137,7 +137,9 @@ TEST_F(ComplementTest, SharpAndIntersection) {
         for (int j = 0; j < 2; ++j) ASSERT_NE(b.on(m, j), s.on(m, j)) << m << " " << j;
     for (int i = 0; i < S->count; ++i)
         for (int k = 0; k < S->count; ++k)
-            if (i != k) EXPECT_FALSE(setpImplies(coverCube(S, i), coverCube(S, k))) << rows(S);
+            if (i != k) {
+                EXPECT_FALSE(setpImplies(coverCube(S, i), coverCube(S, k))) << rows(S);
+            }
 }
 
 TEST_F(ComplementTest, UnravelSplitsPartsInOrder) {

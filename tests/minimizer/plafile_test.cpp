@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -66,6 +67,18 @@ std::string coverRows(const Cover* A) {
     std::string s;
     for (int i = 0; i < A->count; ++i) s += cubePrint(coverCube(A, i)) + "\n";
     return s;
+}
+
+// The header of a file: its lines up to the first row.
+PlaHead fileHead(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line, head;
+    while (std::getline(in, line)) {
+        size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string::npos && line[first] != '.' && line[first] != '#') break;
+        head += line + "\n";
+    }
+    return plaHead(head);
 }
 
 }  // namespace
@@ -135,7 +148,7 @@ TEST_P(BenchComplementTest, TheOffSetIsTheExactComplementOfOnAndDontCareSets) {
 std::vector<std::string> smallBenchFiles() {
     std::vector<std::string> files;
     for (const fs::path& file : benchFiles()) {
-        const PlaHead head = plaHead(readFile(file));
+        const PlaHead head = fileHead(file);
         if (head.inputs <= 16 && (head.type == "fd" || head.type == "f")) files.push_back(file.string());
     }
     if (files.empty()) files.push_back("");
@@ -189,7 +202,7 @@ std::vector<std::string> wideBenchFiles() {
     std::vector<std::string> files;
     const std::set<std::string> unfinished = unfinishedBenchFiles();
     for (const fs::path& file : benchFiles()) {
-        const PlaHead head = plaHead(readFile(file));
+        const PlaHead head = fileHead(file);
         const std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
         if (head.inputs > 16 && (head.type == "fd" || head.type == "f") && !unfinished.count(name))
             files.push_back(file.string());
