@@ -33,7 +33,7 @@ struct ErrorState {
     FILE* listing = nullptr;
     Queued queue[errQueueSlots];
     int queued = 0;
-    char caret[errSimCaretWidth + 1] = {};
+    char caret[errCaretWidth + 1] = {};
     std::time_t lastTick = 0;
     int marks = 0;
     bool inFatal = false;
@@ -43,12 +43,9 @@ ErrorState err;
 std::time_t systemClock() { return std::time(nullptr); }
 std::time_t (*clockFn)() = systemClock;
 
-// The simulator's lines are up to 1024 characters long, the passes' 256.
-int caretWidth() { return thePass.kind == PassKind::Sim ? errSimCaretWidth : errCaretWidth; }
-
 void blankCaret() {
-    for (int i = 0; i < caretWidth(); ++i) err.caret[i] = ' ';
-    err.caret[caretWidth()] = '\0';
+    for (int i = 0; i < errCaretWidth; ++i) err.caret[i] = ' ';
+    err.caret[errCaretWidth] = '\0';
 }
 
 const char* tableText(int code) {
@@ -149,7 +146,7 @@ void emit(int kind, int code, const char* text1, const char* text2) {
 void enqueue(int kind, int code, const char* text1, const char* text2) {
     int col = err.column - 1;
     if (col < 0) col = 0;
-    if (col < caretWidth()) err.caret[col] = '^';
+    if (col < errCaretWidth) err.caret[col] = '^';
     Queued& q = err.queue[err.queued++];
     q = Queued{kind, code, text1 ? text1 : "", text2 ? text2 : "", text1 && *text1, text2 && *text2};
     if (err.queued == errQueueSlots) errFatal(thePass.tooManyCode, nullptr);
@@ -261,17 +258,15 @@ void errFlushQueue(FILE* stream) {
     if (err.queued == 0 || !stream) return;
     const bool toOutput = stream == stdout;
     if (!(toOutput && err.qForm)) {
-        std::string caret(err.caret, caretWidth());
+        std::string caret(err.caret, errCaretWidth);
         caret.erase(caret.find_last_of('^') + 1);
-        // The simulator's caret stands under a line printed after "%4d: ".
-        wpMsgFprintf(stream, thePass.kind == PassKind::Sim ? "      %s\n" : "    %s\n", caret.c_str());
+        wpMsgFprintf(stream, "    %s\n", caret.c_str());
         if (!toOutput && thePass.listingLine) thePass.listingLine();
     }
     for (int i = 0; i < err.queued; ++i) {
         const Queued& q = err.queue[i];
         writeLine(stream, q.kind, q.code, q.has1 ? q.text1.c_str() : nullptr, q.has2 ? q.text2.c_str() : nullptr);
     }
-    if (thePass.kind == PassKind::Sim) wpMsgFprintf(stream, "\n");
     std::fflush(stream);
 }
 

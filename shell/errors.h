@@ -13,7 +13,6 @@ constexpr UINT msgWarning = 105;
 constexpr UINT msgProgress = 106;
 constexpr int errQueueSlots = 30;
 constexpr int errCaretWidth = 256;
-constexpr int errSimCaretWidth = 1024;
 
 void errReset();
 void errSetStatusWindow(HWND statusWnd);

@@ -53,8 +53,8 @@ TEST_F(SimLists, FieldDefinedTwice) {
     EXPECT_FALSE(parse("field f = [a];\nfield f = [b, c];\nfield g = [a1..];\nmsg;\n"));
     EXPECT_EQ(members("f"), "b,c");
     EXPECT_EQ(members("g"), "a1");
-    EXPECT_EQ(messages(), (Lines{"   2: field f = [b, c];", "            ^", "[0015sa] field already defined:  f", "",
-                                 "   3: field g = [a1..];", "                     ^", "[0009sa] invalid syntax:  ]", ""}));
+    EXPECT_EQ(messages(), (Lines{"   2: field f = [b, c];", "          ^", "[0015sa] field already defined:  f",
+                                 "   3: field g = [a1..];", "                   ^", "[0009sa] invalid syntax:  ]"}));
     EXPECT_EQ(ctxLevel(), 0);
 }
 
