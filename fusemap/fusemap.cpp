@@ -52,7 +52,7 @@ int fuseGet(uint32_t n) {
 }
 
 void fuseSetBits(uint32_t first, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) fuseSet(first + i, (value >> i) & 1);
+    for (int i = 0; i < count; ++i) fuseSet(first + i, i < 32 ? (value >> i) & 1 : 0);  // bits past the value are 0
 }
 
 // Bit 0 goes to the first fuse; the next count - 1 bits of the low byte go
@@ -61,7 +61,7 @@ void fuseSetBitsGap(uint32_t first, uint32_t value, int count) {
     fuseSet(first, value & 1);
     const uint32_t gap = (value >> 8) & 0xFF;
     const uint32_t rest = (value & 0xFF) >> 1;
-    for (int i = 0; i + 1 < count; ++i) fuseSet(first + gap + 1 + i, (rest >> i) & 1);
+    for (int i = 0; i + 1 < count; ++i) fuseSet(first + gap + 1 + i, i < 32 ? (rest >> i) & 1 : 0);
 }
 
 int fuseReadRow(uint8_t* buffer, uint32_t first, int width) {
