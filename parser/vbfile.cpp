@@ -81,21 +81,8 @@ bool vbReadFile(std::span<const uint8_t> data, VbContents* out, std::string* err
 
 bool vbReadPath(const std::string& path, VbContents* out, std::string* error) {
     *out = VbContents{};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot open " + path;
-        return false;
-    }
     std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
-    const bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad) {
-        *error = "cannot read " + path;
-        return false;
-    }
-    return vbReadFile(data, out, error);
+    return recReadWholeFile(path, &data, error) && vbReadFile(data, out, error);
 }
 
 namespace {

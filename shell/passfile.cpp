@@ -3,6 +3,7 @@
 #include "passfile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -78,4 +79,19 @@ PassFileHeader pfDecodeHeader(std::span<const uint8_t, passHeaderSize> in) {
     h.libOffset = recGetNumber(in, pfh::libOffset);
     h.textlen = static_cast<uint16_t>(recGetNumber(in, pfh::textlen));
     return h;
+}
+
+bool recReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::string* error) {
+    data->clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    uint8_t buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data->insert(data->end(), buf, buf + n);
+    const bool bad = std::ferror(f);
+    std::fclose(f);
+    if (bad) *error = "cannot read " + path;
+    return !bad;
 }

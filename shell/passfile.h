@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // One field of a record: its name, offset and width in bytes; a text field
 // is a byte array, every other field an unsigned little-endian number.
@@ -58,3 +59,7 @@ struct PassFileHeader {
 
 void pfEncodeHeader(const PassFileHeader& h, uint8_t out[passHeaderSize]);
 PassFileHeader pfDecodeHeader(std::span<const uint8_t, passHeaderSize> in);
+
+// Reads a whole file into *data; false with "cannot open PATH" or "cannot
+// read PATH" in *error.
+bool recReadWholeFile(const std::string& path, std::vector<uint8_t>* data, std::string* error);

@@ -216,21 +216,8 @@ bool tfReadFile(std::span<const uint8_t> data, TfContents* out, std::string* err
 
 bool tfReadPath(const std::string& path, TfContents* out, std::string* error) {
     *out = TfContents{};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot open " + path;
-        return false;
-    }
     std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad) {
-        *error = "cannot read " + path;
-        return false;
-    }
-    return tfReadFile(data, out, error);
+    return recReadWholeFile(path, &data, error) && tfReadFile(data, out, error);
 }
 
 namespace {
