@@ -65,14 +65,6 @@ std::string headerSafe(std::string text) {
     return text;
 }
 
-std::string createdText(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[64];
-    std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y\n", &tm);
-    return buf;
-}
-
 int bitOf(std::span<const uint8_t> bytes, uint32_t n) { return (bytes[n >> 3] >> (n & 7)) & 1; }
 
 void jedHeader(const JedecJob& job) {
@@ -80,7 +72,7 @@ void jedHeader(const JedecJob& job) {
     jedPut("\n");
     jedPut(format("%-16s%s  Library %s-%d-%d\n", "Device", job.device.c_str(), job.libRev.c_str(),
                   int(job.libNumber), int(job.devrev)));
-    jedPut(format("%-16s%s", "Created", createdText(job.created).c_str()));
+    jedPut(format("%-16s%s", "Created", jedCreatedText(job.created).c_str()));
     for (int k = 0; k < jedLabels; ++k)
         jedPut(format("%-16s%s\n", labels[k], headerSafe(jedHeaderText(job.texts, k)).c_str()));
 }
@@ -106,6 +98,14 @@ void jedFlush(const std::string& name) {
 }  // namespace
 
 void jedReset() { jed = JedecState{}; }
+
+std::string jedCreatedText(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y\n", &tm);
+    return buf;
+}
 
 std::string jedHeaderText(const std::string& block, int k) {
     size_t p = 0;

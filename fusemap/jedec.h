@@ -34,6 +34,9 @@ struct JedecSums {
 };
 
 void jedReset();
+// The local time t as Www Mmm dd hh:mm:ss yyyy and a newline, the day
+// padded with a blank: the "Created" line of every output header.
+std::string jedCreatedText(std::time_t t);
 // The k-th NUL-terminated text of a HeaderTexts block ("" past its end).
 std::string jedHeaderText(const std::string& block, int k);
 // <dir><base>.jed after the source with option n, else after the design

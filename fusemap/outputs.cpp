@@ -3,6 +3,7 @@
 // take their places here.
 #include "outputs.h"
 
+#include "berkeleypla.h"
 #include "errors.h"
 #include "fusemap.h"
 #include "jedec.h"
@@ -18,7 +19,10 @@ OutputState out;
 void notSupported(const SectionContext& sec) { errReport(vcmsg::notSupported, sec.part.c_str()); }
 }  // namespace
 
-void outReset() { out = OutputState{}; }
+void outReset() {
+    out = OutputState{};
+    plaReset();
+}
 void outStartRun() { fuseReset(); }
 void outOpenDoc() {}
 void outCloseHlStream() {}
@@ -32,7 +36,7 @@ void outDocSymbols(SectionContext&, LibraryContext&) {}
 void outPalasm(SectionContext&, LibraryContext&) {}
 void outEdif(SectionContext&, LibraryContext&) {}
 void outDocStatistics(SectionContext&, LibraryContext&) {}
-void outBerkeleyPla(SectionContext&, LibraryContext&) {}
+void outBerkeleyPla(SectionContext& sec, LibraryContext& lib) { plaWriteBerkeley(sec, lib); }
 void outFitterPla(SectionContext&, LibraryContext&, int) {}
 void outPdif(SectionContext&, LibraryContext&) {}
 void outPromWordMap(SectionContext& sec, LibraryContext&) { notSupported(sec); }

@@ -2,14 +2,13 @@
 // their entries, as the compile driver calls them, with option j; jedutil
 // checks both checksums and the fuse count of each JEDEC file, stays silent
 // on its error stream, and prints the equations the design asked for.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "compile_fixture.h"
 #include "jedutil.h"
 #include "passlibrary.h"
 #include "testfiles.h"
@@ -19,50 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-class Compile : public PassLibraryTest {
-protected:
-    void SetUp() override {
-        load(VORNC3_PATH, "VorncProc", "vorn-e2e");
-        for (auto [path, name, slot] : {std::tuple{VORNA3_PATH, "VornaProc", 0}, {VORNB3_PATH, "VornbProc", 1},
-                                        {VORNM3_PATH, "VornmProc", 2}}) {
-            libs[slot] = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-            ASSERT_NE(libs[slot], nullptr) << dlerror();
-            entries[slot] = reinterpret_cast<Entry>(dlsym(libs[slot], name));
-            ASSERT_NE(entries[slot], nullptr);
-        }
-    }
-    void TearDown() override {
-        PassLibraryTest::TearDown();
-        for (void* l : libs)
-            if (l) dlclose(l);
-    }
-
-    int call(Entry e, const char* title, const std::string& options, const std::string& jobId) {
-        std::vector<std::string> slots = {title, dir.string() + "/", VORN_LIBRARY_PATH, jobId, "&",
-                                          (dir / "design.pld").string(), options, "serial", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        const int r = e(list, status, 9, argv.data());
-        for (const std::string& m : ListBoxLines(list)) log.push_back(m);
-        SendMessage(list, LB_RESETCONTENT, 0, 0);
-        return r;
-    }
-    // The design through the four passes (pass A turns the job id 123456
-    // into 023456, the id of the later passes); true when every pass ends 0.
-    bool compile(const std::string& design, const std::string& options) {
-        const std::string text = readFile(std::string(E2E_DESIGNS) + "/" + design);
-        writeFile(dir / "design.pld", text);
-        writeFile(dir / "VA023456", text);
-        return call(entries[0], "VORNA", "", "123456") == 0 && call(entries[1], "VORNB", "", "023456") == 0 &&
-               call(entries[2], "VORNM", "", "023456") == 0 && call(entry, "VORNC", options, "023456") == 0;
-    }
-
-    void* libs[3] = {};
-    Entry entries[3] = {};
-    Lines log;
-};
 
 // Equations as jedutil prints them, one per output: the left side and the
 // sum of products on the right as its terms' literal lists.

@@ -1,0 +1,162 @@
+// The Berkeley PLA writer. Every live row of every written frame becomes one
+// line: nothing is merged or translated. Its columns are the symbols that
+// the rows use as literals (inputs) and as owners (outputs), in ordinal
+// order; a pin is an input column as soon as any row is written.
+#include "berkeleypla.h"
+
+#include <cstdio>
+#include <new>
+
+#include "driver.h"
+#include "errors.h"
+#include "files.h"
+#include "jedec.h"
+#include "messages.h"
+#include "pass.h"
+#include "paths.h"
+
+namespace {
+
+constexpr uint8_t useInput = 1;
+constexpr uint8_t useOutput = 2;
+
+const char* const labels[jedLabels] = {"Name", "Partno", "Revision", "Date",
+                                       "Designer", "Company", "Assembly", "Location"};
+
+struct BerkeleyState {
+    std::vector<uint8_t> usage;  // per symbol: useInput, useOutput
+    int inputs = 0, outputs = 0, rows = 0;
+};
+BerkeleyState pla;
+
+int kindOf(const SymbolEntry& e) { return e.type & 0x0f; }
+
+bool isWritten(const SymbolEntry& e) {
+    const int t = kindOf(e);
+    return e.name[0] != '.' && t != 1 && t != 3 && t != 11;
+}
+
+bool live(const FrameRecord& f, int row) { return (f.dat(size_t(row))[0] & ptTermDeleted) == 0; }
+
+bool anyOf(int t, std::initializer_list<int> kinds) {
+    for (int k : kinds)
+        if (t == k) return true;
+    return false;
+}
+
+template <class Fn>
+void forEachLiveRow(const SectionContext& sec, Fn fn) {
+    for (int s = 0; s < sec.nsym; ++s) {
+        const FrameRecord* f = sec.frameOf(s);
+        if (!f || !isWritten(sec.entries[size_t(s)])) continue;
+        for (int r = 0; r < f->count(); ++r)
+            if (live(*f, r)) fn(*f, r);
+    }
+}
+
+void buildUsage(const SectionContext& sec) {
+    try {
+        pla.usage.assign(size_t(sec.nsym), 0);
+    } catch (const std::bad_alloc&) {
+        errFatal(vcmsg::outOfMemory, "");
+    }
+    forEachLiveRow(sec, [&](const FrameRecord& f, int r) {
+        ++pla.rows;
+        for (int c = 0; c < sec.nsym; ++c) {
+            const int t = kindOf(sec.entries[size_t(c)]);
+            if (t == 2 || (anyOf(t, {5, 6, 7, 9, 10, 12, 13}) && tfTestBit(f.dat(size_t(r)), unsigned(c))))
+                pla.usage[size_t(c)] |= useInput;
+            if (anyOf(t, {2, 5, 8, 9, 10}) && tfTestBit(f.var(size_t(r)), unsigned(c)))
+                pla.usage[size_t(c)] |= useOutput;
+        }
+    });
+    for (uint8_t u : pla.usage) {
+        if (u & useInput) ++pla.inputs;
+        if (u & useOutput) ++pla.outputs;
+    }
+}
+
+// "# Inputs  " or "# Outputs " and the names, four to a comment line.
+void writeNames(FILE* f, const SectionContext& sec, const DeviceRecord& d, uint8_t bit) {
+    int n = 0;
+    for (int s = 0; s < sec.nsym; ++s) {
+        if (!(pla.usage[size_t(s)] & bit)) continue;
+        if (n == 0)
+            std::fputs(bit == useInput ? "# Inputs  " : "# Outputs ", f);
+        else if (n % 4 == 0)
+            std::fputs("\n#         ", f);
+        ++n;
+        const SymbolEntry& e = sec.entries[size_t(s)];
+        if (bit == useInput && s <= tfColTrue) {
+            std::fprintf(f, "%d ", s);
+            continue;
+        }
+        bool inverted = false;
+        if (bit == useInput) {
+            inverted = (e.flags & tfDpol) != 0;
+        } else if (e.lcell >= 0 && size_t(e.lcell) < d.cells.size()) {
+            const int pol = d.cells[size_t(e.lcell)].pol;
+            inverted = pol == 1 || pol == 5 || pol == 6;
+        }
+        std::fprintf(f, "%s%s", inverted ? "!" : "", e.name);
+        if (e.ext[0]) std::fprintf(f, ".%s", e.ext);
+        std::fputs(" ", f);
+    }
+    std::fputs("\n", f);
+}
+
+void writeRows(FILE* out, const SectionContext& sec) {
+    forEachLiveRow(sec, [&](const FrameRecord& f, int r) {
+        const uint16_t* var = f.var(size_t(r));
+        const uint16_t* dat = f.dat(size_t(r));
+        const uint16_t* pol = f.pol(size_t(r));
+        std::string line;
+        for (int c = 0; c < sec.nsym; ++c)
+            if (pla.usage[size_t(c)] & useInput)
+                line += !tfTestBit(dat, unsigned(c)) ? '-' : tfTestBit(pol, unsigned(c)) ? '1' : '0';
+        line += ' ';
+        for (int c = 0; c < sec.nsym; ++c)
+            if (pla.usage[size_t(c)] & useOutput) line += tfTestBit(var, unsigned(c)) ? '1' : '~';
+        line += '\n';
+        std::fputs(line.c_str(), out);
+    });
+}
+
+void writeFile(FILE* f, const SectionContext& sec, const LibraryContext& lib) {
+    const DeviceRecord& d = lib.device;
+    std::fputs("# Berkeley PLA format generated using\n#\n", f);
+    std::fprintf(f, "# %-16s%s  Library %s-%d-%d\n", "Device", sec.part.c_str(), lib.header.rev.c_str(),
+                 int(lib.header.revnum), int(d.general.devrev));
+    std::fprintf(f, "# %-16s%s", "Created", jedCreatedText(drvStartTime()).c_str());
+    for (int k = 0; k < jedLabels; ++k)
+        std::fprintf(f, "# %-16s%s\n", labels[k], jedHeaderText(sec.texts, k).c_str());
+    std::fputs("#\n", f);
+    writeNames(f, sec, d, useInput);
+    writeNames(f, sec, d, useOutput);
+    std::fprintf(f, ".i %d\n.o %d\n.p %d\n", pla.inputs, pla.outputs, pla.rows);
+    writeRows(f, sec);
+    std::fputs(".end\n", f);
+}
+
+}  // namespace
+
+void plaReset() { pla = BerkeleyState{}; }
+
+void plaWriteBerkeley(SectionContext& sec, LibraryContext& lib) {
+    plaReset();
+    const char* src = passArg(argSourcePath) ? passArg(argSourcePath) : "";
+    const std::string name = pathMakeName(pathDirPart(src), src, ".pla");
+    FILE* f = fileOpen(name, "wt");
+    if (!f) errFatal(vcmsg::couldNotOpen, name.c_str());
+    try {
+        buildUsage(sec);
+        writeFile(f, sec, lib);
+        const bool failed = std::fflush(f) != 0 || std::ferror(f);
+        if (fileClose(f) != 0 || failed) errFatal(vcmsg::diskWrite, name.c_str());
+    } catch (const PassFatal&) {
+        if (fileIsOpen(f)) fileClose(f);
+        std::remove(name.c_str());
+        throw;
+    }
+    plaReset();
+}
