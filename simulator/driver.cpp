@@ -43,7 +43,10 @@ void endLine() {
 }
 
 // The fatal path, after every stream is closed.
-void cleanup() { absClose(); }
+void cleanup() {
+    absClose();
+    jedAbandon();
+}
 
 int option(char letter, const char*) {
     switch (letter) {
@@ -119,9 +122,8 @@ void simRun() {
     engLoadModel();
     absBuildFields();
     engInitModel();
-    if (simOption(optJedec)) jedPrepare();
     simParse();
-    if (simOption(optJedec)) jedWriteFinal();
+    if (simOption(optJedec)) jedFinish();
 }
 
 int passMain(int argc, char** argv) {

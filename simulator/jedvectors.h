@@ -1,7 +1,39 @@
-// Test vectors written into the design's JEDEC file (option j).
+// Test vectors written into the design's JEDEC file (option j): a pin list,
+// one V field per simulated vector, the vector count and a new transmission
+// checksum. The vectors go to the copy <dir>tmpkest.im while the run lasts;
+// the JEDEC file itself is replaced only by a complete new file.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+struct DeviceRecord;
+
 void jedReset();
-void jedPrepare();       // before the input is parsed
-void jedVectorRecord();  // one V record per simulated vector
-void jedWriteFinal();    // the rewritten file with the vector count and checksum
+
+// The JEDEC file's name: <dir><design>.jed, or <dir><base>.jed with option n.
+std::string jedFileName(const std::string& design);
+
+// Before the input is parsed: the pin array with the device's power pins,
+// the copy of the JEDEC file without its earlier P, V and QV fields, and
+// the P field.
+void jedPrepare(const DeviceRecord& device, const std::string& design);
+// One column of the vector being recorded: the ORDER signal's pin, its
+// value after simulation (a test-value code) and whether ORDER wrote it in
+// its declared polarity. preloadVector: the vector preloads its registers.
+void jedVectorPin(int pin, int actual, bool polMatch, bool preloadVector);
+// The V field of the vector whose columns were given; the pins start from
+// their set-up marks again for the next vector.
+void jedVectorRecord();
+// The JEDEC file rewritten from the copy with the QV field and the
+// transmission checksum; the copy is deleted.
+void jedFinish();
+// The fatal path: the copy and an unfinished new file are removed, the
+// JEDEC file stays as it was. Streams are closed by then.
+void jedAbandon();
+
+// The vectors recorded so far.
+uint32_t jedVectorCount();
+// The 16-bit transmission checksum of a text from STX on (a newline counts
+// as its CR and LF).
+uint16_t jedChecksum(const std::string& text);
