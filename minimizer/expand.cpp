@@ -4,7 +4,31 @@
 // can still block p, the ACTIVE cubes of F those p may still come to cover.
 #include "expand.h"
 
+#include "errors.h"
 #include "memnodes.h"
+#include "mincover.h"
+#include "unravel.h"
+
+ExpandState expander;
+
+namespace {
+
+inline Cube firstLowered() { return cubeInfo.temp[5]; }
+inline Cube lowered() { return cubeInfo.temp[6]; }
+inline Cube freeSet() { return cubeInfo.temp[7]; }
+// Scratch: the parts one pass of essentialParts lowers, and the sets of the
+// steps it calls (p with its free parts, the union of R, p with a candidate).
+inline Cube loweredNow() { return cubeInfo.temp[8]; }
+inline Cube scratch() { return cubeInfo.temp[9]; }
+
+void deactivate(Cover* A, Cube c) {
+    resetFlag(c, ACTIVE);
+    A->activeCount -= 1;
+}
+
+}  // namespace
+
+void expandReset() { expander = ExpandState{}; }
 
 Cover* miniSort(Cover* F, CubeOrder order) {
     int* counts = coverColumnCounts(F);
@@ -22,4 +46,225 @@ Cover* miniSort(Cover* F, CubeOrder order) {
     memFree(array);
     coverFree(F);
     return R;
+}
+
+Cover* expand(Cover* F, Cover* R, bool gaspMode, bool nonsparse) {
+    expander.gaspMode = gaspMode;
+    expander.nonsparse = nonsparse;
+    F = miniSort(F, orderAscending);
+    expander.onSet = F;
+    expander.offSet = R;
+    for (int i = 0; i < F->count; ++i) resetFlag(coverCube(F, i), NONESSEN | COVERED | RELESSEN);
+    for (int i = 0; i < F->count; ++i) {
+        Cube p = coverCube(F, i);
+        if (!testFlag(p, PRIME) && (gaspMode || !testFlag(p, COVERED))) expandCube(p);
+    }
+    // The survivors are marked ACTIVE and the rest dropped, in order.
+    F->activeCount = 0;
+    for (int i = 0; i < F->count; ++i) {
+        Cube p = coverCube(F, i);
+        const bool keep = gaspMode ? testFlag(p, RELESSEN) : !testFlag(p, COVERED);
+        if (keep) {
+            setFlag(p, ACTIVE);
+            F->activeCount += 1;
+        } else {
+            resetFlag(p, ACTIVE);
+        }
+    }
+    expander.onSet = expander.offSet = nullptr;
+    return coverDropInactive(F);
+}
+
+void expandSetup(Cube p) {
+    const CubeInfo& ci = cubeInfo;
+    setClear(lowered(), ci.size);
+    setClear(firstLowered(), ci.size);
+    if (expander.nonsparse) setCopy(lowered(), ci.mvMask);
+    setOr(freeSet(), p, lowered());
+    setDiff(freeSet(), ci.fullSet, freeSet());
+    setFlag(p, PRIME);
+    Cover* R = expander.offSet;
+    coverActivateAll(R);
+    Cover* F = expander.onSet;
+    F->activeCount = 0;
+    for (int i = 0; i < F->count; ++i) {
+        Cube c = coverCube(F, i);
+        if (testFlag(c, COVERED) || testFlag(c, PRIME)) {
+            resetFlag(c, ACTIVE);
+        } else {
+            setFlag(c, ACTIVE);
+            F->activeCount += 1;
+        }
+    }
+    expander.coveredCount = 0;
+}
+
+bool expandCube(Cube p) {
+    expandSetup(p);
+    bool first = true, feasible = true;
+    while (!setpEmpty(freeSet())) {
+        essentialParts(p, first);
+        if (setpEmpty(freeSet())) break;
+        Cube c = feasible ? selectFeasible(p) : nullptr;
+        if (c) {
+            setOr(p, p, c);
+        } else {
+            feasible = false;
+            if (expander.gaspMode && expander.coveredCount == 0) break;
+            if (expander.onSet->activeCount > 0) setInsert(p, mostFrequentPart());
+            else coveringLower(p);
+        }
+        setDiff(freeSet(), freeSet(), p);
+        markCovered(p);
+        first = false;
+    }
+    const bool sameLowering = setpEqual(lowered(), firstLowered());
+    if (!sameLowering && expander.coveredCount == 0) setFlag(p, NONESSEN);
+    if (expander.coveredCount > 0) setFlag(p, RELESSEN);
+    return sameLowering;
+}
+
+void essentialParts(Cube p, bool first) {
+    Cover* R = expander.offSet;
+    Cube x = setClear(loweredNow(), cubeInfo.size);
+    for (int i = 0; i < R->count; ++i) {
+        Cube b = coverCube(R, i);
+        if (!testFlag(b, ACTIVE)) continue;
+        const int d = distanceCapped(b, p);
+        if (d == 0) errFatal(1010, "");
+        if (d == 1) {
+            lowerDisjoint(x, b, p);
+            deactivate(R, b);
+        }
+    }
+    setOr(lowered(), lowered(), x);
+    setDiff(freeSet(), freeSet(), x);
+    if (first) setCopy(firstLowered(), x);
+    const bool lowering = !setpEmpty(x);
+    if (lowering || (first && expander.nonsparse)) elimLowering(p);
+    if (lowering || first) essentialRaising(p, first);
+}
+
+void elimLowering(Cube p) {
+    Cube s = setOr(scratch(), p, freeSet());
+    Cover* R = expander.offSet;
+    for (int i = 0; i < R->count; ++i) {
+        Cube b = coverCube(R, i);
+        if (testFlag(b, ACTIVE) && !cubesIntersect(b, s)) deactivate(R, b);
+    }
+    Cover* F = expander.onSet;
+    for (int i = 0; i < F->count; ++i) {
+        Cube c = coverCube(F, i);
+        if (testFlag(c, ACTIVE) && !setpImplies(c, s)) deactivate(F, c);
+    }
+}
+
+void essentialRaising(Cube p, bool first) {
+    Cube u = setClear(scratch(), cubeInfo.size);
+    const Cover* R = expander.offSet;
+    for (int i = 0; i < R->count; ++i) {
+        CubeC b = coverCube(R, i);
+        if (testFlag(b, ACTIVE)) setOr(u, u, b);
+    }
+    setDiff(u, freeSet(), u);
+    setOr(p, p, u);
+    setDiff(freeSet(), freeSet(), u);
+    if (!setpEmpty(u) || first) markCovered(p);
+}
+
+void markCovered(Cube p) {
+    Cover* F = expander.onSet;
+    for (int i = 0; i < F->count; ++i) {
+        Cube c = coverCube(F, i);
+        if (testFlag(c, ACTIVE) && setpImplies(c, p)) {
+            deactivate(F, c);
+            setFlag(c, COVERED);
+            expander.coveredCount += 1;
+        }
+    }
+}
+
+Cube selectFeasible(Cube p) {
+    const Cover* F = expander.onSet;
+    const Cover* R = expander.offSet;
+    Cube* cand = static_cast<Cube*>(memAlloc(long(F->count + 1) * long(sizeof(Cube)), "expand"));
+    int n = 0;
+    Cube s = scratch();
+    for (int i = 0; i < F->count; ++i) {
+        Cube c = coverCube(F, i);
+        if (!testFlag(c, ACTIVE)) continue;
+        setOr(s, p, c);
+        bool blocked = false;
+        for (int j = 0; j < R->count && !blocked; ++j) {
+            CubeC b = coverCube(R, j);
+            blocked = testFlag(b, ACTIVE) && cubesIntersect(b, s);
+        }
+        if (!blocked) cand[n++] = c;
+    }
+    Cube best = nullptr;
+    int bestScore = 0, bestSize = 0;
+    for (int i = 0; i < n; ++i) {
+        int score = 0;
+        for (int j = 0; j < n; ++j)
+            if (setpImplies(cand[j], cand[i])) score += 1;
+        const int size = setCount(cand[i]);
+        if (!best || score > bestScore || (score == bestScore && size < bestSize)) {
+            best = cand[i];
+            bestScore = score;
+            bestSize = size;
+        }
+    }
+    memFree(cand);
+    return best;
+}
+
+int mostFrequentPart() {
+    int* counts = static_cast<int*>(memAlloc(long(cubeInfo.size > 0 ? cubeInfo.size : 1) * long(sizeof(int)), "expand"));
+    const Cover* F = expander.onSet;
+    for (int i = 0; i < F->count; ++i) {
+        CubeC c = coverCube(F, i);
+        if (testFlag(c, ACTIVE)) addPartCounts(c, counts, 1);
+    }
+    int best = -1;
+    for (int j = 0; j < cubeInfo.size; ++j)
+        if (setHasPart(freeSet(), j) && (best < 0 || counts[j] > counts[best])) best = j;
+    memFree(counts);
+    return best;
+}
+
+void coveringLower(Cube p) {
+    const CubeInfo& ci = cubeInfo;
+    const Cover* R = expander.offSet;
+    Cover* rows = coverNew(R->activeCount > 0 ? R->activeCount : 1, ci.size);
+    long total = 0;
+    for (int i = 0; i < R->count; ++i) {
+        CubeC b = coverCube(R, i);
+        if (!testFlag(b, ACTIVE)) continue;
+        Cube row = coverCube(rows, rows->count++);
+        setClear(row, ci.size);
+        lowerDisjoint(row, b, p);
+        long expansion = 1;
+        for (int v = ci.numBinary; v < ci.numVars; ++v) {
+            const int d = varPartCount(row, v);
+            if (d > 1) expansion *= d;
+        }
+        total += expansion;
+        if (total > coveringRowLimit) {
+            coverFree(rows);
+            setInsert(p, mostFrequentPart());
+            return;
+        }
+    }
+    // Rows that contain another row are dropped: on complements they are
+    // the contained ones.
+    rows = unravel(rows, ci.numBinary);
+    for (int i = 0; i < rows->count; ++i) setDiff(coverCube(rows, i), ci.fullSet, coverCube(rows, i));
+    rows = coverRemoveContained(rows);
+    for (int i = 0; i < rows->count; ++i) setDiff(coverCube(rows, i), ci.fullSet, coverCube(rows, i));
+    Cube chosen = minimumCover(rows);
+    setOr(lowered(), lowered(), chosen);
+    setDiff(chosen, freeSet(), chosen);
+    setOr(p, p, chosen);
+    setClear(freeSet(), ci.size);
+    coverFree(rows);
 }

@@ -1,10 +1,90 @@
-// EXPAND and its ordering: the column-count sort, and expansions judged by
-// an evaluator apart from the code under test (every result cube prime
-// against R, the on-set kept, nothing outside F and D).
+// EXPAND and its ordering: the column-count sort, the steps of one cube's
+// expansion on small fixtures, and expansions of random covers judged by the
+// evaluator of truth.h: every result cube prime against the off-set, the
+// on-set kept, nothing outside F and D.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "benchfiles.h"
+#include "complement.h"
 #include "expand.h"
 #include "mintest.h"
+#include "pla.h"
+#include "plafile.h"
+#include "testfiles.h"
+#include "truth.h"
+
+namespace {
+
+std::string rows(const Cover* A) {
+    std::string s;
+    for (int i = 0; A && i < A->count; ++i) s += cubePrint(coverCube(A, i)) + "\n";
+    return s;
+}
+
+// Every minterm and output of a printed row is on in t.
+bool rowInside(const TruthTable& t, const std::string& row) {
+    uint32_t base = 0, freeMask = 0;
+    for (int k = 0; k < t.inputs; ++k) {
+        const uint32_t bit = 1u << (t.inputs - 1 - k);
+        if (row[size_t(k)] == '1') base |= bit;
+        else if (row[size_t(k)] == '-') freeMask |= bit;
+        else if (row[size_t(k)] != '0') return true;  // a void input holds no minterm
+    }
+    for (uint32_t sub = freeMask;; sub = (sub - 1) & freeMask) {
+        for (int j = 0; j < t.outputs; ++j)
+            if (row[size_t(t.inputs + 1 + j)] == '1' && !t.on(base | sub, j)) return false;
+        if (sub == 0) break;
+    }
+    return true;
+}
+
+// The judgement of one expansion: every cube of E lies inside F and D and
+// gets out of them by raising any one part it lacks (an input part only, with
+// outputsFixed); every on-set minterm of F is in E.
+void checkExpansion(const Cover* F, const Cover* D, const Cover* E, int inputs, int outputs, bool outputsFixed) {
+    TruthTable care(inputs, outputs), on(inputs, outputs), got(inputs, outputs);
+    care.addText(rows(F) + rows(D), "1");
+    on.addText(rows(F), "1");
+    got.addText(rows(E), "1");
+    for (int i = 0; i < E->count; ++i) {
+        const std::string row = cubePrint(coverCube(E, i));
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(rowInside(care, row));
+        for (int k = 0; k < inputs; ++k) {
+            if (row[size_t(k)] == '-') continue;
+            std::string raised = row;
+            raised[size_t(k)] = '-';
+            EXPECT_FALSE(rowInside(care, raised)) << "input " << k << " can be raised";
+        }
+        for (int j = 0; j < outputs && !outputsFixed; ++j) {
+            if (row[size_t(inputs + 1 + j)] == '1') continue;
+            std::string raised = row;
+            raised[size_t(inputs + 1 + j)] = '1';
+            EXPECT_FALSE(rowInside(care, raised)) << "output " << j << " can be raised";
+        }
+    }
+    for (uint32_t m = 0; m < (1u << inputs); ++m)
+        for (int j = 0; j < outputs; ++j)
+            ASSERT_TRUE(!on.on(m, j) || got.on(m, j)) << "minterm " << m << " output " << j << " lost";
+}
+
+// A random cover of `cubes` cubes, each with at least one output.
+Cover* randomCover(std::mt19937& random, int inputs, int outputs, int cubes, const char* in) {
+    Cover* A = coverNew(cubes, cubeInfo.size);
+    const size_t n = std::char_traits<char>::length(in);
+    for (int c = 0; c < cubes; ++c) {
+        std::string i, o;
+        for (int k = 0; k < inputs; ++k) i += in[random() % n];
+        for (int k = 0; k < outputs; ++k) o += random() % 3 ? '0' : '1';
+        if (o.find('1') == std::string::npos) o[random() % size_t(outputs)] = '1';
+        A = coverAddCube(A, cubeOf(i, o));
+    }
+    return A;
+}
+
+}  // namespace
 
 using ExpandTest = MinTest;
 
@@ -36,3 +116,171 @@ TEST_F(ExpandTest, MiniSortKeepsSixteenBitsOfTheKey) {
     EXPECT_EQ(getKey(coverCube(F, 2000)), 34017u);
     EXPECT_EQ(cubeText(coverCube(F, 2000)), "0000000000000000 1");
 }
+
+TEST_F(ExpandTest, ExpansionsOfRandomCoversArePrimeAndKeepTheFunction) {
+    std::mt19937 random(2903);
+    for (int round = 0; round < 60; ++round) {
+        const bool wide = round % 10 == 9;
+        const int inputs = wide ? 16 : 3 + round % 6, outputs = 1 + round % 3;
+        const bool nonsparse = round % 4 == 1;
+        sweep();
+        cubeSetup(inputs, outputs);
+        Cover* F = randomCover(random, inputs, outputs, wide ? 10 : 2 + round % 11, wide ? "01-" : "01--");
+        Cover* D = round % 3 ? coverNew(1, cubeInfo.size) : randomCover(random, inputs, outputs, 2, "01---");
+        SCOPED_TRACE(rows(F) + "D\n" + rows(D));
+        Cover* R = complement(cubeListOf(F, D));
+        Cover* E = expand(coverSave(F), R, false, nonsparse);
+        checkExpansion(F, D, E, inputs, outputs, nonsparse);
+        for (int i = 0; i < E->count; ++i) EXPECT_TRUE(testFlag(coverCube(E, i), PRIME));
+        if (nonsparse) {
+            // Each cube keeps the outputs of a cube of F that it holds.
+            for (int i = 0; i < E->count; ++i) {
+                const std::string e = cubeText(coverCube(E, i));
+                bool found = false;
+                for (int j = 0; j < F->count && !found; ++j)
+                    found = setpImplies(coverCube(F, j), coverCube(E, i)) &&
+                            cubeText(coverCube(F, j)).substr(size_t(inputs)) == e.substr(size_t(inputs));
+                EXPECT_TRUE(found) << e;
+            }
+        }
+    }
+}
+
+TEST_F(ExpandTest, HandCovers) {
+    struct Case {
+        const char* name;
+        int inputs, outputs;
+        std::vector<std::pair<std::string, std::string>> F, R;
+        bool gaspMode, nonsparse;
+        const char* result;
+    };
+    const Case cases[] = {
+        // 111 (the smallest key) grows to 11-; 000 grows to 00- and covers 001.
+        {"covered cubes leave F", 3, 1, {{"000", "1"}, {"001", "1"}, {"111", "1"}}, {{"01-", "1"}, {"10-", "1"}},
+         false, false, "11- 1\n00- 1\n"},
+        // In gasp mode every cube is expanded, and only 000, which covered 001, stays.
+        {"gasp mode keeps the expansions that covered others", 3, 1,
+         {{"000", "1"}, {"001", "1"}, {"111", "1"}}, {{"01-", "1"}, {"10-", "1"}}, true, false, "00- 1\n"},
+        {"gasp mode with nothing to cover keeps nothing", 2, 1, {{"00", "1"}, {"11", "1"}},
+         {{"01", "1"}, {"10", "1"}}, true, false, ""},
+        // Both outputs are free to take: without nonsparse the cube takes the
+        // second output, with it only its input literals go.
+        {"outputs raised", 2, 2, {{"00", "10"}}, {{"1-", "11"}}, false, false, "0- 11\n"},
+        {"nonsparse raises no output", 2, 2, {{"00", "10"}}, {{"1-", "11"}}, false, true, "0- 10\n"},
+        {"an empty on-set", 2, 1, {}, {{"1-", "1"}}, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sweep();
+        cubeSetup(c.inputs, c.outputs);
+        Cover* F = coverNew(4, cubeInfo.size);
+        for (auto& [i, o] : c.F) F = coverAddCube(F, cubeOf(i, o));
+        Cover* R = coverNew(4, cubeInfo.size);
+        for (auto& [i, o] : c.R) R = coverAddCube(R, cubeOf(i, o));
+        EXPECT_EQ(rows(expand(F, R, c.gaspMode, c.nonsparse)), c.result);
+    }
+}
+
+TEST_F(ExpandTest, ACubeMeetingTheOffSetIsFatal) {
+    cubeSetup(2, 1);
+    Cover* F = coverOf({{"0-", "1"}});
+    Cover* R = coverOf({{"00", "1"}});
+    EXPECT_NE(fatalOutput([&] { expand(F, R, false, false); }).find("[1010vm]"), std::string::npos);
+}
+
+TEST_F(ExpandTest, SelectFeasibleScoresThenSizesThenOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> F, R;  // F after the cube 000 being expanded
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"a full tie: the earlier", {"110", "011"}, {}, "110 1"},
+        {"equal scores: fewer parts", {"11-", "011"}, {}, "011 1"},
+        {"the most candidates inside", {"110", "11-", "1--"}, {}, "1-- 1"},
+        {"000 with 110 would meet 100", {"110", "011"}, {"100"}, "011 1"},
+        {"nothing feasible", {"110"}, {"100"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sweep();
+        cubeSetup(3, 1);
+        Cover* F = coverOf({{"000", "1"}});
+        for (auto& i : c.F) F = coverAddCube(F, cubeOf(i, "1"));
+        Cover* R = coverNew(2, cubeInfo.size);
+        for (auto& i : c.R) R = coverAddCube(R, cubeOf(i, "1"));
+        expander.onSet = F;
+        expander.offSet = R;
+        Cube p = coverCube(F, 0);
+        expandSetup(p);
+        CubeC chosen = selectFeasible(p);
+        EXPECT_EQ(chosen ? cubeText(chosen) : "", c.chosen);
+    }
+}
+
+TEST_F(ExpandTest, CoveringLowerFallsBackAboveAThousandRows) {
+    // p = 00 with output 0 against off-set cubes 11 with outputs 1 to 40:
+    // each gives a row of x0=1, x1=1 and its 40 outputs, 40 unravelled rows.
+    // 25 of them make 1000 rows and the covering lowers x0=1 alone; 26 make
+    // 1001, and p gains the first free part (no on-set cube is left).
+    for (int cubes : {25, 26}) {
+        SCOPED_TRACE(cubes);
+        sweep();
+        cubeSetup(2, 41);
+        const std::string one(1, '1'), rest(40, '1');
+        Cover* F = coverOf({{"00", one + std::string(40, '0')}});
+        Cover* R = coverNew(cubes, cubeInfo.size);
+        for (int i = 0; i < cubes; ++i) R = coverAddCube(R, cubeOf("11", "0" + rest));
+        expander = ExpandState{};
+        expander.onSet = F;
+        expander.offSet = R;
+        Cube p = coverCube(F, 0);
+        expandSetup(p);
+        coveringLower(p);
+        if (cubes == 25) {
+            EXPECT_EQ(cubeText(p), "0- " + std::string(41, '1'));
+            EXPECT_TRUE(setpEmpty(cubeInfo.temp[7]));
+        } else {
+            EXPECT_EQ(cubeText(p), "-0 1" + std::string(40, '0'));
+        }
+    }
+}
+
+TEST_F(ExpandTest, GaspModeStopsWhenNothingIsCoveredOrFeasible) {
+    // 000 against 11-: nothing to lower or raise at once, no cube to grow
+    // into. In gasp mode the expansion stops there; otherwise the covering
+    // lowers x0=1 and raises the rest.
+    for (bool gasp : {true, false}) {
+        SCOPED_TRACE(gasp);
+        sweep();
+        cubeSetup(3, 1);
+        Cover* F = coverOf({{"000", "1"}});
+        Cover* R = coverOf({{"11-", "1"}});
+        expander = ExpandState{};
+        expander.gaspMode = gasp;
+        expander.onSet = F;
+        expander.offSet = R;
+        Cube p = coverCube(F, 0);
+        expandCube(p);
+        EXPECT_EQ(cubeText(p), gasp ? "000 1" : "0-- 1");
+        EXPECT_FALSE(testFlag(p, RELESSEN));
+    }
+}
+
+// One test per bench file of at most 16 inputs: F and D as read, R derived,
+// F expanded and judged against the file's own rows.
+class BenchExpandTest : public MinTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BenchExpandTest, EveryCubeIsPrimeAndTheFunctionKept) {
+    if (GetParam().empty()) GTEST_SKIP() << "no PLA files in " << VORN_BENCH_PLA_DIR;
+    const std::string text = readFile(GetParam());
+    const PlaHead head = plaHead(text);
+    std::string error;
+    Pla* pla = plaReadText(text, true, &error);
+    ASSERT_NE(pla, nullptr) << error;
+    Cover* E = expand(coverSave(pla->F), pla->R, false, false);
+    EXPECT_LE(E->count, pla->F->count);
+    checkExpansion(pla->F, pla->D, E, head.inputs, head.outputs, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, BenchExpandTest, ::testing::ValuesIn(smallBenchFiles()), benchTestName);
