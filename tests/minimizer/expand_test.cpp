@@ -8,12 +8,13 @@
 
 #include "benchfiles.h"
 #include "complement.h"
+#include "covercheck.h"
 #include "expand.h"
 #include "mintest.h"
 #include "pla.h"
 #include "plafile.h"
+#include "primecheck.h"
 #include "testfiles.h"
-#include "truth.h"
 
 namespace {
 
@@ -23,65 +24,22 @@ std::string rows(const Cover* A) {
     return s;
 }
 
-// Every minterm and output of a printed row is on in t.
-bool rowInside(const TruthTable& t, const std::string& row) {
-    uint32_t base = 0, freeMask = 0;
-    for (int k = 0; k < t.inputs; ++k) {
-        const uint32_t bit = 1u << (t.inputs - 1 - k);
-        if (row[size_t(k)] == '1') base |= bit;
-        else if (row[size_t(k)] == '-') freeMask |= bit;
-        else if (row[size_t(k)] != '0') return true;  // a void input holds no minterm
-    }
-    for (uint32_t sub = freeMask;; sub = (sub - 1) & freeMask) {
-        for (int j = 0; j < t.outputs; ++j)
-            if (row[size_t(t.inputs + 1 + j)] == '1' && !t.on(base | sub, j)) return false;
-        if (sub == 0) break;
-    }
-    return true;
-}
-
 // The judgement of one expansion: every cube of E lies inside F and D and
 // gets out of them by raising any one part it lacks (an input part only, with
-// outputsFixed); every on-set minterm of F is in E.
-void checkExpansion(const Cover* F, const Cover* D, const Cover* E, int inputs, int outputs, bool outputsFixed) {
-    TruthTable care(inputs, outputs), on(inputs, outputs), got(inputs, outputs);
-    care.addText(rows(F) + rows(D), "1");
-    on.addText(rows(F), "1");
-    got.addText(rows(E), "1");
+// outputsFixed); every on-set point of F is in E.
+void checkExpansion(const Cover* F, const Cover* D, const Cover* E, bool outputsFixed) {
+    const TruthTable care = coverTable(F, D), on = coverTable(F), got = coverTable(E);
+    const int parts = care.inputs + (outputsFixed ? 0 : care.outputs);
     for (int i = 0; i < E->count; ++i) {
         const std::string row = cubePrint(coverCube(E, i));
         SCOPED_TRACE(row);
         ASSERT_TRUE(rowInside(care, row));
-        for (int k = 0; k < inputs; ++k) {
-            if (row[size_t(k)] == '-') continue;
-            std::string raised = row;
-            raised[size_t(k)] = '-';
-            EXPECT_FALSE(rowInside(care, raised)) << "input " << k << " can be raised";
-        }
-        for (int j = 0; j < outputs && !outputsFixed; ++j) {
-            if (row[size_t(inputs + 1 + j)] == '1') continue;
-            std::string raised = row;
-            raised[size_t(inputs + 1 + j)] = '1';
-            EXPECT_FALSE(rowInside(care, raised)) << "output " << j << " can be raised";
+        for (int k = 0; k < parts; ++k) {
+            const std::string raised = rowRaised(row, care.inputs, k);
+            EXPECT_TRUE(raised == row || !rowInside(care, raised)) << "part " << k << " can be raised";
         }
     }
-    for (uint32_t m = 0; m < (1u << inputs); ++m)
-        for (int j = 0; j < outputs; ++j)
-            ASSERT_TRUE(!on.on(m, j) || got.on(m, j)) << "minterm " << m << " output " << j << " lost";
-}
-
-// A random cover of `cubes` cubes, each with at least one output.
-Cover* randomCover(std::mt19937& random, int inputs, int outputs, int cubes, const char* in) {
-    Cover* A = coverNew(cubes, cubeInfo.size);
-    const size_t n = std::char_traits<char>::length(in);
-    for (int c = 0; c < cubes; ++c) {
-        std::string i, o;
-        for (int k = 0; k < inputs; ++k) i += in[random() % n];
-        for (int k = 0; k < outputs; ++k) o += random() % 3 ? '0' : '1';
-        if (o.find('1') == std::string::npos) o[random() % size_t(outputs)] = '1';
-        A = coverAddCube(A, cubeOf(i, o));
-    }
-    return A;
+    EXPECT_TRUE(tableImplies(on, got));
 }
 
 }  // namespace
@@ -125,12 +83,12 @@ TEST_F(ExpandTest, ExpansionsOfRandomCoversArePrimeAndKeepTheFunction) {
         const bool nonsparse = round % 4 == 1;
         sweep();
         cubeSetup(inputs, outputs);
-        Cover* F = randomCover(random, inputs, outputs, wide ? 10 : 2 + round % 11, wide ? "01-" : "01--");
-        Cover* D = round % 3 ? coverNew(1, cubeInfo.size) : randomCover(random, inputs, outputs, 2, "01---");
+        Cover* F = randomCover(random, inputs, outputs, wide ? 10 : 2 + round % 11, wide ? 0.3 : 0.5);
+        Cover* D = round % 3 ? coverNew(1, cubeInfo.size) : randomCover(random, inputs, outputs, 2, 0.6);
         SCOPED_TRACE(rows(F) + "D\n" + rows(D));
         Cover* R = complement(cubeListOf(F, D));
         Cover* E = expand(coverSave(F), R, false, nonsparse);
-        checkExpansion(F, D, E, inputs, outputs, nonsparse);
+        checkExpansion(F, D, E, nonsparse);
         for (int i = 0; i < E->count; ++i) EXPECT_TRUE(testFlag(coverCube(E, i), PRIME));
         if (nonsparse) {
             // Each cube keeps the outputs of a cube of F that it holds.
@@ -173,10 +131,8 @@ TEST_F(ExpandTest, HandCovers) {
         SCOPED_TRACE(c.name);
         sweep();
         cubeSetup(c.inputs, c.outputs);
-        Cover* F = coverNew(4, cubeInfo.size);
-        for (auto& [i, o] : c.F) F = coverAddCube(F, cubeOf(i, o));
-        Cover* R = coverNew(4, cubeInfo.size);
-        for (auto& [i, o] : c.R) R = coverAddCube(R, cubeOf(i, o));
+        Cover* F = coverOf(c.F);
+        Cover* R = coverOf(c.R);
         EXPECT_EQ(rows(expand(F, R, c.gaspMode, c.nonsparse)), c.result);
     }
 }
@@ -273,14 +229,12 @@ class BenchExpandTest : public MinTest, public ::testing::WithParamInterface<std
 
 TEST_P(BenchExpandTest, EveryCubeIsPrimeAndTheFunctionKept) {
     if (GetParam().empty()) GTEST_SKIP() << "no PLA files in " << VORN_BENCH_PLA_DIR;
-    const std::string text = readFile(GetParam());
-    const PlaHead head = plaHead(text);
     std::string error;
-    Pla* pla = plaReadText(text, true, &error);
+    Pla* pla = plaReadText(readFile(GetParam()), true, &error);
     ASSERT_NE(pla, nullptr) << error;
     Cover* E = expand(coverSave(pla->F), pla->R, false, false);
     EXPECT_LE(E->count, pla->F->count);
-    checkExpansion(pla->F, pla->D, E, head.inputs, head.outputs, false);
+    checkExpansion(pla->F, pla->D, E, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bench, BenchExpandTest, ::testing::ValuesIn(smallBenchFiles()), benchTestName);

@@ -37,6 +37,10 @@ std::string cubeText(CubeC c) {
 }
 
 Cover* coverOf(std::initializer_list<std::pair<std::string, std::string>> cubes) {
+    return coverOf(std::vector<std::pair<std::string, std::string>>(cubes));
+}
+
+Cover* coverOf(const std::vector<std::pair<std::string, std::string>>& cubes) {
     Cover* A = coverNew(int(cubes.size()), cubeInfo.size);
     for (auto& [in, out] : cubes) A = coverAddCube(A, cubeOf(in, out));
     return A;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cubes.h"
 #include "errors.h"
@@ -37,6 +38,7 @@ Cube cubeOf(const std::string& inputs, const std::string& outputs = "");
 std::string cubeText(CubeC c);
 // A cover of such cubes.
 Cover* coverOf(std::initializer_list<std::pair<std::string, std::string>> cubes);
+Cover* coverOf(const std::vector<std::pair<std::string, std::string>>& cubes);
 // The cubes of a cover as text, one per line, in cover order.
 std::string coverText(const Cover* A);
 
