@@ -80,6 +80,22 @@ void columnAnalysis(const CubeList* T) {
     }
 }
 
+void unateReduce(CubeList* T) {
+    const CubeInfo& ci = cubeInfo;
+    Cube u = cubeNew();
+    Cube* out = T->cubes;
+    for (Cube* p = T->cubes; *p; ++p) {
+        setOr(u, *p, T->cof);
+        bool keep = true;
+        for (int v = 0; v < ci.numVars && keep; ++v)
+            if (ci.isUnate[v] && !varIsFull(u, v)) keep = false;
+        if (keep) *out++ = *p;
+    }
+    *out = nullptr;
+    T->slots = int(out - T->cubes) + 3;
+    setFree(u);
+}
+
 int binateSplit(const CubeList* T, Cube cl, Cube cr) {
     const CubeInfo& ci = cubeInfo;
     const int v = ci.bestVar;

@@ -13,6 +13,10 @@ CubeList* scofactor(const CubeList* T, CubeC c, int var);
 // Fills the count scratch of cubeInfo: partZeros, varZeros, partsActive,
 // isUnate, varsActive, varsUnate and the splitting variable bestVar.
 void columnAnalysis(const CubeList* T);
+// After the column analysis of T: keeps the cubes that are full (with cof)
+// in every unate variable, in order. Those dropped never decide whether a
+// region is covered (tautology, covering rows).
+void unateReduce(CubeList* T);
 // Splits bestVar's free parts: the first half (rounded down) into cl, the
 // rest into cr; both full outside the variable. Returns the variable.
 int binateSplit(const CubeList* T, Cube cl, Cube cr);

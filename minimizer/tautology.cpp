@@ -30,23 +30,6 @@ bool ceilingIsFull(const CubeList* T) {
     return full;
 }
 
-// Keeps the cubes that are full (with cof) in every unate variable, in order.
-void dropUnateDependent(CubeList* T) {
-    const CubeInfo& ci = cubeInfo;
-    Cube u = cubeNew();
-    Cube* out = T->cubes;
-    for (Cube* p = T->cubes; *p; ++p) {
-        setOr(u, *p, T->cof);
-        bool keep = true;
-        for (int v = 0; v < ci.numVars && keep; ++v)
-            if (ci.isUnate[v] && !varIsFull(u, v)) keep = false;
-        if (keep) *out++ = *p;
-    }
-    *out = nullptr;
-    T->slots = int(out - T->cubes) + 3;
-    setFree(u);
-}
-
 CubeList* listOfFlag(const CubeList* T, bool covered) {
     CubeList* R = cubeListNew(cubeListCount(T));
     setCopy(R->cof, T->cof);
@@ -68,7 +51,7 @@ int reduceOrDecide(CubeList* T) {
             if (ci.varZeros[ci.bestVar] >= componentShare * cubeListCount(T)) return -1;
             return componentTautology(T);
         }
-        dropUnateDependent(T);
+        unateReduce(T);
     }
 }
 
