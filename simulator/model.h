@@ -1,0 +1,62 @@
+// The macrocell model: the feature table indexed by feature code, one model
+// record per signal with its state blocks, and the set-up that finds, through
+// the device's connections, the signals every feature depends on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int mdlFeatureCount = 68;
+
+struct FeatureEntry {
+    uint32_t stateSize = 0;             // bytes of the state block; 0: no feature
+    void (*init)(int signal) = nullptr;
+    int (*eval)(int signal, int phase) = nullptr;   // returns the unsettled flag
+    const char* initName = "";          // texts of the routines' internal errors
+    const char* evalName = "";
+};
+extern const FeatureEntry featureTable[mdlFeatureCount];
+
+struct SignalModel {
+    uint16_t cellCode = 0;   // feature code of the cell side (the cell's type)
+    uint16_t inCode = 0;     // feature code of the input side (the input record's ctype)
+    uint16_t pin = 0;        // of the cell, else of the input record
+    uint16_t cid = 0;
+    int16_t outPol = 0;      // 0: the output inverts
+    int16_t fbPol = 0;       // 1: the feedback keeps the register's value
+    std::vector<int32_t> cellState, inState;   // empty: none
+    uint8_t modelKind = 0;   // 0 none, 1 input only, 2 macrocell output, 3 I/O pin or pin feedback
+    uint8_t hasFeature = 0;
+    uint8_t assigned = 0;
+    int owner = -1;          // of a feedback: the macrocell output it belongs to
+};
+
+constexpr int mdlCounterBits = 6;
+
+struct ModelState {
+    std::vector<SignalModel> models;
+    bool hasSetResetPair = false;
+    bool devP7c330 = false;
+    bool famDualClock = false;
+    bool famSetResetD = false;
+    bool devV750 = false;
+    bool devF507 = false;
+    int counter[mdlCounterBits] = {-1, -1, -1, -1, -1, -1};   // signal of each counter bit
+};
+extern ModelState mdl;
+
+// Per call: drops the models and their blocks, the flags and the counter's bits.
+void mdlReset();
+// Once per run, after the lookups are bound and the engine's arrays exist.
+void mdlSetUp();
+
+const SignalModel* mdlModel(int s);   // null for an index out of range
+// The slot of a state block, -1 when the block has no such slot.
+int mdlSlot(const std::vector<int32_t>& block, int slot);
+// The register holder of a macrocell output: slot 2 of SR and JK, else slot 1.
+int mdlRegisterHolder(int owner);
+
+// The model of every signal as text: codes, kind, pin, polarities and the
+// slots of each state block by role.
+std::string mdlDump();
