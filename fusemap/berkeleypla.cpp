@@ -12,6 +12,7 @@
 #include "files.h"
 #include "jedec.h"
 #include "messages.h"
+#include "outputs.h"
 #include "pass.h"
 #include "paths.h"
 
@@ -146,17 +147,9 @@ void plaWriteBerkeley(SectionContext& sec, LibraryContext& lib) {
     plaReset();
     const char* src = passArg(argSourcePath) ? passArg(argSourcePath) : "";
     const std::string name = pathMakeName(pathDirPart(src), src, ".pla");
-    FILE* f = fileOpen(name, "wt");
-    if (!f) errFatal(vcmsg::couldNotOpen, name.c_str());
-    try {
+    outWriteFile(name, [&](FILE* f) {
         buildUsage(sec);
         writeFile(f, sec, lib);
-        const bool failed = std::fflush(f) != 0 || std::ferror(f);
-        if (fileClose(f) != 0 || failed) errFatal(vcmsg::diskWrite, name.c_str());
-    } catch (const PassFatal&) {
-        if (fileIsOpen(f)) fileClose(f);
-        std::remove(name.c_str());
-        throw;
-    }
+    });
     plaReset();
 }

@@ -6,6 +6,5 @@
 #include "section.h"
 
 void plaReset();
-// Writes the file; open failure is fatal 1 with its name, a write error
-// fatal 10. A fatal error while the file is open removes it.
+// Writes the file (outWriteFile: nothing cut is left behind).
 void plaWriteBerkeley(SectionContext& sec, LibraryContext& lib);

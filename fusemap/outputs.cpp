@@ -5,9 +5,13 @@
 
 #include "berkeleypla.h"
 #include "errors.h"
+#include "files.h"
+#include "fitterpla.h"
 #include "fusemap.h"
 #include "jedec.h"
 #include "messages.h"
+#include "oedreader.h"
+#include "pass.h"
 
 namespace {
 struct OutputState {
@@ -22,7 +26,23 @@ void notSupported(const SectionContext& sec) { errReport(vcmsg::notSupported, se
 void outReset() {
     out = OutputState{};
     plaReset();
+    fplaReset();
+    oedReset();
 }
+void outWriteFile(const std::string& name, const std::function<void(FILE*)>& write) {
+    FILE* f = fileOpen(name, "wt");
+    if (!f) errFatal(vcmsg::couldNotOpen, name.c_str());
+    try {
+        write(f);
+        const bool failed = std::fflush(f) != 0 || std::ferror(f);
+        if (fileClose(f) != 0 || failed) errFatal(vcmsg::diskWrite, name.c_str());
+    } catch (const PassFatal&) {
+        if (fileIsOpen(f)) fileClose(f);
+        std::remove(name.c_str());
+        throw;
+    }
+}
+
 void outStartRun() { fuseReset(); }
 void outOpenDoc() {}
 void outCloseHlStream() {}
@@ -37,7 +57,7 @@ void outPalasm(SectionContext&, LibraryContext&) {}
 void outEdif(SectionContext&, LibraryContext&) {}
 void outDocStatistics(SectionContext&, LibraryContext&) {}
 void outBerkeleyPla(SectionContext& sec, LibraryContext& lib) { plaWriteBerkeley(sec, lib); }
-void outFitterPla(SectionContext&, LibraryContext&, int) {}
+void outFitterPla(SectionContext& sec, LibraryContext& lib, int fpga) { fplaWrite(sec, lib, fpga); }
 void outPdif(SectionContext&, LibraryContext&) {}
 void outPromWordMap(SectionContext& sec, LibraryContext&) { notSupported(sec); }
 void outPof(SectionContext& sec, LibraryContext&) { notSupported(sec); }

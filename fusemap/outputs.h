@@ -2,11 +2,17 @@
 // its place in the section's order and does nothing until its writer exists.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "section.h"
 
 void outReset();
+// Creates the text file, writes it through write and closes it. Open
+// failure is fatal 1 with the name, a write error fatal 10; a fatal error
+// on the way removes the file, so that no cut output is left behind.
+void outWriteFile(const std::string& name, const std::function<void(FILE*)>& write);
 // Run: before the sections, and after the last one.
 void outStartRun();             // forgets the fuse array of an earlier run
 void outOpenDoc();              // option x: the .doc file

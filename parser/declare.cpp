@@ -72,13 +72,7 @@ std::string dclOedName() {
     return pathMakeName(pathDirPart(source), source, ".oed");
 }
 
-std::string dclDefName() {
-    std::string dir = slot(argToolDir);
-    // The tool directory normally ends in its separator; '/' counts as one
-    // here as well as '\\'. An empty slot means the current directory.
-    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '/';
-    return dir + "declare.def";
-}
+std::string dclDefName() { return dclDefPath(slot(argToolDir)); }
 
 void dclReadTable() {
     dcl.tableRead = true;

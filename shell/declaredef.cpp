@@ -12,22 +12,16 @@ constexpr int endOfText = 26;
 
 bool isWordChar(int c) { return std::isalnum(c) || c == '&' || c == '_'; }
 
-std::string cutName(const char* word) {
-    std::string s = word;
-    if (s.size() > static_cast<size_t>(dclNameLimit)) s.resize(dclNameLimit);
-    return s;
-}
-
 // A decimal word; anything else counts as 0.
-int32_t decimal(int code, const char* word) {
+int32_t decimal(int code, const std::string& word) {
     if (code != dclWordCode) return 0;
-    return static_cast<int32_t>(std::strtol(word, nullptr, 10));
+    return static_cast<int32_t>(std::strtol(word.c_str(), nullptr, 10));
 }
 
 }  // namespace
 
-int dclReadWord(FILE* stream, char* buffer) {
-    buffer[0] = '\0';
+int dclReadWordText(FILE* stream, std::string* word) {
+    word->clear();
     int c;
     for (;;) {
         c = std::fgetc(stream);
@@ -41,42 +35,57 @@ int dclReadWord(FILE* stream, char* buffer) {
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
     }
     if (!isWordChar(c)) {
-        buffer[0] = static_cast<char>(c);
-        buffer[1] = '\0';
+        word->assign(1, static_cast<char>(c));
         return c;
     }
-    int n = 0;
     while (c != EOF && isWordChar(c)) {
-        if (n < dclWordSize - 1) buffer[n++] = static_cast<char>(c);  // the rest of a long word is dropped
+        *word += static_cast<char>(c);
         c = std::fgetc(stream);
     }
-    buffer[n] = '\0';
     if (c != EOF) std::ungetc(c, stream);
     return dclWordCode;
 }
 
+int dclReadWord(FILE* stream, char* buffer) {
+    std::string word;
+    const int code = dclReadWordText(stream, &word);
+    if (word.size() > static_cast<size_t>(dclWordSize - 1)) word.resize(dclWordSize - 1);  // the rest is dropped
+    std::memcpy(buffer, word.c_str(), word.size() + 1);
+    return code;
+}
+
+std::string dclDefPath(const std::string& toolDir) {
+    std::string dir = toolDir;
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '/';
+    return dir + "declare.def";
+}
+
 void dclAppendProperty(DclEntity* entity, const DclProperty& property) { entity->properties.push_back(property); }
 
-void dclParseEntities(FILE* stream, int maxEntities, std::vector<DclEntity>* table) {
-    char word[dclWordSize];
+void dclParseEntities(FILE* stream, int maxEntities, std::vector<DclEntity>* table, bool wholeNames) {
+    auto name = [&](std::string s) {
+        if (!wholeNames && s.size() > static_cast<size_t>(dclNameLimit)) s.resize(dclNameLimit);
+        return s;
+    };
+    std::string word;
     while (static_cast<int>(table->size()) < maxEntities) {
-        if (dclReadWord(stream, word) < 0) return;
-        table->push_back(DclEntity{cutName(word), {}});
+        if (dclReadWordText(stream, &word) < 0) return;
+        table->push_back(DclEntity{name(word), {}});
         DclEntity& entity = table->back();
-        if (dclReadWord(stream, word) < 0) return;  // the word after the name is not used
+        if (dclReadWordText(stream, &word) < 0) return;  // the word after the name is not used
         for (;;) {
-            if (dclReadWord(stream, word) < 0) return;
-            DclProperty p{cutName(word), 0, 0};
-            int code = dclReadWord(stream, word);
+            if (dclReadWordText(stream, &word) < 0) return;
+            DclProperty p{name(word), 0, 0};
+            int code = dclReadWordText(stream, &word);
             if (code < 0) return;
             p.type = decimal(code, word);
             if (p.type == 3) {
-                code = dclReadWord(stream, word);
+                code = dclReadWordText(stream, &word);
                 if (code < 0) return;
                 p.value = decimal(code, word);
             }
             dclAppendProperty(&entity, p);
-            code = dclReadWord(stream, word);
+            code = dclReadWordText(stream, &word);
             if (code < 0 || code == ';') break;
         }
     }
