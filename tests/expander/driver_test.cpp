@@ -122,11 +122,22 @@ TEST_F(PassB, LibraryFailuresAreFatal) {
 }
 
 TEST_F(PassB, DeviceRecordCutShortIsABadLibrary) {
-    // p22v10 is the last record of the bundled library.
+    // The library ends 8 bytes before the end of p22v10's record.
     passAOn(header("cut", "p22v10") + "PIN 2 = a;\nPIN 23 = y;\ny = a;\n");
     const std::string good = readFile(libPath);
+    size_t end = 0;
+    for (size_t e = 199; e + 26 <= good.size() && end == 0; e += 26) {
+        if (good.compare(e, 7, std::string("p22v10\0", 7)) != 0) continue;
+        auto word = [&](size_t at) {
+            uint32_t v = 0;
+            for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(good[at + size_t(i)]);
+            return size_t(v);
+        };
+        end = word(e + 22) + word(e + 18);
+    }
+    ASSERT_GT(end, 8u);
     libPath = (dir / "lib.dl").string();
-    writeFile(libPath, good.substr(0, good.size() - 8));
+    writeFile(libPath, good.substr(0, end - 8));
     EXPECT_EQ(runB(), 1);
     EXPECT_EQ(messages(), Lines{"[0007vb] bad library file:  p22v10"});
     EXPECT_FALSE(fs::exists(vmName));
