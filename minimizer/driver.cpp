@@ -157,6 +157,11 @@ void jointPath() {
             if (run.empty()) continue;
             minResetRun();
             minimizeRun(run, level);
+            // A record with two row groups alone in its level: its second group.
+            if (minSecondGroupPending()) {
+                minResetRun();
+                minimizeRun(run, level);
+            }
         }
         for (const TermFrame& r : drv.workList) cpyWriteRecord(r);
         drv.workList.clear();

@@ -19,25 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A caller of the entry with null windows (option v prints the messages).
-cat >"$work/call.cpp" <<'EOF'
-#include <dlfcn.h>
-#include <cstdio>
-#include <vector>
-using Entry = int (*)(void*, void*, int, char**);
-int main(int argc, char** argv) {
-    void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return 2;
-    auto entry = reinterpret_cast<Entry>(dlsym(lib, "VornaProc"));
-    if (!entry) return 2;
-    std::vector<char*> args{const_cast<char*>("VORNA")};
-    for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    int r = entry(nullptr, nullptr, static_cast<int>(args.size() - 1), args.data());
-    std::fflush(stdout);
-    return r;
-}
-EOF
-c++ -O2 -o "$work/call" "$work/call.cpp" -ldl
+c++ -O2 -o "$work/call" scripts/passa-call.cpp -ldl
 
 header() {
     printf 'Name bench;\nPartno 01;\nRevision 01;\nDate 12/15/26;\nDesigner Vorn;\nCompany Vorn;\n'

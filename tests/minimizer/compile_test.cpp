@@ -102,5 +102,32 @@ TEST_F(Compile, OnlyLevelsZeroAndOneTakeTheRename) {
     }
 }
 
+TEST_F(Compile, MinimizedRecordsKeepTheirFunctions) {
+    // Levels 4, 3 and 2 on the record path and jointly.
+    for (const char* options : {"", "ks"}) {
+        SCOPED_TRACE(options);
+        const Bytes vm = passesAB(design("MIN x = 4;\nMIN y = 3;\nMIN z = 2;\n"));
+        ASSERT_FALSE(vm.empty());
+        ASSERT_EQ(call(entry, "VORNM", "023456", VORN_LIBRARY_PATH, options), 0)
+            << testing::PrintToString(ListBoxLines(list));
+        const Bytes vc = readBytes("VC023456");
+        expectCopied(vm, vc);
+        const TfContents in = parse(vm), out = parse(vc);
+        size_t minimized = 0;
+        for (size_t k = 0; k < in.sections[0].frames.size(); ++k) {
+            const TermFrame &a = in.sections[0].frames[k], &b = out.sections[0].frames[k];
+            EXPECT_TRUE(sameFunction(a, b)) << "record " << k;
+            const int level = a.header.fflags & tfMinMask;
+            minimized += level >= 2;
+            // One record at a time, levels 3 and 4 never add rows.
+            if (std::string(options).empty() && level >= 3) {
+                EXPECT_LE(b.header.cnt, a.header.cnt) << "record " << k;
+            }
+        }
+        EXPECT_GE(minimized, 3u);
+        fs::remove("VC023456");
+    }
+}
+
 }  // namespace
 }  // namespace passm

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +104,52 @@ inline void expectCopied(const Bytes& vm, const Bytes& vc) {
             EXPECT_EQ(fa.header.xorflag, fb.header.xorflag);
         }
     }
+}
+
+// The columns (2 and up) that some row of the record reads.
+inline std::vector<unsigned> usedColumns(const TermFrame& f, std::vector<unsigned> cols = {}) {
+    const size_t W = tfPtbase(f.header.nvar);
+    for (size_t r = 0; r < f.header.cnt; ++r)
+        for (unsigned c = 2; c < f.header.nvar; ++c)
+            if (tfTestBit(f.row(r) + W, c) && std::find(cols.begin(), cols.end(), c) == cols.end()) cols.push_back(c);
+    return cols;
+}
+
+// The value of a record for one assignment of cols (bit i of m for cols[i];
+// column 0 false, 1 true): the rows of the first group OR-ed, exclusive-or
+// those of the second group; deleted rows count nothing. Read from the rows
+// here, apart from the minimizer.
+inline bool recordValue(const TermFrame& f, const std::vector<unsigned>& cols, uint32_t m) {
+    const size_t W = tfPtbase(f.header.nvar);
+    bool group[2] = {false, false};
+    int g = 0;
+    for (size_t r = 0; r < f.header.cnt; ++r) {
+        const uint16_t* row = f.row(r);
+        if (row[W] == tfRowDeleted) continue;
+        bool on = true;
+        for (unsigned c = 0; c < f.header.nvar && on; ++c) {
+            if (!tfTestBit(row + W, c)) continue;
+            bool value = c == tfColTrue;
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (cols[i] == c) value = (m >> i) & 1;
+            on = value == tfTestBit(row + 2 * W, c);
+        }
+        group[g] = group[g] || on;
+        if (row[W] == tfRowGroupEnd) g = 1;
+    }
+    return group[0] != group[1];
+}
+
+// Both records compute the same function of the columns either reads.
+inline bool sameFunction(const TermFrame& a, const TermFrame& b) {
+    const std::vector<unsigned> cols = usedColumns(b, usedColumns(a));
+    if (cols.size() > 20) {
+        ADD_FAILURE() << "too many columns to enumerate: " << cols.size();
+        return false;
+    }
+    for (uint32_t m = 0; m < (1u << cols.size()); ++m)
+        if (recordValue(a, cols, m) != recordValue(b, cols, m)) return false;
+    return true;
 }
 
 // The argument vector of a call: slots 1 to 6 and the null, argc 2 (pass M

@@ -189,5 +189,49 @@ TEST_F(PassM, ASecondCallInTheLoadedLibraryStartsFresh) {
     EXPECT_EQ(readFile(dir / "design.lst"), listing) << "no listing without l";
 }
 
+TEST_F(PassM, MinimizingKeepsTheFunctionOfEveryRecord) {
+    // Distinct owner columns within each level (a record's owner column is
+    // 2 + id % 4); record 2 holds a kept exclusive-or, its first group ending
+    // at row 1, and goes alone on the joint path.
+    const std::vector<TermFrame> frames = {
+        record(2, 1, {{{2, true}, {3, true}}, {{2, true}, {3, false}}, {{4, false}}}),
+        record(2, 2, {{{2, true}}, {{3, true}, {4, true}}, {{5, false}}, {{2, false}, {5, true}}}, 1),
+        record(3, 3, {{{2, true}, {3, true}, {4, true}}, {{2, true}, {3, true}, {4, false}}, {{5, true}}}),
+        record(4, 4, {{{2, false}, {3, false}}, {{2, false}, {3, true}}, {{2, true}, {4, true}}}),
+        record(4, 5, {{{3, true}, {4, true}}, {{3, true}, {4, false}, {5, true}}, {{2, true}, {3, true}}}),
+        record(2, 7, {{{2, true}, {4, true}}, {{3, true}, {4, true}}, {{2, true}, {3, true}}}),
+        record(0, 8),
+    };
+    for (const char* device : {"m0", "m3"}) {
+        for (const char* options : {"", "r"}) {
+            SCOPED_TRACE(std::string(device) + " \"" + options + "\"");
+            const Bytes vm = vmFile({section(device, frames)});
+            writeBytes(vmName, vm);
+            ASSERT_EQ(call(options), 0) << testing::PrintToString(lines());
+            const Bytes vc = readBytes(vcName);
+            expectCopied(vm, vc);
+            const TfContents in = parse(vm), out = parse(vc);
+            const bool recordPath = std::string(device) == "m0" || std::string(options) == "r";
+            size_t rowsIn = 0, rowsOut = 0;
+            for (size_t k = 0; k < frames.size(); ++k) {
+                const TermFrame &a = in.sections[0].frames[k], &b = out.sections[0].frames[k];
+                EXPECT_TRUE(sameFunction(a, b)) << "record " << a.header.ptmax;
+                rowsIn += a.header.cnt;
+                rowsOut += b.header.cnt;
+                if (recordPath && (a.header.fflags & tfMinMask) >= 3) {
+                    EXPECT_LE(b.header.cnt, a.header.cnt);
+                }
+            }
+            EXPECT_LT(rowsOut, rowsIn);
+            // The exclusive-or keeps its two groups.
+            const TermFrame& x = out.sections[0].frames[1];
+            int ends = 0;
+            for (size_t r = 0; r < x.header.cnt; ++r) ends += x.row(r)[tfPtbase(6)] == tfRowGroupEnd;
+            EXPECT_EQ(ends, 1);
+            fs::remove(vcName);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace passm

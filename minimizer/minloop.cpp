@@ -1,0 +1,129 @@
+// The level-4 loop. Costs are measured three times only: the cover as read
+// (the reference), after the first expand and irredundant, and after the
+// essential cubes are put back; every test of the loop compares those
+// records, and once the current cost is set to the reference the test stays
+// false until the next measurement.
+#include "minloop.h"
+
+#include "essential.h"
+#include "expand.h"
+#include "irredundant.h"
+#include "minimize.h"
+#include "reduce.h"
+#include "unravel.h"
+
+namespace {
+
+// The reference is better: fewer cubes, or as many with another literal count.
+bool better(const CoverCost& cur, const CoverCost& ref) {
+    return ref.cubes < cur.cubes || (ref.cubes == cur.cubes && ref.inLits + ref.outLits != cur.inLits + cur.outLits);
+}
+
+// a is cheaper than b: fewer cubes, or as many with fewer literals.
+bool cheaper(const CoverCost& a, const CoverCost& b) {
+    return a.cubes < b.cubes || (a.cubes == b.cubes && a.inLits + a.outLits < b.inLits + b.outLits);
+}
+
+// The first expand and irredundant; E := the essential cubes, out of F and
+// into Dw.
+Cover* firstPass(Cover* F, Cover** Dw, Cover* R, Cover** E) {
+    F = coverRemoveContained(unravel(F, cubeOutputVar()));
+    F = expand(F, R, false, false);
+    F = irredundant(F, *Dw);
+    // Pass M's PLA has exactly one multiple-valued variable, the outputs.
+    *E = essential(F, *Dw);
+    return F;
+}
+
+}  // namespace
+
+Cover* reduceGasp(const Cover* F, const Cover* D) {
+    CubeList* FD = cubeListOf(F, D);
+    Cover* G = coverNew(F->count > 0 ? F->count : 1, cubeInfo.size);
+    for (int i = 0; i < F->count; ++i) {
+        Cube c = reduceCube(FD, coverCube(F, i));
+        if (!setpEqual(c, coverCube(F, i))) G = coverAddCube(G, c);
+        setFree(c);
+    }
+    cubeListFree(FD);
+    return G;
+}
+
+Cover* irredGasp(Cover* F, const Cover* D, Cover* G) {
+    if (G->count == 0) {
+        coverFree(G);
+        return F;
+    }
+    return irredundant(coverAppend(F, G), D);
+}
+
+Cover* espressoLoop(Cover* F, const Cover* D, Cover* R) {
+    Cover* Dw = coverSave(D);
+    const CoverCost refCost = coverCost(F);
+    Cover* E = nullptr;
+    F = firstPass(F, &Dw, R, &E);
+    CoverCost curCost = coverCost(F);
+
+    for (;;) {
+        const int n = F->count;
+        F = reduce(F, Dw);
+        if (better(curCost, refCost)) {
+            F = expand(F, R, false, false);
+            if (better(curCost, refCost)) {
+                F = irredundant(F, Dw);
+                if (better(curCost, refCost)) {
+                    curCost = refCost;
+                    if (F->count < n) continue;
+                }
+            }
+        }
+        Cover* G = coverRemoveDuplicates(expand(reduceGasp(F, Dw), R, true, false));
+        F = irredGasp(F, Dw, G);
+        if (!better(curCost, refCost)) break;
+        curCost = refCost;
+    }
+
+    F = coverAppend(F, E);
+    curCost = coverCost(F);
+    for (;;) {
+        F = mvReduce(F, D);
+        if (!better(curCost, refCost)) break;
+        curCost = refCost;
+        F = expand(F, R, false, true);
+        if (!better(curCost, refCost)) break;
+        curCost = refCost;
+    }
+    coverFree(Dw);
+    return F;
+}
+
+Cover* espressoLoopMeasured(Cover* F, const Cover* D, Cover* R) {
+    Cover* Dw = coverSave(D);
+    Cover* E = nullptr;
+    F = firstPass(F, &Dw, R, &E);
+    for (CoverCost before = coverCost(F);;) {
+        for (;;) {
+            F = reduce(F, Dw);
+            F = expand(F, R, false, false);
+            F = irredundant(F, Dw);
+            const CoverCost now = coverCost(F);
+            if (!cheaper(now, before)) break;
+            before = now;
+        }
+        Cover* G = coverRemoveDuplicates(expand(reduceGasp(F, Dw), R, true, false));
+        F = irredGasp(F, Dw, G);
+        const CoverCost now = coverCost(F);
+        if (!cheaper(now, before)) break;
+        before = now;
+    }
+    F = coverAppend(F, E);
+    for (CoverCost before = coverCost(F);;) {
+        F = mvReduce(F, D);
+        F = expand(F, R, false, true);
+        const CoverCost now = coverCost(F);
+        if (!cheaper(now, before)) break;
+        before = now;
+    }
+    coverFree(Dw);
+    return F;
+}

@@ -1,0 +1,162 @@
+// The minimization levels over PLAs read through the Berkeley seam: random
+// covers with don't-cares keep their function at every level (brute force),
+// the edge cases of each level, the verification and the consistency report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "covercheck.h"
+#include "minimize.h"
+#include "minloop.h"
+#include "plafile.h"
+#include "verify.h"
+
+namespace {
+
+// A random PLA text of type fd: rows with '1' outputs go to F, '-' to D.
+std::string randomPla(std::mt19937& random, int inputs, int outputs, int rows) {
+    std::string s = ".i " + std::to_string(inputs) + "\n.o " + std::to_string(outputs) + "\n";
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < inputs; ++k) s += "01--"[random() % 4];
+        s += ' ';
+        const bool dc = r % 5 == 4;
+        std::string out;
+        for (int j = 0; j < outputs; ++j) out += random() % 2 ? (dc ? '-' : '1') : '0';
+        if (out.find_first_not_of('0') == std::string::npos) out[0] = dc ? '-' : '1';
+        s += out + "\n";
+    }
+    return s + ".e\n";
+}
+
+Pla* read(const std::string& text) {
+    std::string error;
+    Pla* pla = plaReadText(text, true, &error);
+    EXPECT_NE(pla, nullptr) << error;
+    return pla;
+}
+
+}  // namespace
+
+class LevelTest : public MinTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LevelTest, RandomCoversKeepTheirFunction) {
+    const int level = GetParam();
+    std::mt19937 random(40 + level);
+    for (int round = 0; round < 60; ++round) {
+        const int inputs = 3 + round % 9, outputs = 1 + round % 3;
+        sweep();
+        const std::string text = randomPla(random, inputs, outputs, 3 + int(random() % 14));
+        SCOPED_TRACE(text);
+        Pla* pla = read(text);
+        Cover* Fold = coverSave(pla->F);
+        minimize(pla, level);
+        ASSERT_TRUE(tableImplies(coverTable(Fold), coverTable(pla->F, pla->D)));
+        ASSERT_TRUE(tableImplies(coverTable(pla->F), coverTable(Fold, pla->D)));
+        if (level == 3) {
+            ASSERT_LE(pla->F->count, Fold->count);
+        }
+        ASSERT_EQ(errCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelTest, ::testing::Values(2, 3, 4));
+
+using MinimizeTest = MinTest;
+
+TEST_F(MinimizeTest, EdgeCasesOfTheLevels) {
+    // Always true: one cube, every input free.
+    Pla* pla = read(".i 2\n.o 1\n0- 1\n1- 1\n.e\n");
+    minimize(pla, 2);
+    EXPECT_EQ(coverText(pla->F), "-- 1\n");
+    // One term: nothing to raise.
+    sweep();
+    pla = read(".i 3\n.o 1\n01- 1\n.e\n");
+    minimize(pla, 3);
+    EXPECT_EQ(coverText(pla->F), "01- 1\n");
+    // Level 3 raises what F and D allow and drops what becomes covered.
+    sweep();
+    pla = read(".i 3\n.o 1\n011 1\n010 1\n00- -\n.e\n");
+    minimize(pla, 3);
+    EXPECT_EQ(coverText(pla->F), "0-- 1\n");
+    // An empty on-set stays empty at every level; 0 and 1 change nothing.
+    for (int level : {0, 1, 2, 3, 4}) {
+        sweep();
+        pla = read(".i 2\n.o 1\n01 -\n.e\n");
+        minimize(pla, level);
+        EXPECT_EQ(pla->F->count, 0) << level;
+    }
+    sweep();
+    pla = read(".i 2\n.o 1\n01 1\n.e\n");
+    std::string out = fatalOutput([&] { minimize(pla, 5); });
+    EXPECT_NE(out.find("[1021vm] program error:  unknown minimization level\n"), std::string::npos) << out;
+}
+
+TEST_F(MinimizeTest, CostCountsLiteralsAndPrimes) {
+    cubeSetup(3, 2);
+    Cover* F = coverOf({{"01-", "11"}, {"---", "10"}, {"1-0", "01"}});
+    setFlag(coverCube(F, 1), PRIME);
+    const CoverCost c = coverCost(F);
+    EXPECT_EQ(c.cubes, 3);
+    EXPECT_EQ(c.inLits, 4);
+    EXPECT_EQ(c.outLits, 4);
+    EXPECT_EQ(c.primes, 1);
+}
+
+TEST_F(MinimizeTest, VerificationAndConsistency) {
+    Pla* pla = read(".i 3\n.o 1\n01- 1\n1-1 1\n000 -\n.e\n");
+    // Inside F and D both ways: no report.
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(verify(coverOf({{"01-", "1"}, {"1-1", "1"}, {"000", "1"}}), pla->F, pla->D));
+    // A cube outside (1032), a cube missing (1033), each reported once.
+    EXPECT_TRUE(verify(coverOf({{"01-", "1"}, {"11-", "1"}, {"10-", "1"}}), pla->F, pla->D));
+    EXPECT_TRUE(verify(coverOf({{"011", "1"}}), pla->F, pla->D));
+    checkConsistency(pla);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "[1032vm] program error:  \n[1033vm] program error:  \n"
+              "[1024vm] program error:  \n[1026vm] program error:  \n[1028vm] program error:  \n"
+              "[1030vm] program error:  \n");
+    // Covers that meet and leave a gap: the other code of each pair.
+    pla->D = coverOf({{"01-", "1"}});
+    pla->R = coverOf({{"1--", "1"}});
+    ::testing::internal::CaptureStdout();
+    checkConsistency(pla);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[1025vm] program error:  \n[1027vm] program error:  \n[1028vm] program error:  \n"
+              "[1031vm] program error:  \n");
+    errReset();
+}
+
+TEST_F(MinimizeTest, ACorruptedResultEndsThePassWith1009) {
+    for (int level : {3, 4}) {
+        sweep();
+        Pla* pla = read(".i 3\n.o 1\n01- 1\n1-1 1\n.e\n");
+        minTestCorrupt = [](Pla* p) { p->F = coverAddCube(p->F, cubeOf("000", "1")); };
+        const std::string out = fatalOutput([&] { minimize(pla, level); });
+        minTestCorrupt = nullptr;
+        const std::string consistency = level == 4 ? "[1024vm] program error:  \n[1026vm] program error:  \n"
+                                                     "[1028vm] program error:  \n[1030vm] program error:  \n"
+                                                   : "";
+        EXPECT_EQ(out, "[1032vm] program error:  \n" + consistency + "[1009vm] program error:  verification\n")
+            << level;
+    }
+}
+
+TEST_F(MinimizeTest, BothLoopsKeepTheFunctionOfSmallBenchFiles) {
+    for (const char* name : {"dc1", "dekoder", "inc", "m1", "newcpla2", "dk27", "alu2", "max46"}) {
+        const std::string path = std::string(VORN_BENCH_PLA_DIR) + "/examples/" + name;
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+        for (bool measured : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (measured ? " loop" : " part"));
+            sweep();
+            minResetRun();
+            std::string error;
+            Pla* pla = plaReadPath(path, true, &error);
+            ASSERT_NE(pla, nullptr) << error;
+            Cover* Fold = coverSave(pla->F);
+            pla->F = measured ? espressoLoopMeasured(pla->F, pla->D, pla->R) : espressoLoop(pla->F, pla->D, pla->R);
+            ASSERT_TRUE(tableImplies(coverTable(Fold), coverTable(pla->F, pla->D)));
+            ASSERT_TRUE(tableImplies(coverTable(pla->F), coverTable(Fold, pla->D)));
+        }
+    }
+}
