@@ -13,6 +13,7 @@
 #include "lexer.h"
 #include "lists.h"
 #include "messages.h"
+#include "order.h"
 #include "output.h"
 #include "parse.h"
 #include "pass.h"
@@ -94,6 +95,8 @@ int passOptions(const char* letters) {
     return 0;
 }
 
+void simSplitSource(const char* sourcePath) { pathSplit(sourcePath ? sourcePath : "", &drv.dir, &drv.base, nullptr); }
+
 std::string simFileName(const char* ext) { return pathMakeName(drv.dir, drv.base, ext); }
 const std::string& simDirectory() { return drv.dir; }
 const std::string& simBaseName() { return drv.base; }
@@ -110,6 +113,7 @@ void passReset() {
     ctlReset();
     lstListingsReset();
     absReset();
+    ordReset();
     jedReset();
     engReset();
     // Last: every module above has let go of its nodes and texts.
@@ -130,7 +134,7 @@ int passMain(int argc, char** argv) {
     (void)argc;
     passCopyArgs(argv);
     passOptions(passArg(argOptions));
-    pathSplit(arg(argSourcePath), &drv.dir, &drv.base, nullptr);
+    simSplitSource(arg(argSourcePath));
     if (simOption(optListing)) lstOpenListing();
     simRun();
     if (errCount() != 0) errFatal(-1, nullptr);

@@ -21,6 +21,8 @@ void simClearOption(SimOption option);  // the device step drops j for some devi
 bool simVirtual();
 
 int passOptions(const char* letters);
+// Splits the source path (slot 5) into the directory part and base name.
+void simSplitSource(const char* sourcePath);
 // <dir><base><ext>, from the split of the source path (slot 5).
 std::string simFileName(const char* ext);
 const std::string& simDirectory();

@@ -3,10 +3,44 @@
 // test vector.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "library.h"
+#include "termframe.h"
+
+// One slot per cell of the device, indexed by the frame's `cell` number.
+struct CellSlot {
+    TermFrame frame;       // the product terms read from the absolute file
+    bool used = false;     // a frame went into the slot
+    uint16_t cnt = 0;      // its number of terms
+    int first = 0;         // index of its first term in the per-term arrays
+};
+
+// The loaded model of a run.
+struct EngineModel {
+    std::vector<CellSlot> cells;   // ncell slots
+    std::vector<TermFrame> fieldFrames;  // FIELD frames, attached to their owners
+    size_t rowWords = 0;           // 3W: words per term, fixed by the first frame
+    int terms = 0;                 // terms of all frames, numbered in file order
+    bool famDualClock = false;     // p1016..., p1020...
+    bool famSetResetD = false;     // p7c331, p7c330, mach...
+    bool famP7c330 = false;
+    bool fpga = false;             // the device's `fpga` byte is not 0
+};
+
 void engReset();
-// Reads the absolute file, checks and loads the device, builds the model tables.
+// Reads the absolute file, checks and loads the device, builds the cell slots.
 void engLoadModel();
+// Whether the requested device lists the absolute file's device among its
+// variants; loading the requested device that is not in the library is fatal 7.
+int engCheckDevice(const char* requested, const char* absDevice);
 // Allocates the simulation state and the ORDER table; power-up values.
 void engInitModel();
 // Simulates the current vector.
 void engStep();
+// The term whose first fuse is the fault id, or -1.
+int engFaultTerm(uint32_t faultId);
+
+const EngineModel& engModel();
+const DeviceRecord& engDevice();

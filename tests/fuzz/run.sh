@@ -64,8 +64,8 @@ mkdir -p "$exprwork"
 
 # The simulator's input reader, seeded with simulation inputs.
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Isimulator -Ishell -Iplatform simulator/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp \
-  platform/module.cpp platform/textfile.cpp tests/fuzz/si_fuzz.cpp -ldl -o "$out/si_fuzz"
+  -Isimulator -Ishell -Iplatform -Itests/simulator simulator/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp \
+  platform/module.cpp platform/textfile.cpp tests/simulator/abswriter.cpp tests/fuzz/si_fuzz.cpp -ldl -o "$out/si_fuzz"
 siwork="$out/si-corpus"
 mkdir -p "$siwork"
 "$out/si_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "abswriter.h"
 #include "module.h"
 #include "testfiles.h"
 #include "window.h"
@@ -30,12 +31,13 @@ TEST(SimulateDriver, RunsTheRealBuilds) {
         const char* build;
         std::vector<std::string> texts;
     } cases[] = {{"kesta", {"kesta", "vorn.dl", "", source, "SERIAL", "0"}},
-                 {"pirla", {"pirla", "vorn.dl", "", "VIRTUAL", source, "SERIAL", "0"}}};
+                 {"pirla", {"pirla", "vorn.dl", "", "p16l8", source, "SERIAL", "0"}}};
     for (Case& c : cases) {
         std::vector<char*> v;
         for (auto& t : c.texts) v.push_back(t.data());
         v.push_back(nullptr);
         const int count = static_cast<int>(c.texts.size()) - 2;
+        absWriteFile(work.file("design.abs"), "header part=p16l8\npseudo\nsymbol a pin=2 type=2\nend\n");
         fs::remove(work.file("design.si"));
         SendMessage(list, LB_RESETCONTENT, 0, 0);
         EXPECT_EQ(proc(list, list, count, v.data()), 1) << c.build;

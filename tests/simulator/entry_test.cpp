@@ -18,12 +18,18 @@ TEST_P(SimEntry, FewerThanThreeArgumentsFailSilently) {
     EXPECT_EQ(runWith(dir.string() + "/design.pld", "", 3), 0);
 }
 
+// The absolute file is read before the input.
 TEST_P(SimEntry, MissingInputIsFatalWithItsName) {
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  " + dir.string() + "/design.si"});
+    std::filesystem::remove(dir / "design.abs");
+    writeSi("msg;\n");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  " + dir.string() + "/design.abs"});
 }
 
 TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
+    writeAbs(simDefaultAbs, "other.abs");
     EXPECT_EQ(runWith("other.pld"), 1);
     EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  other.si"});
     writeSi("order: a;\n", "other.si");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "abswriter.h"
 #include "lists.h"
 #include "lexer.h"
 #include "sim_unit.h"
@@ -17,12 +18,14 @@ protected:
         namespace fs = std::filesystem;
         const std::string base = (fs::temp_directory_path() / ("simlists-" + std::to_string(::getpid()))).string();
         std::ofstream(base + ".si", std::ios::binary) << si;
-        std::vector<std::string> slots = {"kesta", "", "vorn.dl", "", "&", base + ".pld", "", "", "0"};
+        absWriteFile(base + ".abs", "header part=p16l8\npseudo\nsymbol a pin=2 type=2\nend\n");
+        std::vector<std::string> slots = {"kesta", "", VORN_TEST_LIBRARY_FILE, "", "&", base + ".pld", "", "", "0"};
         std::vector<char*> argv;
         for (auto& s : slots) argv.push_back(s.data());
         argv.push_back(nullptr);
         const bool ok = !fatal([&] { passMain(9, argv.data()); });
         fs::remove(base + ".si");
+        fs::remove(base + ".abs");
         return ok;
     }
     // "name" for a positive member, "!name" for a negated one.

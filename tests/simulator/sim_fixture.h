@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "abswriter.h"
 #include "passlibrary.h"
 #include "window.h"
 
@@ -18,18 +19,75 @@ struct SimBuild {
 };
 inline const SimBuild simBuilds[] = {{KESTA3_PATH, "KestaProc"}, {PIRLA3_PATH, "PirlaProc"}};
 
+// The compiled design of most tests: inputs of the p16l8 under every name
+// the language tests write, and the header texts of simHeader.
+inline const char* const simDefaultAbs = R"(
+header part=p16l8 design=demo
+text demo
+text 1
+text 1
+text 1
+text d
+text c
+text a
+text l
+pseudo
+symbol a pin=2 type=2 flags=0x80
+symbol b pin=3 type=2 flags=0x80
+symbol q3 pin=4 type=2 flags=0x80
+symbol q2 pin=5 type=2 flags=0x80
+symbol q1 pin=6 type=2 flags=0x80
+symbol q0 pin=7 type=2 flags=0x80
+symbol x7 pin=8 type=2 flags=0x80
+symbol x6 pin=9 type=2 flags=0x80
+symbol x5 pin=11 type=2 flags=0x80
+symbol x4 pin=1 type=2 flags=0x80
+symbol y1 pin=13 type=2 flags=0x80
+symbol y2 pin=14 type=2 flags=0x80
+symbol h pin=15 type=2 flags=0x80
+symbol A1 pin=16 type=2 flags=0x80
+symbol a1 pin=16 type=2 flags=0x80
+symbol 1A pin=17 type=2 flags=0x80
+symbol 1A2 pin=18 type=2 flags=0x80
+symbol 007 pin=19 type=2 flags=0x80
+symbol c1 pin=12 type=2 flags=0x80
+symbol c2 pin=12 type=2 flags=0x80
+symbol c3 pin=12 type=2 flags=0x80
+symbol c4 pin=12 type=2 flags=0x80
+symbol x pin=12 type=2 flags=0x80
+symbol y pin=12 type=2 flags=0x80
+end
+)";
+// Header items that agree with simDefaultAbs, on one line.
+inline const char* const simHeader = "name demo; partno 1; rev 1; date 1; designer d; company c; assy a; location l;\n";
+
 class SimRun : public PassLibraryTest {
 protected:
-    void loadBuild(const SimBuild& build) { load(build.path, build.entry, "vorn-sim"); }
+    void loadBuild(const SimBuild& build) {
+        load(build.path, build.entry, "vorn-sim");
+        writeAbs(simDefaultAbs);
+    }
     void SetUp() override { loadBuild(simBuilds[0]); }
+    // Another build in a fresh directory, within one test.
+    void useBuild(const SimBuild& build) {
+        TearDown();
+        lib = nullptr;
+        list = status = nullptr;
+        dir.clear();
+        cwd.clear();
+        loadBuild(build);
+    }
 
     static void writeSi(const std::string& text, const std::string& name = "design.si") {
         std::ofstream(name, std::ios::binary) << text;
     }
+    static void writeAbs(const std::string& text, const std::string& name = "design.abs") {
+        absWriteFile(name, text);
+    }
 
     // The slots of the simulate driver; the source path as given.
     int runWith(const std::string& sourcePath, const std::string& options = "", int count = 9) {
-        std::vector<std::string> slots = {"kesta", dir.string() + "/", "vorn.dl", "", "&",
+        std::vector<std::string> slots = {"kesta", dir.string() + "/", VORN_TEST_LIBRARY_FILE, "", device,
                                           sourcePath, options, "serial", "0"};
         std::vector<char*> argv;
         for (auto& s : slots) argv.push_back(s.data());
@@ -44,4 +102,6 @@ protected:
         return run(options);
     }
     Lines messages() const { return ListBoxLines(list); }
+
+    std::string device = "&";  // argument slot 4
 };

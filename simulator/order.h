@@ -1,0 +1,48 @@
+// The ORDER table: one entry per column of a test vector (one per symbol of
+// the absolute file and a trailing one for the items after the last
+// signal), the counts of the current vector, and the vector header that
+// stands above the vector lines of the listing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lists.h"
+#include "termframe.h"
+#include "tokens.h"
+
+struct OrderEntry {
+    FieldEntry* field = nullptr;    // set on the first member of a field named in ORDER
+    uint16_t pin = 0;
+    int16_t index = 0;              // the entry's own number
+    int16_t sym = 0;                // index in the absolute file's symbol table
+    SymbolEntry* symbol = nullptr;
+    uint8_t polMatch = 0;           // 1: written in the sense the signal was declared with
+    uint16_t actual = 0;            // value code the column shows after simulation
+    uint16_t test = 0;              // value code of the current vector's test value
+    int16_t width = 0;              // 1; on a field's first member the field's member count
+    int16_t col = 0;                // position of the value in a vector line
+    SimList items;                  // strings and spacings written before this entry
+};
+
+constexpr int ordHeaderLines = 15;
+
+struct OrderState {
+    std::vector<OrderEntry> entries;  // symbols + 1, allocated by the engine's set-up
+    int count = 0;                    // entries (columns) of the current ORDER
+    int values = 0;                   // test values given in the current vector line
+    int vectors = 0;                  // vectors simulated so far
+    std::vector<std::string> header;  // the vector header: rule, then the name lines
+};
+
+void ordReset();
+// The table for a design of that many symbols, cleared.
+void ordInit(int symbols);
+OrderState& ordState();
+OrderEntry& ordEntry(int index);  // 0 .. symbols (the trailing entry)
+int ordCount();
+// Every column shows its test value (no evaluation).
+void ordShowTestValues();
+// Lays out the vector header from the entries' columns and widths.
+void vecHeaderBuild();

@@ -1,0 +1,118 @@
+// Loading the compiled design through both entries: the absolute file's
+// checks, each failure fatal with its message before the input is read,
+// and the device check of argument slot 4.
+#include "sim_fixture.h"
+
+namespace {
+
+struct Damaged {
+    const char* what;
+    std::string abs;
+    std::string message;  // after the directory; the file name is appended when it ends in "  "
+    bool virtualToo = true;
+};
+
+const std::string symbols = "pseudo\nsymbol a pin=2 type=2 flags=0x80\n";
+
+// Seventeen columns: a row of the full width takes three words a vector.
+std::string wideSymbols() {
+    std::string s = symbols;
+    for (int i = 0; i < 14; ++i) s += "symbol s" + std::to_string(i) + " pin=3 type=2\n";
+    return s;
+}
+
+const Damaged damagedFiles[] = {
+    {"a short header", "header part=p16l8\n" + symbols + "end\ncut 100\n",
+     "[0031sa] disk read error, unexpected end of file:  "},
+    {"another magic", "header part=p16l8 magic=12222\n" + symbols + "end\n", "[0003sa] invalid file format:  "},
+    {"an old version", "header part=p16l8 version=4\n" + symbols + "end\n", "[0027sa] old absolute file format:  "},
+    {"texts longer than the file", "header part=p16l8 textlen=5000\n" + symbols + "end\n",
+     "[0003sa] invalid file format:  "},
+    {"more symbols than the file holds", "header part=p16l8 nsym=2000\n" + symbols + "end\n",
+     "[0003sa] invalid file format:  "},
+    {"a symbol cut short", "header part=p16l8\n" + symbols + "end\ncut 180\n", "[0003sa] invalid file format:  "},
+    {"no end marker", "header part=p16l8\n" + symbols, "[0031sa] disk read error, unexpected end of file:  "},
+    {"a frame body cut short", "header part=p16l8\n" + symbols + "frame cell=1\nrow a : a\nrow a : a\nend\ncut 279\n",
+     "[0003sa] invalid file format:  "},
+    {"a frame wider than the symbol table", "header part=p16l8\n" + symbols + "frame cell=1 nvar=40\nend\n",
+     "[0003sa] invalid file format:  "},
+    {"an input record the device lacks", "header part=p16l8\npseudo\nsymbol a pin=2 type=2 lin=19\nend\n",
+     "[0003sa] invalid file format:  ", false},
+    {"a cell record the device lacks", "header part=p16l8\npseudo\nsymbol a pin=2 type=2 lcell=33\nend\n",
+     "[0003sa] invalid file format:  ", false},
+    {"a pin symbol without its pin", "header part=p16l8\npseudo\nsymbol clk type=2\nend\n",
+     "[0033sa] pin number is undefined for: clk", false},
+    {"a node without its pin", "header part=p16l8\npseudo\nsymbol n type=9\nend\n",
+     "[0033sa] pin number is undefined for: n", false},
+    {"a device not in the library", "header part=p99x9\n" + symbols + "end\n", "[0007sa] device not in library:  p99x9"},
+    {"frames of two widths",
+     "header part=p16l8\n" + wideSymbols() + "frame cell=1\nrow a : a\nframe cell=2 nvar=16\nrow a : a\nend\n",
+     "[1020sa] program error:  "},
+};
+
+class DamagedAbs : public SimRun, public ::testing::WithParamInterface<Damaged> {};
+
+TEST_P(DamagedAbs, IsFatalBeforeTheInputIsRead) {
+    for (const SimBuild& build : simBuilds) {
+        if (!GetParam().virtualToo && build.entry == std::string("PirlaProc")) continue;
+        useBuild(build);
+        writeAbs(GetParam().abs);
+        writeSi("this is no simulation input\n");
+        std::string expected = GetParam().message;
+        if (expected.ends_with("  ") && expected[1] == '0') expected += dir.string() + "/design.abs";
+        EXPECT_EQ(run(), 1) << build.entry;
+        EXPECT_EQ(messages(), Lines{expected}) << build.entry;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedAbs, ::testing::ValuesIn(damagedFiles), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+// The virtual build checks pins only for the JEDEC vectors, and only those of pin symbols.
+TEST_F(SimRun, VirtualBuildChecksPinsForTheVectorsOnly) {
+    useBuild(simBuilds[1]);
+    writeSi("msg;\n");
+    writeAbs("header part=p16l8\npseudo\nsymbol n type=9\nsymbol clk type=2\nend\n");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(run("j"), 1);
+    EXPECT_EQ(messages(), Lines{"[0033sa] pin number is undefined for: clk"});
+}
+
+// Frames of cells the device lacks and FIELD frames without an owner are
+// reported; the run goes on and fails.
+TEST_F(SimRun, FramesThatFitNoCellAreReported) {
+    writeSi("msg;\n");
+    writeAbs("header part=p16l8\n" + symbols + "frame cell=17\nrow a : a\nframe fflags=0x80\nrow : a\nend\n");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(messages(), (Lines{"[1003sa] program error:  ", "[1004sa] program error:  unreferenced field"}));
+}
+
+struct DeviceCase {
+    const char* requested;
+    int result;
+    Lines messages;
+};
+
+// Slot 4 names the device the design was compiled for, one that lists it as
+// a variant, another device, or none of the library.
+TEST_F(SimRun, RequestedDevice) {
+    writeSi("msg;\n");
+    const DeviceCase cases[] = {
+        {"&", 0, {}},
+        {"p16l8", 0, {}},
+        {"v16l8", 0, {}},
+        {"p22v10", 1, {"[0010sa] expecting device:  p16l8"}},
+        {"p99x9", 1, {"[0007sa] device not in library:  p99x9"}},
+    };
+    for (const DeviceCase& c : cases) {
+        device = c.requested;
+        EXPECT_EQ(run(), c.result) << c.requested;
+        EXPECT_EQ(messages(), c.messages) << c.requested;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The signal table of a loaded design: which symbol an ORDER name stands
+// for, the FIELD members, the feedback partners, the cell slots with their
+// term numbers and the fault ids of the product-term rows.
+#include <filesystem>
+
+#include "absfile.h"
+#include "abswriter.h"
+#include "driver.h"
+#include "engine.h"
+#include "lists.h"
+#include "pass.h"
+#include "sim_unit.h"
+#include "testfiles.h"
+
+namespace {
+
+class SimSignals : public SimUnit {
+protected:
+    // Loads the design as the run's first steps do.
+    void load(const std::string& abs) {
+        absWriteFile(tmp.file("d.abs"), abs);
+        slots = {"kesta", "", VORN_TEST_LIBRARY_FILE, "", "&", tmp.file("d.pld"), "", "", "0"};
+        argv.clear();
+        for (auto& s : slots) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        passCopyArgs(argv.data());
+        simSplitSource(tmp.file("d.pld").c_str());
+        engLoadModel();
+        absBuildFields();
+    }
+    static std::string members(const char* field) {
+        const FieldEntry* f = fldFind(field);
+        if (!f) return "(none)";
+        std::string s;
+        for (const SimToken* t = f->members.first; t; t = t->next)
+            s += std::string(t->flags & tokPositive ? "" : "!") + t->text + (t->next ? "," : "");
+        return s;
+    }
+    TempDir tmp;
+    std::vector<std::string> slots;
+    std::vector<char*> argv;
+};
+
+// A name on an input-side feature and on a buried node is the input,
+// wherever it stands; a name that qualifies nowhere is its first symbol.
+TEST_F(SimSignals, OrderNamesFindTheirSignal) {
+    load("header part=v16l8\npseudo\n"
+         "symbol a pin=20 type=9 flags=0x40\n"   // 2: a node
+         "symbol a pin=2 type=2 flags=0x80 lin=2\n"  // 3: the input with its feature
+         "symbol b pin=3 type=2 flags=0x80 lin=3\n"  // 4: a plain input
+         "symbol b pin=3 type=2 flags=0x80 lin=3\n"
+         "symbol o pin=19 type=2 flags=0x40 lcell=1\n"  // 6: drives a cell with state
+         "end\n");
+    EXPECT_EQ(absFindSignal("a"), 3);
+    EXPECT_EQ(absFindSignal("b"), 4);
+    EXPECT_EQ(absFindSignal("o"), 6);
+    EXPECT_EQ(absFindSignal("A"), -1);
+    EXPECT_EQ(absFindSignal("c"), -1);
+}
+
+// The members of a two-term FIELD frame: the first term's come first, each
+// in its sense; a duplicate name queues error 15 and adds to the field.
+TEST_F(SimSignals, FieldsFromTheirFrames) {
+    load("header part=p16l8\npseudo\n"
+         "symbol a pin=2 type=2\nsymbol b pin=3 type=2\nsymbol c pin=4 type=2\n"
+         "symbol f type=1\nsymbol g type=1\n"
+         "frame fflags=0x80\nrow f : c !a\nrow f : b\n"
+         "frame fflags=0x80\nrow g : b\n"
+         "end\n");
+    EXPECT_EQ(members("f"), "!a,c,b");
+    EXPECT_EQ(members("g"), "b");
+    EXPECT_EQ(messages(), Lines{});
+}
+
+TEST_F(SimSignals, FieldWithoutItsFrameIsInternal1036) {
+    EXPECT_TRUE(fatal([&] { load("header part=p16l8\npseudo\nsymbol f type=1\nend\n"); }));
+    EXPECT_EQ(messages(), Lines{"[1036sa] program error:  parser actions"});
+}
+
+// A registered output's partner is the last same-named symbol on the pin's
+// register feedback; without one it is its own column; all else 0.
+TEST_F(SimSignals, FeedbackPartners) {
+    load("header part=p16r8\npseudo\n"
+         "symbol q pin=19 type=2 flags=0x40 lcell=1\n"  // 2
+         "symbol q pin=19 type=2 flags=0x80 lin=19\n"   // 3
+         "symbol q pin=19 type=2 flags=0x80 lin=19\n"   // 4
+         "symbol r pin=18 type=2 flags=0x40 lcell=3\n"  // 5
+         "symbol i pin=2 type=2 flags=0x80 lin=2\n"     // 6
+         "end\n");
+    std::vector<int16_t> partners;
+    absFeedbackPartners(partners);
+    EXPECT_EQ(partners, (std::vector<int16_t>{0, 0, 4, 0, 0, 5, 0}));
+}
+
+// Terms are numbered in file order over the cells; a fault id is the first
+// fuse of a row: the cell's first row fuse plus the row times the row width.
+TEST_F(SimSignals, CellSlotsAndFaultIds) {
+    load("header part=p16r8\npseudo\n"
+         "symbol a pin=2 type=2 flags=0x80 lin=2\n"
+         "symbol q pin=18 type=2 flags=0x40 lcell=3\n"
+         "symbol r pin=19 type=2 flags=0x40 lcell=1\n"
+         "frame cell=2\nrow q : a\nrow q : !a\n"
+         "frame cell=1\nrow r : a\nrow r : q\nrow r : !q\n"
+         "end\n");
+    const EngineModel& m = engModel();
+    ASSERT_EQ(m.cells.size(), 9u);  // the p16r8's ncell
+    EXPECT_TRUE(m.cells[2].used);
+    EXPECT_EQ(m.cells[2].first, 0);
+    EXPECT_EQ(m.cells[1].first, 2);
+    EXPECT_EQ(m.cells[1].cnt, 3);
+    EXPECT_EQ(m.terms, 5);
+    EXPECT_FALSE(m.cells[3].used);
+    const std::pair<uint32_t, int> ids[] = {{256, 0}, {288, 1}, {320, -1}, {0, 2}, {32, 3}, {64, 4}, {96, -1},
+                                            {1, -1}, {512, -1}};
+    for (auto [id, term] : ids) EXPECT_EQ(engFaultTerm(id), term) << id;
+}
+
+TEST(SimHeaderTexts, EqualOnceBlanksAreSkipped) {
+    EXPECT_EQ(hdrTextsEqual("my  design 1", " mydesign1 "), 0);
+    EXPECT_EQ(hdrTextsEqual("", "   "), 0);
+    EXPECT_NE(hdrTextsEqual("abc", "abd"), 0);
+    EXPECT_NE(hdrTextsEqual("abc", "ab"), 0);
+    EXPECT_NE(hdrTextsEqual("ABC", "abc"), 0);
+}
+
+}  // namespace
