@@ -13,7 +13,9 @@
 
 namespace {
 
-enum Kind { kindError = 0, kindWarning = 1, kindSymbol = 2 };
+// kindReport: the simulator's report of a value about a signal (its two
+// texts are the value and the signal's name).
+enum Kind { kindError = 0, kindWarning = 1, kindSymbol = 2, kindReport = 3 };
 
 struct Queued {
     int kind;
@@ -33,7 +35,10 @@ struct ErrorState {
     FILE* listing = nullptr;
     Queued queue[errQueueSlots];
     int queued = 0;
-    char caret[errCaretWidth + 1] = {};
+    int caretWidth = errCaretWidth;
+    const char* caretIndent = "    ";
+    bool blankAfterQueue = false;
+    char caret[errSimCaretWidth + 1] = {};
     std::time_t lastTick = 0;
     int marks = 0;
     bool inFatal = false;
@@ -44,8 +49,8 @@ std::time_t systemClock() { return std::time(nullptr); }
 std::time_t (*clockFn)() = systemClock;
 
 void blankCaret() {
-    for (int i = 0; i < errCaretWidth; ++i) err.caret[i] = ' ';
-    err.caret[errCaretWidth] = '\0';
+    for (int i = 0; i < err.caretWidth; ++i) err.caret[i] = ' ';
+    err.caret[err.caretWidth] = '\0';
 }
 
 const char* tableText(int code) {
@@ -128,11 +133,21 @@ void endProgressLine() {
     }
 }
 
+// The simulator's value report after its head.
+std::string report(int code, const char* text1, const char* text2) {
+    const char* value = text1 ? text1 : "";
+    const char* signal = text2 ? text2 : "";
+    if (code == 21) return format("%s%s for %s\n", tableText(code), value, signal);
+    return format("user expected (%s) for %s\n", value, signal);
+}
+
 void writeLine(FILE* stream, int kind, int code, const char* text1, const char* text2) {
     const bool toOutput = stream == stdout;
     if (toOutput) endProgressLine();
-    std::string line = head(kind, code, toOutput && err.qForm) + tail(kind, text1, text2);
-    wpMsgFprintf(stream, "%s", line.c_str());
+    std::string line = kind == kindReport ? format("[%04d%c%c] ", code, thePass.tag[0], thePass.tag[1]) +
+                                                report(code, text1, text2)
+                                          : head(kind, code, toOutput && err.qForm) + tail(kind, text1, text2);
+    wpPutText(stream, line.c_str());
     if (!toOutput && thePass.listingLine) thePass.listingLine();
     if (flushesAfterMessage()) std::fflush(stream);
 }
@@ -143,13 +158,23 @@ void emit(int kind, int code, const char* text1, const char* text2) {
     if (err.listing) writeLine(err.listing, kind, code, text1, text2);
 }
 
-void enqueue(int kind, int code, const char* text1, const char* text2) {
-    int col = err.column - 1;
+// The waveform listing's form: the code and the message's own texts.
+void writeWoLine(FILE* stream, const Queued& q) {
+    const std::string texts = q.kind == kindReport ? q.text1 + " " + q.text2 : q.text1 + q.text2;
+    wpPutText(stream, (format("#E %04d ", q.code) + texts + "\n").c_str());
+    std::fflush(stream);
+}
+
+void enqueueAt(int col, int kind, int code, const char* text1, const char* text2) {
     if (col < 0) col = 0;
-    if (col < errCaretWidth) err.caret[col] = '^';
+    if (col < err.caretWidth) err.caret[col] = '^';
     Queued& q = err.queue[err.queued++];
     q = Queued{kind, code, text1 ? text1 : "", text2 ? text2 : "", text1 && *text1, text2 && *text2};
     if (err.queued == errQueueSlots) errFatal(thePass.tooManyCode, nullptr);
+}
+
+void enqueue(int kind, int code, const char* text1, const char* text2) {
+    enqueueAt(err.column - 1, kind, code, text1, text2);
 }
 
 }  // namespace
@@ -165,6 +190,9 @@ void errReset() {
     err.column = 0;
     err.listing = nullptr;
     err.queued = 0;
+    err.caretWidth = errCaretWidth;
+    err.caretIndent = "    ";
+    err.blankAfterQueue = false;
     blankCaret();
     err.lastTick = 0;
     err.marks = 0;
@@ -252,21 +280,51 @@ void errQueueSymbol(int code, const char* name, const char* ext) {
     enqueue(kindSymbol, code, name, ext);
 }
 
+void errSetSimQueueForm() {
+    err.caretWidth = errSimCaretWidth;
+    err.caretIndent = "      ";
+    err.blankAfterQueue = true;
+    blankCaret();
+}
+
+void errQueueAt(int code, int column, const char* text) {
+    errNotify(msgError);
+    ++err.count;
+    enqueueAt(column, kindError, code, text, nullptr);
+}
+
+void errQueueExpected(int column, const char* expected, const char* signal) {
+    errNotify(msgError);
+    ++err.count;
+    enqueueAt(column, kindReport, 19, expected, signal);
+}
+
+void errQueueTestValue(int column, const char* value, const char* signal) {
+    errNotify(msgError);
+    ++err.count;
+    enqueueAt(column, kindReport, 21, value, signal);
+}
+
 int errQueued() { return err.queued; }
 
-void errFlushQueue(FILE* stream) {
+void errFlushQueue(FILE* stream, ErrForm form) {
     if (err.queued == 0 || !stream) return;
-    const bool toOutput = stream == stdout;
-    if (!(toOutput && err.qForm)) {
-        std::string caret(err.caret, errCaretWidth);
-        caret.erase(caret.find_last_of('^') + 1);
-        wpMsgFprintf(stream, "    %s\n", caret.c_str());
-        if (!toOutput && thePass.listingLine) thePass.listingLine();
+    if (form == ErrForm::Wo) {
+        for (int i = 0; i < err.queued; ++i) writeWoLine(stream, err.queue[i]);
+    } else {
+        const bool toOutput = stream == stdout;
+        if (!(toOutput && err.qForm)) {
+            std::string caret(err.caret, static_cast<size_t>(err.caretWidth));
+            caret.erase(caret.find_last_of('^') + 1);
+            wpPutText(stream, (err.caretIndent + caret + "\n").c_str());
+            if (!toOutput && thePass.listingLine) thePass.listingLine();
+        }
+        for (int i = 0; i < err.queued; ++i) {
+            const Queued& q = err.queue[i];
+            writeLine(stream, q.kind, q.code, q.has1 ? q.text1.c_str() : nullptr, q.has2 ? q.text2.c_str() : nullptr);
+        }
     }
-    for (int i = 0; i < err.queued; ++i) {
-        const Queued& q = err.queue[i];
-        writeLine(stream, q.kind, q.code, q.has1 ? q.text1.c_str() : nullptr, q.has2 ? q.text2.c_str() : nullptr);
-    }
+    if (err.blankAfterQueue) wpMsgFprintf(stream, "\n");
     std::fflush(stream);
 }
 

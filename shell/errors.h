@@ -12,7 +12,8 @@ constexpr UINT msgError = 104;
 constexpr UINT msgWarning = 105;
 constexpr UINT msgProgress = 106;
 constexpr int errQueueSlots = 30;
-constexpr int errCaretWidth = 256;
+constexpr int errCaretWidth = 256;      // pass A: one caret per column, printed after four blanks
+constexpr int errSimCaretWidth = 1024;  // the simulator: printed after six blanks
 
 void errReset();
 void errSetStatusWindow(HWND statusWnd);
@@ -45,7 +46,21 @@ void errQueue(int code, const char* text);
 void errQueueWarning(int code, const char* text);
 void errQueueSymbol(int code, const char* name, const char* ext);
 int errQueued();
-void errFlushQueue(FILE* stream);
+// The simulator's queue form: a caret line of 1024 columns printed after
+// six blanks, under a line printed with "%4d: " or "%04d: ", and an empty
+// line after the messages. Kept until the next errReset.
+void errSetSimQueueForm();
+// The simulator's queued messages at a column of a vector line: an error,
+// and the reports of an output that differs from its expected value (code
+// 19: "user expected (%s) for %s") and of a test value the signal does not
+// take (code 21: the table text, the value, " for " and the signal).
+void errQueueAt(int code, int column, const char* text);
+void errQueueExpected(int column, const char* expected, const char* signal);
+void errQueueTestValue(int column, const char* value, const char* signal);
+// Normal: the caret line and the message lines. Wo: the simulator's
+// waveform listing, "#E %04d " and the texts, no caret line.
+enum class ErrForm { Normal, Wo };
+void errFlushQueue(FILE* stream, ErrForm form = ErrForm::Normal);
 void errQueueClear();
 
 // Progress ticker (passes B and M).

@@ -89,6 +89,20 @@ int wpMsgFprintf(FILE* stream, const char* format, ...) {
     return n;
 }
 
+void wpPutText(FILE* stream, const char* text) {
+    if (!stream || !text) return;
+    if (!isConsole(stream)) {
+        std::fputs(text, stream);
+        return;
+    }
+    for (size_t left = std::strlen(text); left > 0;) {
+        const int piece = static_cast<int>(left < wpFormatSize - 1 ? left : wpFormatSize - 1);
+        wpMsgFprintf(stream, "%.*s", piece, text);
+        text += piece;
+        left -= static_cast<size_t>(piece);
+    }
+}
+
 int wpMsgPrintf(const char* format, ...) {
     va_list ap;
     va_start(ap, format);

@@ -17,6 +17,9 @@ int wpGetMode();
 void wpResetList();
 
 int wpMsgFprintf(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A text of any length: to a file as it stands, to the output in pieces
+// that the format buffer holds.
+void wpPutText(FILE* stream, const char* text);
 int wpMsgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 extern "C" {

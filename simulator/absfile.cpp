@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "errors.h"
 #include "files.h"
+#include "lists.h"
 #include "messages.h"
 #include "pass.h"
 #include "paths.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "lists.h"
 #include "termframe.h"
 
 // The absolute file of a run, as read.

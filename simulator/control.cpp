@@ -24,6 +24,12 @@ void ctlReset() { ctl = ControlState{}; }
 
 uint32_t ctlLastBodyPosition() { return ctl.bodyPosition; }
 
+// Without conditions and loops every statement takes effect.
+bool stmtActive() { return true; }
+int nestDepth() { return 0; }
+void ctlOrderReset() {}
+void ctlOrderVariables() {}
+
 // The body is read and dropped up to the keyword mend, which goes back for
 // the MACRO statement's own end.
 void actMacroBody(SimToken*&) {

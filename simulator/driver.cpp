@@ -104,6 +104,7 @@ const std::string& simBaseName() { return drv.base; }
 void passReset() {
     drv = DriverState{};
     wpClearLine();
+    errSetSimQueueForm();
     errQueueClear();
     srcReset();
     lexReset();
@@ -126,6 +127,7 @@ void simRun() {
     engLoadModel();
     absBuildFields();
     engInitModel();
+    if (simOption(optJedec)) jedPrepare(engDevice(), absDesignName());
     simParse();
     if (simOption(optJedec)) jedFinish();
 }

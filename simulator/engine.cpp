@@ -82,6 +82,7 @@ void buildCells() {
         slot.frame = std::move(frame);
         m.terms += slot.cnt;
     }
+    m.ptForce.assign(static_cast<size_t>(m.terms), 0);
     m.fieldFrames.reserve(fields.size());
     for (auto& [owner, frame] : fields) {
         m.fieldFrames.push_back(std::move(frame));
@@ -143,6 +144,14 @@ int engFaultTerm(uint32_t faultId) {
     }
     return -1;
 }
+
+void engForceTerm(int term, int8_t level) {
+    if (term >= 0 && static_cast<size_t>(term) < eng.model.ptForce.size()) eng.model.ptForce[term] = level;
+}
+
+bool engPreloadVector() { return false; }
+
+int engDriveState(int) { return 6; }
 
 const EngineModel& engModel() { return eng.model; }
 const DeviceRecord& engDevice() { return eng.lib.device; }

@@ -23,6 +23,7 @@ struct EngineModel {
     std::vector<TermFrame> fieldFrames;  // FIELD frames, attached to their owners
     size_t rowWords = 0;           // 3W: words per term, fixed by the first frame
     int terms = 0;                 // terms of all frames, numbered in file order
+    std::vector<int8_t> ptForce;   // per term: 0, or the level a stuck-at fault holds it at
     bool famDualClock = false;     // p1016..., p1020...
     bool famSetResetD = false;     // p7c331, p7c330, mach...
     bool famP7c330 = false;
@@ -41,6 +42,12 @@ void engInitModel();
 void engStep();
 // The term whose first fuse is the fault id, or -1.
 int engFaultTerm(uint32_t faultId);
+// Holds a term at L (2) or H (3) for the rest of the run.
+void engForceTerm(int term, int8_t level);
+// Whether the vector just simulated preloaded the registers.
+bool engPreloadVector();
+// The state a vector drives onto a signal's pin (X until the model runs).
+int engDriveState(int sym);
 
 const EngineModel& engModel();
 const DeviceRecord& engDevice();

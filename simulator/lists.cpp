@@ -7,6 +7,7 @@
 
 #include <deque>
 
+#include "absfile.h"
 #include "actions.h"
 #include "errors.h"
 #include "lexer.h"
@@ -126,6 +127,9 @@ void actListIndexed(SimToken*& tok) {
     }
     lists.rangePending = false;
     lists.elementPositive = true;
+    // More names than the design has signals can stand for nothing.
+    const long names = index > lists.rangeStart ? index - lists.rangeStart : lists.rangeStart - index;
+    if (names + 1 > absSymbolCount()) errFatal(smTooManySymbols, nullptr);
     SimList* range = tokListRange(lists.rangeBase.c_str(), lists.rangeStart, index, tcIndexed, lists.rangeFlags);
     tokListJoin(ctxCurrent(), range);
     tokListFreeHead(range);

@@ -99,6 +99,10 @@ void srcNextLine() {
     errSetColumn(0);
 }
 
+void srcAddLines(uint32_t count) {
+    if (InputFrame* f = top()) f->line += count;
+}
+
 uint32_t srcTell() { return top() ? static_cast<uint32_t>(top()->pos) : 0; }
 
 void srcSeek(uint32_t pos) {

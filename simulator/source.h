@@ -44,6 +44,8 @@ uint32_t srcLine();
 uint32_t srcColumn();
 // The end of a line has been processed: the next line starts.
 void srcNextLine();
+// Lines of the listing that take line numbers of their own.
+void srcAddLines(uint32_t count);
 
 // Input positions for loops and macro calls; a seek clears the end of file.
 uint32_t srcTell();

@@ -17,6 +17,9 @@ void stmtParseReset();  // the statement state at the start of a parse
 int stmtBase();            // keyword code of the number base (hex after a reset)
 uint8_t stmtHeaderBits();
 bool stmtWithinVectors();
+bool stmtCompleting();     // a complete vector line is being simulated
+int stmtTraceLevel();      // 0 to 4
+bool stmtSimulationOn();   // cleared by SIMOFF
 
 // The test values of a number written between quotes for a column group of
 // the given width: between single quotes 0 and 1, between double quotes L

@@ -46,7 +46,8 @@ TEST(SimulateDriver, RunsTheRealBuilds) {
         writeFile(work.file("design.si"), "order: a;\nvectors:\n0\n");
         SendMessage(list, LB_RESETCONTENT, 0, 0);
         EXPECT_EQ(proc(list, list, count, v.data()), 0) << c.build;
-        EXPECT_TRUE(ListBoxLines(list).empty()) << c.build;
+        EXPECT_EQ(ListBoxLines(list), std::vector<std::string>{"[0026sa] Please note: missing header item(s) "})
+            << c.build;
     }
     DestroyWindow(list);
     FreeLibrary(driver);

@@ -32,7 +32,7 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
     writeAbs(simDefaultAbs, "other.abs");
     EXPECT_EQ(runWith("other.pld"), 1);
     EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  other.si"});
-    writeSi("order: a;\n", "other.si");
+    writeSi(simHeader + std::string("order: a;\n"), "other.si");
     EXPECT_EQ(runWith("other.pld", "l"), 0);
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(std::filesystem::exists("other.so"));
@@ -41,12 +41,12 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
 
 // l and w both ask for the listings, which are created once; other letters are skipped.
 TEST_P(SimEntry, ListingLetters) {
-    writeSi("order: a;\n");
+    writeSi("msg;\n");
     EXPECT_EQ(run("lwxyzn"), 0);
-    EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n");
+    EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "design.so"));
     std::filesystem::remove(dir / "design.wo");
-    EXPECT_EQ(run("jn"), 0);
+    EXPECT_EQ(run("xn"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "design.wo"));
 }
 

@@ -218,7 +218,7 @@ TEST_F(SimJedec, PowerPins) {
     ASSERT_FALSE(run({{{2, tv1, true}}}, d));
     flushLine();
     EXPECT_EQ(errCount(), 1);
-    EXPECT_EQ(messages(), (Lines{"    ^", "[1037sa] program error:  no power pins"}));
+    EXPECT_EQ(messages(), (Lines{"      ^", "[1037sa] program error:  no power pins", ""}));
     EXPECT_EQ(vectorFields(readFile("counter.jed")), std::vector<std::string>{"X1XXXXXXXXXNXXXXXXXXXXXX"});
 }
 

@@ -22,18 +22,17 @@ struct Silent {
 
 const Silent silentSources[] = {
     {"header items in any case",
-     "NAME  counter;\npartno 00;\nRev 01;\nrevision 02;\ndate 1/1/90;\ndesigner me;\ncompany us;\n"
-     "assy 1;\nAssembly 2;\nlocation u1;\nLOC u2;\ndevice p22v10;\nformat j;\n"},
+     "NAME  demo;\npartno 1;\nRev 1;\nrevision  1 ;\ndate 1;\ndesigner d;\ncompany c;\n"
+     "assy a;\nAssembly a;\nlocation l;\nLOC l;\ndevice p22v10;\nformat j;\n"},
     {"signal lists", "order: a, !b, q3..q0, !x7..!x4, y1..y2, %2, \"text\", h, A1, 1A, 1A2, 007;\n"},
     {"fields", "field f = [a, b, c1..c4];\nfld g = ![x, y];\norder: f, g;\n"},
     {"every base", "base: hex;\nbase: octal;\nbase: decimal;\nbase: binary;\n"},
-    {"var, stuck, empty msg, exit list",
-     "order: a, b;\nvar v = a, b;\nvar w1 = !a;\nstuckl 123;\nstuckh 45;\nmsg;\nmsg \"m\", %4, \"n\";\n"
-     "exit \"done\";\n"},
+    {"var, empty msg, exit list",
+     "order: a, b;\nvar v = a, b;\nvar w1 = !a;\nmsg;\nmsg \"m\", %4, \"n\";\nexit \"done\";\n"},
     {"groups", "msg a (b, c (d, e)), f;\n"},
     {"comments", "/* lead */ order: /* in */ a;\n/* two\nlines */ vectors:\n0 /* inside */\n"},
     {"vector values", "order: a;\nvectors:\n0\n1\nx\nh\nL\nZ\nC\nP\nN\nK\n*\nR\n  0  \n"},
-    {"quoted numbers", "order: a;\nvectors:\n'A5'\n\"3\"\n\"**\"\n'h'\n'5' 0\n"},
+    {"quoted numbers", "field f = [q3..q0, x7..x4];\norder: f, a;\nvectors:\n'A5' 0\n\"3\" 1\n\"**\" 1\n'h' 0\n'5' 0\n"},
     {"a character after the values ends the section", "order: a;\nvectors:\n0\norder: b;\nmsg;\n"},
     {"statements of '$' lines",
      "order: a, b;\nvectors:\n$set v = 01X;\n$set v = 'F';\n$set v = \"3\";\n$comp v = 2 + 3 * 4;\n"
@@ -53,7 +52,7 @@ const Silent silentSources[] = {
 class SilentSource : public SimRun, public ::testing::WithParamInterface<Silent> {};
 
 TEST_P(SilentSource, ParsesWithoutMessages) {
-    EXPECT_EQ(simulate(GetParam().si), 0);
+    EXPECT_EQ(simulate(simHeader + GetParam().si), 0);
     EXPECT_EQ(messages(), Lines{});
 }
 
@@ -65,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, SilentSource, ::testing::ValuesIn(silentSources)
 
 // The line and its thirty messages are printed once, then the run ends.
 Lines thirtyMessages() {
-    Lines lines = {"   1: order: a;" + std::string(30, '\x02'), std::string(13, ' ') + std::string(30, '^')};
+    Lines lines = {"   2: order: a;" + std::string(30, '\x02'), std::string(15, ' ') + std::string(30, '^')};
     for (int i = 0; i < 30; ++i) lines.push_back("[0030sa] invalid character:  'h'2");
+    lines.push_back("");
     lines.push_back("[0016sa] too many errors");
     return lines;
 }
@@ -77,29 +77,31 @@ struct Failing {
     Lines expected;
 };
 
+// The sources follow a header line (line 1); a line's messages stand under
+// it after its caret line, and an empty line ends them.
 const Failing failingSources[] = {
     {"bad token in a statement, then recovery",
      "order: a;\nbase: foo;\nmsg;\nbase: x\n; order: b;\n",
-     {"   2: base: foo;", "            ^", "[0009sa] invalid syntax:  foo", "   4: base: x", "          ^",
-      "[0009sa] invalid syntax:  x"}},
+     {"   3: base: foo;", "              ^", "[0009sa] invalid syntax:  foo", "", "   5: base: x", "            ^",
+      "[0009sa] invalid syntax:  x", ""}},
     {"a recovery inside a list ends its statement only", "order: a1..;\nbase: x;\n",
-     {"   1: order: a1..;", "               ^", "[0009sa] invalid syntax:  ;", "   2: base: x;", "          ^",
-      "[0009sa] invalid syntax:  x"}},
+     {"   2: order: a1..;", "                 ^", "[0009sa] invalid syntax:  ;", "", "   3: base: x;", "            ^",
+      "[0009sa] invalid syntax:  x", ""}},
     {"and on a '$' line", "order: a;\nvectors:\n$if a1..; = H:\n0\n$repeat x;\n",
-     {"   3: $if a1..; = H:", "            ^", "[0009sa] invalid syntax:  ;", "   5: $repeat x;", "            ^",
-      "[0009sa] invalid syntax:  x"}},
-    {"missing symbol", "order a;\n", {"   1: order a;", "          ^", "[0017sa] missing symbol:  :"}},
+     {"   4: $if a1..; = H:", "              ^", "[0009sa] invalid syntax:  ;", "", "   6: $repeat x;",
+      "              ^", "[0009sa] invalid syntax:  x", ""}},
+    {"missing symbol", "order a;\n", {"   2: order a;", "            ^", "[0017sa] missing symbol:  :", ""}},
     {"missing symbol without a text", "order: a;\nvectors:\n$trace;\n0\n",
-     {"   3: $trace;", "          ^", "[0017sa] missing symbol:  something"}},
-    {"invalid character", "order: a;\x01\n", {"   1: order: a;\x01", "             ^",
-                                                "[0030sa] invalid character:  'h'1"}},
+     {"   4: $trace;", "            ^", "[0017sa] missing symbol:  something", ""}},
+    {"invalid character", "order: a;\x01\n", {"   2: order: a;\x01", "               ^",
+                                                "[0030sa] invalid character:  'h'1", ""}},
     {"a bad top-level token ends the parse", "order: a;\nfoo;\nbase: x;\n",
-     {"   2: foo;", "      ^", "[0009sa] invalid syntax:  foo"}},
+     {"   3: foo;", "        ^", "[0009sa] invalid syntax:  foo", ""}},
     {"preload takes nothing", "order: a;\nvectors:\n$preload a;\n0\n",
-     {"   3: $preload a;", "             ^", "[0009sa] invalid syntax:  a"}},
+     {"   4: $preload a;", "               ^", "[0009sa] invalid syntax:  a", ""}},
     {"a '$' statement ends its line", "order: a;\nvectors:\n$endw; 0\n$repeat x;\n0\n",
-     {"   3: $endw; 0", "           ^", "[0009sa] invalid syntax:  0", "   4: $repeat x;", "            ^",
-      "[0009sa] invalid syntax:  x"}},
+     {"   4: $endw; 0", "             ^", "[0009sa] invalid syntax:  0", "", "   5: $repeat x;", "              ^",
+      "[0009sa] invalid syntax:  x", ""}},
     {"a lone slash in the vectors section", "order: a;\nvectors:\n0 / 1\n",
      {"[0009sa] invalid syntax:  /"}},
     {"a line of more than 1024 characters", "order: a;\nmsg " + std::string(1100, 'a') + ";\n",
@@ -111,8 +113,9 @@ const Failing failingSources[] = {
 
 class FailingSource : public SimRun, public ::testing::WithParamInterface<Failing> {};
 
+// Each source follows a header line that agrees with the design.
 TEST_P(FailingSource, ReportsOnItsLine) {
-    EXPECT_EQ(simulate(GetParam().si), 1);
+    EXPECT_EQ(simulate(simHeader + GetParam().si), 1);
     EXPECT_EQ(messages(), GetParam().expected);
 }
 

@@ -43,7 +43,7 @@ TEST_F(SimLists, FieldMembers) {
     ASSERT_TRUE(parse("field f = [a, !b, q3..q1, !r1..r3, c (d, !e), 7];\n"
                       "fld g = ![x, !y, z2..z1];\n"
                       "field h = [];\n"
-                      "order: a;\n"));
+                      "msg;\n"));
     EXPECT_EQ(members("f"), "a,!b,q3,q2,q1,!r1,!r2,!r3,c,d,!e,7");
     EXPECT_EQ(members("g"), "!x,y,!z2,!z1");
     EXPECT_EQ(members("h"), "");
@@ -56,8 +56,8 @@ TEST_F(SimLists, FieldDefinedTwice) {
     EXPECT_FALSE(parse("field f = [a];\nfield f = [b, c];\nfield g = [a1..];\nmsg;\n"));
     EXPECT_EQ(members("f"), "b,c");
     EXPECT_EQ(members("g"), "a1");
-    EXPECT_EQ(messages(), (Lines{"   2: field f = [b, c];", "          ^", "[0015sa] field already defined:  f",
-                                 "   3: field g = [a1..];", "                   ^", "[0009sa] invalid syntax:  ]"}));
+    EXPECT_EQ(messages(), (Lines{"   2: field f = [b, c];", "            ^", "[0015sa] field already defined:  f", "",
+                                 "   3: field g = [a1..];", "                     ^", "[0009sa] invalid syntax:  ]", ""}));
     EXPECT_EQ(ctxLevel(), 0);
 }
 

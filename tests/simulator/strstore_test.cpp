@@ -59,7 +59,7 @@ TEST_F(StringStore, TextRoutines) {
     EXPECT_EQ(strToValue("129", tcOctal), 8u * 8 + 2 * 8 + 0);
     EXPECT_EQ(strToValue("1", tcIf), 0u);
     flushLine();
-    EXPECT_EQ(messages(), (Lines{"    ^", "[0002sa] invalid number:  129", "[1016sa] program error:  list processing"}));
+    EXPECT_EQ(messages(), (Lines{"      ^", "[0002sa] invalid number:  129", "[1016sa] program error:  list processing", ""}));
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// Whole runs through the kesta entry with the listings on: the .so and .wo
+// of a test with fields, strings, spacings and inverted signals in ORDER,
+// REPEAT, MSG and EXIT, compared with expected files, and the messages of
+// the header, ORDER and vector statements on their lines.
+#include <filesystem>
+
+#include "sim_fixture.h"
+#include "testfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A design on the p16l8 with a field of the compiled design and pins whose
+// names are longer and shorter than their columns.
+const char* const listingAbs = R"(
+header part=p16l8 design=demo
+text demo
+text 1
+text 1
+text 1
+text d
+text c
+text a
+text l
+pseudo
+symbol clock pin=1 type=2 flags=0x80
+symbol a pin=2 type=2 flags=0x80
+symbol b pin=3 type=2 flags=0x90
+symbol q3 pin=12 type=2 flags=0x40
+symbol q2 pin=13 type=2 flags=0x40
+symbol q1 pin=14 type=2 flags=0x40
+symbol q0 pin=15 type=2 flags=0x40
+symbol x pin=4 type=2 flags=0x80
+symbol y pin=5 type=2 flags=0x80
+symbol cnt type=1
+frame fflags=0x80
+row cnt : q3 q2 q1 q0
+end
+)";
+
+std::string dataFile(const std::string& name) { return readFile(fs::path(SIM_DATA_DIR) / name); }
+
+// Text files are written with CR LF; the expected files hold LF.
+std::string lfLines(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+// The listing after its head (program, input and creation date).
+std::string afterHead(const std::string& so) {
+    size_t at = 0;
+    for (int i = 0; i < 3 && at != std::string::npos; ++i) at = so.find('\n', at) + 1;
+    return at == std::string::npos ? "" : so.substr(at);
+}
+
+TEST_F(SimRun, ListingsOfAWholeRun) {
+    writeAbs(listingAbs);
+    writeSi(std::string(simHeader) +
+            "field longpair = [x, y];\n"
+            "field xyz = [x, y];\n"
+            "order: clock, %2, !a, b, \" \", cnt, %1, xyz, %6, longpair, \" end\";\n"
+            "vectors:\n"
+            "C 0 1 '5' 01 10\n"
+            "$repeat 3;\n"
+            "C 1 1 \"A\" 11 \"**\"\n"
+            "$msg \"step\", %2, \"two\";\n"
+            "0 0 0 HHLL 00 00\n"
+            "$exit \"done\";\n"
+            "1 1 1 1111 11 11\n");
+    EXPECT_EQ(run("l"), 0);
+    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(afterHead(lfLines(readFile(dir / "design.so"))), dataFile("run.so"));
+    EXPECT_EQ(lfLines(readFile(dir / "design.wo")), dataFile("run.wo"));
+}
+
+}  // namespace
+
+namespace {
+
+struct Reported {
+    const char* what;
+    std::string si;  // after a header that agrees with the design, unless noHeader
+    int result;
+    Lines expected;
+    bool noHeader = false;
+};
+
+const Reported reportedSources[] = {
+    {"a digit outside the base (the field listing shifts the line numbers)", "field f = [q3..q0];\norder: f;\nvectors:\n'G'\n", 1,
+     {"   7: 'G'", "        ^", "[0002sa] invalid number:  G", ""}},
+    {"a line too long for its spacings", "order: a, %1100, b;\n", 1,
+     {"   2: order: a, %1100, b;", "                        ^", "[0008sa] invalid output format:  line too long", ""}},
+    {"an unknown signal", "order: a, nosuch;\n", 1, {"[0011sa] unknown symbol:  nosuch"}},
+    {"more signals than the design has", "order: a" + [] {
+         std::string names;
+         for (int i = 1; i < 27; ++i) names += ", a";
+         return names;
+     }() + ";\n",
+     1, {"[0012sa] too many symbols"}},
+    {"a range longer than the symbol table", "field f = [s0..s99];\n", 1, {"[0012sa] too many symbols"}},
+    {"excessive test values", "order: a;\nvectors:\n0 1 1\n", 1,
+     {"   4: 0 1 1", "        ^ ^", "[0013sa] excessive test value:  1", "[0013sa] excessive test value:  1", ""}},
+    {"insufficient test values", "order: a, b;\nvectors:\n0\n", 1, {"[0014sa] insufficient test values"}},
+    {"a field defined twice", "field f = [a];\nfield f = [b];\n", 1,
+     {"   3: field f = [b];", "            ^", "[0015sa] field already defined:  f", ""}},
+    {"a field among its own members", "field f = [g];\nfield g = [a, f];\norder: f;\n", 1,
+     {"[0009sa] invalid syntax:  f"}},
+    {"an unknown fault id", "stuckl 123;\nstuckh x;\n", 1,
+     {"   2: stuckl 123;", "               ^", "[0022sa] bad fault id:  123", "", "   3: stuckh x;", "             ^",
+      "[0017sa] missing symbol:  something", "[0009sa] invalid syntax:  x", ""}},
+    {"a header text that differs", "name other;\nname  d e m o ;\npartno 1;\n", 0,
+     {"   1: name other;", "                ^", "[0025sa] Please note: inconsistent header information", ""}, true},
+    {"header items missing", "name demo;\norder: a;\norder: b;\n", 0,
+     {"[0026sa] Please note: missing header item(s) "}, true},
+    {"a trace level above 4", "order: a;\nvectors:\n$trace 4;\n$trace 5;\n", 1,
+     {"   5: $trace 5;", "             ^", "[0029sa] invalid trace level:  5", ""}},
+    {"an order without signals", "order: ;\nvectors:\n\n", 0, {}},
+};
+
+class ReportedSource : public SimRun, public ::testing::WithParamInterface<Reported> {};
+
+TEST_P(ReportedSource, OnItsLine) {
+    const Reported& c = GetParam();
+    EXPECT_EQ(simulate((c.noHeader ? "" : simHeader) + c.si, "l"), c.result);
+    EXPECT_EQ(messages(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, ReportedSource, ::testing::ValuesIn(reportedSources), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+// REPEAT n simulates the next complete line n times, once for 0 and 1;
+// later lines once.
+TEST_F(SimRun, RepeatCounts) {
+    writeSi(std::string(simHeader) + "order: a;\nvectors:\n$repeat 0;\n0\n$repeat 1;\n1\n$repeat 2;\n0\n1\n");
+    EXPECT_EQ(run("l"), 0);
+    EXPECT_EQ(lfLines(readFile(dir / "design.wo")).substr(lfLines(readFile(dir / "design.wo")).find("#V")),
+              "#V 0001 0\n#V 0002 1\n#V 0003 0\n#V 0004 0\n#V 0005 1\n");
+}
+
+}  // namespace
