@@ -3,6 +3,7 @@
 // take their places here.
 #include "outputs.h"
 
+#include "absfile.h"
 #include "berkeleypla.h"
 #include "errors.h"
 #include "files.h"
@@ -14,17 +15,12 @@
 #include "pass.h"
 
 namespace {
-struct OutputState {
-    std::string absName;
-};
-OutputState out;
-
 // A programming output this pass cannot write yet: error 25, no file.
 void notSupported(const SectionContext& sec) { errReport(vcmsg::notSupported, sec.part.c_str()); }
 }  // namespace
 
 void outReset() {
-    out = OutputState{};
+    absReset();
     plaReset();
     fplaReset();
     oedReset();
@@ -46,11 +42,11 @@ void outWriteFile(const std::string& name, const std::function<void(FILE*)>& wri
 void outStartRun() { fuseReset(); }
 void outOpenDoc() {}
 void outCloseHlStream() {}
-void outCloseAbs() {}
+void outCloseAbs() { absClose(); }
 void outCloseDoc() {}
-const std::string& outAbsName() { return out.absName; }
+const std::string& outAbsName() { return absName(); }
 
-void outOpenAbs(SectionContext&, LibraryContext&) {}
+void outOpenAbs(SectionContext& sec, LibraryContext&) { absCreate(sec); }
 void outRouteEp3xx(SectionContext&, LibraryContext&) {}
 void outDocSymbols(SectionContext&, LibraryContext&) {}
 void outPalasm(SectionContext&, LibraryContext&) {}
@@ -63,6 +59,9 @@ void outPromWordMap(SectionContext& sec, LibraryContext&) { notSupported(sec); }
 void outPof(SectionContext& sec, LibraryContext&) { notSupported(sec); }
 void outJedec(SectionContext& sec, LibraryContext& lib) { jedWriteSection(sec, lib); }
 void outHex(SectionContext& sec, LibraryContext&) { notSupported(sec); }
-void outAbsSection(SectionContext&, LibraryContext&, bool) {}
+void outAbsSection(SectionContext& sec, LibraryContext& lib, bool lastSection) {
+    absWriteSection(sec, lib);
+    absWriteMarker(lastSection ? tfEndOfFile : tfEndOfSection);
+}
 void outHl(SectionContext&, LibraryContext&) {}
 void outFusePlot(SectionContext&, LibraryContext&) {}
