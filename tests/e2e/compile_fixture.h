@@ -31,7 +31,7 @@ protected:
     }
 
     int call(Entry e, const char* title, const std::string& options, const std::string& jobId) {
-        std::vector<std::string> slots = {title, dir.string() + "/", VORN_LIBRARY_PATH, jobId, "&",
+        std::vector<std::string> slots = {title, dir.string() + "/", libPath, jobId, "&",
                                           (dir / "design.pld").string(), options, "serial", "0"};
         std::vector<char*> argv;
         for (auto& s : slots) argv.push_back(s.data());
@@ -51,6 +51,7 @@ protected:
                call(entries[2], "VORNM", "", "023456") == 0 && call(entry, "VORNC", options, "023456") == 0;
     }
 
+    std::string libPath = VORN_LIBRARY_PATH;  // the device library of slot 2
     void* libs[3] = {};
     Entry entries[3] = {};
     std::vector<std::string> log;  // every message of the passes, in order
