@@ -17,6 +17,7 @@
 #include "pass.h"
 #include "paths.h"
 #include "pinbind.h"
+#include "routing.h"
 #include "vcread.h"
 
 PassCOptions vcOptions;
@@ -218,6 +219,7 @@ int drvSection() {
     sec.marker = frmBindFrames(sec);
 
     sec.family = drvFamilies(sec.part);
+    rtSelect(sec.family);
     if (sec.family.max5) sec.maxExpanders = 2 * g.nffs;
 
     pinBuildMap(sec, lib);
@@ -308,6 +310,7 @@ void passReset() {
     frmReset();
     outReset();
     xpReset();
+    rtReset();
 }
 
 int passMain(int argc, char** argv) {

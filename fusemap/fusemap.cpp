@@ -13,6 +13,7 @@
 #include "orterms.h"
 #include "output.h"
 #include "pinbind.h"
+#include "routing.h"
 #include "section.h"
 
 namespace {
@@ -204,18 +205,26 @@ const CellRecord* companionCell(const DeviceRecord& d, const CellRecord& cell, i
     return nullptr;
 }
 
-// What this pass cannot program yet: routing of the families that need it,
-// PROM-decoded outputs and connection bits.
-bool unsupported(const SectionContext& sec, const DeviceRecord& d) {
-    const DeviceFamily& f = sec.family;
-    if (f.xl78c800 || f.ep3xx || f.v5000 || f.v2500b || sec.isProm) return true;
-    for (const CellRecord& c : d.cells)
-        if (c.cbcnt != 0) return true;
-    return false;
-}
+// What this pass cannot program yet: the v5000 routing and the xl78c800's
+// term placement.
+bool unsupported(const SectionContext& sec) { return sec.family.xl78c800 || sec.family.v5000; }
+
+constexpr uint8_t ckindPromDecoded = 255;
 
 void blowRange(uint32_t first, int count) {
     for (int i = 0; i < count; ++i) fuseSet(first + uint32_t(i), 1);
+}
+
+// Whether terms of the frame that are not deleted follow term t.
+bool termsAfter(const FrameRecord& f, int t) {
+    for (int k = t + 1; k < f.count(); ++k)
+        if (!(f.dat(size_t(k))[0] & ptTermDeleted)) return true;
+    return false;
+}
+
+// A row of a PROM-decoded output goes to the PROM map, column by column.
+void promWriteRow(const uint8_t* image, uint32_t row, int width) {
+    for (int i = 0; i < width; ++i) promSet(int(row) + i, image[i]);
 }
 
 struct ChainContext {
@@ -239,7 +248,7 @@ bool fuseBuild(SectionContext& sec, LibraryContext& lib) {
     if (sec.fuseMapBuilt) return fuse.built;
     sec.fuseMapBuilt = true;
     fuse.built = false;
-    if (unsupported(sec, d)) {
+    if (unsupported(sec)) {
         errReport(vcmsg::notSupported, sec.part.c_str());
         return false;
     }
@@ -247,11 +256,23 @@ bool fuseBuild(SectionContext& sec, LibraryContext& lib) {
              jedHeaderText(sec.texts, 1), sec.isProm);
     if (sec.family.ep1800) pinCheckAllLocalFeedback(lib, sec);
     for (const OrTermEntry& e : sec.orTable) {
-        if (e.symbol < 0 || e.symbol >= symbolCount(sec) || e.count < 1) continue;
-        if (sec.entries[size_t(e.symbol)].lptcell < 0) continue;
-        fuseProgramEntry(lib, sec, e);
+        // A PROM-decoded output: its terms go to a clear PROM map, which is
+        // then decoded into the output's fuses.
+        const SymbolEntry* s = e.symbol >= 0 && e.symbol < symbolCount(sec) ? &sec.entries[size_t(e.symbol)] : nullptr;
+        const CellRecord* pt = s && s->lptcell >= 0 ? cellAt(d, s->lptcell) : nullptr;
+        const bool decode = sec.isProm && pt && pt->ckind == ckindPromDecoded;
+        if (decode) {
+            fuse.prom.assign(fuse.prom.size(), '0');
+            fuse.promMode = true;
+        }
+        if (s && s->lptcell >= 0 && e.count >= 1) fuseProgramEntry(lib, sec, e);
+        if (decode) {
+            promDecode(pt->ofuse);
+            fuse.promMode = false;
+        }
     }
     fuseInputConfig(lib, sec);
+    if (sec.family.v2500b) rtV2500b(sec, lib);
     fusePatch();
     fuse.built = true;
     return true;
@@ -269,7 +290,7 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
     c.andCols = pt->jwidth;
     c.orCols = pt->orcols;
     c.row = pt->ajnum;
-    c.second = uint32_t(c.andCols + c.orCols) * uint32_t(x) + pt->ajnum;
+    c.second = sec.isProm ? pt->ajnum : uint32_t(c.andCols + c.orCols) * uint32_t(x) + pt->ajnum;
     switch (g.arch) {
     case 0: c.width = c.andCols; break;
     case 1:
@@ -281,6 +302,8 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
     }
 
     ChainContext chain{&lib, &sec};
+    const CellRecord* outCell = cellAt(d, sym.lcell);
+    const bool routed = sec.family.ep3xx && outCell && outCell->prim != 0;
     for (FrameRecord* f = entry.first; f; f = f->next) {
         fuseCellConfig(lib, sec, f->owner);
         if (f->count() == 0) continue;
@@ -296,6 +319,7 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
             alternate = 1;
         }
         if (x > 0 && ptFirstGroupEnd(*f) > x) c.row = c.second;
+        const bool grouped = routed && rtGroupStart(outCell->pin, &c.row);
         if (sec.family.max5 && entry.count >= 4) {
             xpProgramChain(sec, g, *f, &c.row, c.width, &c.terms, programExpanderTerm, &chain, blowRange);
             continue;
@@ -308,9 +332,11 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
                 fuseProgramOwners(lib, sec, f->var(size_t(t)));
                 c.row += uint32_t(c.width);
                 c.orPtr += uint32_t(c.orCols);
+                if (grouped) rtGroupTerm(&c.row, termsAfter(*f, t));
             }
-            if (kind & ptTermGroupEnd) c.row = c.second;
+            if ((kind & ptTermGroupEnd) && !sec.isProm) c.row = c.second;
         }
+        rtGroupEnd();
     }
     if (uint32_t(c.terms) != entry.count) errFatal(1006, "");
 
@@ -334,11 +360,21 @@ void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* d
 
     const bool has0 = tfTestBit(dat, tfColFalse), has1 = tfTestBit(dat, tfColTrue);
     if ((has0 && tfTestBit(pol, tfColFalse)) || (has1 && !tfTestBit(pol, tfColTrue))) {
-        for (int i = 0; i < width; ++i) fuseSet(c.row + uint32_t(i), 0);  // always false
+        // always false: every column connected
+        for (int i = 0; i < width; ++i) {
+            if (fuse.promMode)
+                promSet(int(c.row) + i, 0);
+            else
+                fuseSet(c.row + uint32_t(i), 0);
+        }
         return;
     }
     if (has0 || has1) {
-        fuseWriteRow(image, c.row, width);  // always true: no input connected
+        // always true: no input connected (a PROM-decoded output: every address)
+        if (fuse.promMode)
+            promWriteRow(image, c.row, width);
+        else
+            fuseWriteRow(image, c.row, width);
         return;
     }
 
@@ -379,6 +415,11 @@ void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* d
             break;
         default: break;
         }
+        // A PROM's input outside the row ends the term: it takes no row.
+        if (sec.isProm && (in->tcol >= width || in->ccol >= width)) {
+            c.row -= uint32_t(width);
+            return;
+        }
         if (cell && cell->type == 13) {
             image[column(in->tcol, width)] = 0;
             continue;
@@ -396,6 +437,10 @@ void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* d
         }
     }
 
+    if (fuse.promMode) {
+        promWriteRow(image, c.row, width);
+        return;
+    }
     // Two outputs on one row must ask for the same connections.
     if (!vcModeOne() && d.general.arch != 3 && !atDefault && fuseRowUsed(c.row)) {
         for (int i = 0; i < width; ++i) {
@@ -451,6 +496,7 @@ void fuseCellConfig(LibraryContext& lib, SectionContext& sec, int owner) {
             fuseSetBitsGap(cell->ajnum, cell->cfgval, cell->jwidth);
     }
     if (cell->cfgcnt2 != 0) fuseSetBits(cell->cfgfuse2, cell->cfgval2, cell->cfgcnt2);
+    if (cell->cbcnt != 0) rtConnectionBits(lib, sec, cell->cbfuse, owner, cell->cbcnt);
 }
 
 void fuseInputConfig(LibraryContext& lib, SectionContext& sec) {

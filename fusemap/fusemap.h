@@ -35,6 +35,7 @@ struct FuseState {
     std::vector<const SymbolEntry*> inputPins, outputPins;
     std::string prom;                        // PROM map: 128 rows of 14 characters
     bool built = false;                      // the map of the current section is complete
+    bool promMode = false;                   // rows go to the PROM map (a PROM-decoded output)
     FuseCursor cursor;
 };
 
@@ -71,9 +72,9 @@ struct OrTermEntry;
 
 // Builds the map once per section (never on arch 8 or 9): the initial map,
 // every chain of the OR-term table in cell-id order, the input
-// configuration bits and fuse.tmp. False when no map can be built for the
-// section: a device whose family needs routing or a PROM decode this pass
-// cannot program yet (error 25 with the device name), or slot 8 "1".
+// configuration bits, the v2500b steering and fuse.tmp. False when no map
+// can be built for the section: a device whose family this pass cannot
+// program yet (error 25 with the device name), or slot 8 "1".
 bool fuseBuild(SectionContext& sec, LibraryContext& lib);
 void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntry& entry);
 void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,

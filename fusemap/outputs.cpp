@@ -13,6 +13,7 @@
 #include "messages.h"
 #include "oedreader.h"
 #include "pass.h"
+#include "routing.h"
 
 namespace {
 // A programming output this pass cannot write yet: error 25, no file.
@@ -47,7 +48,7 @@ void outCloseDoc() {}
 const std::string& outAbsName() { return absName(); }
 
 void outOpenAbs(SectionContext& sec, LibraryContext&) { absCreate(sec); }
-void outRouteEp3xx(SectionContext&, LibraryContext&) {}
+void outRouteEp3xx(SectionContext& sec, LibraryContext& lib) { rtEp3xxSetup(sec, lib); }
 void outDocSymbols(SectionContext&, LibraryContext&) {}
 void outPalasm(SectionContext&, LibraryContext&) {}
 void outEdif(SectionContext&, LibraryContext&) {}
