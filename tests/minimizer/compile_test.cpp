@@ -3,8 +3,13 @@
 // output asks for minimizing, by the rename when none does.
 #include <dlfcn.h>
 
+#include "bridge.h"
+#include "complement.h"
+#include "memnodes.h"
 #include "passlibrary.h"
 #include "passm_fixture.h"
+#include "tautology.h"
+#include "truth.h"
 
 namespace passm {
 namespace {
@@ -39,9 +44,10 @@ protected:
     }
 
     // Passes A and B on the source; VM<id> is kept as pass B wrote it.
-    Bytes passesAB(const std::string& source) {
+    Bytes passesAB(const std::string& source, const std::string& optionsA = "") {
         writeFile("VA023456", source);
-        EXPECT_EQ(call(entryA, "VORNA", "123456", VORN_LIBRARY_PATH), 0) << testing::PrintToString(ListBoxLines(list));
+        EXPECT_EQ(call(entryA, "VORNA", "123456", VORN_LIBRARY_PATH, optionsA), 0)
+            << testing::PrintToString(ListBoxLines(list));
         EXPECT_EQ(call(entryB, "VORNB", "023456", VORN_LIBRARY_PATH), 0) << testing::PrintToString(ListBoxLines(list));
         return readBytes("VM023456");
     }
@@ -127,6 +133,42 @@ TEST_F(Compile, MinimizedRecordsKeepTheirFunctions) {
         EXPECT_GE(minimized, 3u);
         fs::remove("VC023456");
     }
+}
+
+// The off-set of every level-4 record of the examples, compiled with that
+// level as the default: with F and D it fills the space (tautology), and no
+// row of it meets a row of F or D (the evaluator of truth.h).
+TEST_F(Compile, TheOffSetsOfTheExamplesLevelFourRecordsComplementThem) {
+    int records = 0;
+    for (const auto& e : fs::directory_iterator(VORN_EXAMPLES)) {
+        if (e.path().extension() != ".pld") continue;
+        SCOPED_TRACE(e.path().filename().string());
+        TfContents vm = parse(passesAB(readFile(e.path()), "m4"));
+        for (TfSection& s : vm.sections) {
+            for (TermFrame& f : s.frames) {
+                if ((f.header.fflags & tfMinMask) != 4 || f.header.cnt == 0) continue;
+                memInit();
+                cubeReset();
+                bridgeReset();
+                TermFrame* one[] = {&f};
+                Pla* pla = plaNew(plaTypeF | plaTypeD);
+                ASSERT_TRUE(plaBuild(pla, 4, one));
+                ASSERT_TRUE(plaFinish(pla, 4, one));
+                const int n = cubeInfo.numBinary;
+                PackedRows fd(n, n), r(n, n);
+                for (const Cover* A : {pla->F, pla->D})
+                    for (int i = 0; i < A->count; ++i) fd.addText(cubePrint(coverCube(A, i)) + "\n", "1");
+                for (int i = 0; i < pla->R->count; ++i) r.addText(cubePrint(coverCube(pla->R, i)) + "\n", "1");
+                EXPECT_FALSE(r.meets(fd)) << f.header.ptmax;
+                EXPECT_TRUE(tautology(cubeListOf(pla->F, pla->D, pla->R))) << f.header.ptmax;
+                memFreeAll();
+                cubeReset();
+                ++records;
+            }
+        }
+        fs::remove("VM023456");
+    }
+    EXPECT_GT(records, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "mintest.h"
 #include "pla.h"
 #include "plafile.h"
+#include "tautology.h"
 #include "testfiles.h"
 #include "truth.h"
 
@@ -92,9 +93,11 @@ TEST_F(PlaFileTest, EveryBenchFileReadAndWrittenBackIsTheSameFunction) {
 // One test per file of at most 16 inputs, so that they run side by side.
 class BenchComplementTest : public MinTest, public ::testing::WithParamInterface<std::string> {};
 
-// F and D of a bench file as written, and R as derived, in the table kind T.
+// F and D of a bench file as written, and R as derived, in the table kind T;
+// whether F, D and R together are a tautology.
 template <class T> struct OnAndOff {
     T fd, r;
+    bool full = false;
     explicit OnAndOff(const std::string& path) : OnAndOff(readFile(path), 0) {}
     OnAndOff(const std::string& text, int)
         : fd(plaHead(text).inputs, plaHead(text).outputs), r(plaHead(text).inputs, plaHead(text).outputs) {
@@ -103,6 +106,7 @@ template <class T> struct OnAndOff {
         EXPECT_NE(pla, nullptr) << error;
         fd.addText(text, plaHead(text).type == "fd" ? "14-2" : "14");
         if (pla) r.addText(coverRows(pla->R), "1");
+        full = pla && tautology(cubeListOf(pla->F, pla->D, pla->R));
     }
 };
 
@@ -120,6 +124,7 @@ TEST_P(BenchComplementTest, TheOffSetIsTheExactComplementOfOnAndDontCareSets) {
     }
     EXPECT_EQ(overlap, 0u);
     EXPECT_EQ(missing, 0u);
+    EXPECT_TRUE(sets.full);
 }
 
 // Above 16 inputs: no row of R meets a row of F or D, and random minterms
@@ -132,6 +137,7 @@ TEST_P(WideBenchComplementTest, TheOffSetIsDisjointFromOnAndDontCareSetsAndFills
     OnAndOff<PackedRows> sets(GetParam());
     const PackedRows &fd = sets.fd, &r = sets.r;
     EXPECT_FALSE(r.meets(fd));
+    EXPECT_TRUE(sets.full);
     std::mt19937_64 random(std::hash<std::string>{}(GetParam()));
     std::vector<uint64_t> minterm(size_t(head.inputs + 63) / 64);
     for (int sample = 0; sample < 300; ++sample) {
