@@ -232,11 +232,17 @@ int mostFrequentPart() {
     return best;
 }
 
-void coveringLower(Cube p) {
+namespace {
+
+// The rows of the covering problem of p: per ACTIVE off-set cube, its parts
+// in the variables where it and p are disjoint (p must keep lacking one).
+// *total := the number of rows they unravel to; with a limit, building stops
+// (null) once the total passes it.
+Cover* loweringRows(CubeC p, long limit, long* total) {
     const CubeInfo& ci = cubeInfo;
     const Cover* R = expander.offSet;
-    Cover* rows = coverNew(R->activeCount > 0 ? R->activeCount : 1, ci.size);
-    long total = 0;
+    Cover* rows = coverNew(R->count > 0 ? R->count : 1, ci.size);
+    *total = 0;
     for (int i = 0; i < R->count; ++i) {
         CubeC b = coverCube(R, i);
         if (!testFlag(b, ACTIVE)) continue;
@@ -248,23 +254,68 @@ void coveringLower(Cube p) {
             const int d = varPartCount(row, v);
             if (d > 1) expansion *= d;
         }
-        total += expansion;
-        if (total > coveringRowLimit) {
+        *total += expansion;
+        if (limit >= 0 && *total > limit) {
             coverFree(rows);
-            setInsert(p, mostFrequentPart());
-            return;
+            return nullptr;
         }
     }
-    // Rows that contain another row are dropped: on complements they are
-    // the contained ones.
+    // Unravelled into single output parts; rows that contain another row are
+    // dropped (on complements they are the contained ones).
     rows = unravel(rows, ci.numBinary);
     for (int i = 0; i < rows->count; ++i) setDiff(coverCube(rows, i), ci.fullSet, coverCube(rows, i));
     rows = coverRemoveContained(rows);
     for (int i = 0; i < rows->count; ++i) setDiff(coverCube(rows, i), ci.fullSet, coverCube(rows, i));
+    return rows;
+}
+
+}  // namespace
+
+void coveringLower(Cube p) {
+    const CubeInfo& ci = cubeInfo;
+    long total = 0;
+    Cover* rows = loweringRows(p, coveringRowLimit, &total);
+    if (!rows) {
+        setInsert(p, mostFrequentPart());
+        return;
+    }
     Cube chosen = minimumCover(rows);
     setOr(lowered(), lowered(), chosen);
     setDiff(chosen, freeSet(), chosen);
     setOr(p, p, chosen);
     setClear(freeSet(), ci.size);
     coverFree(rows);
+}
+
+Cover* allPrimesOfCubes(const Cover* F, Cover* R) {
+    const CubeInfo& ci = cubeInfo;
+    // No on-set cube takes part: only the off-set decides what a prime is.
+    Cover* none = coverNew(1, ci.size);
+    expander.gaspMode = expander.nonsparse = false;
+    expander.onSet = none;
+    expander.offSet = R;
+    Cover* primes = coverNew(F->count > 0 ? F->count : 1, ci.size);
+    Cube p = cubeNew();
+    Cube q = cubeNew();
+    for (int i = 0; i < F->count; ++i) {
+        setCopy(p, coverCube(F, i));
+        p[0] &= setCountMask;
+        expandSetup(p);
+        essentialParts(p, true);
+        long total = 0;
+        Cover* rows = loweringRows(p, -1, &total);
+        Cover* covers = exactMinimumCover(rows);
+        for (int k = 0; k < covers->count; ++k) {
+            setDiff(q, freeSet(), coverCube(covers, k));
+            setOr(q, q, p);
+            primes = coverAddCube(primes, q);
+        }
+        coverFree(covers);
+        coverFree(rows);
+    }
+    setFree(q);
+    setFree(p);
+    coverFree(none);
+    expander.onSet = expander.offSet = nullptr;
+    return primes;
 }

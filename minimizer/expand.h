@@ -61,3 +61,9 @@ int mostFrequentPart();
 // free part instead.
 void coveringLower(Cube p);
 constexpr long coveringRowLimit = 1000;
+
+// Every prime that contains a cube of F, for each cube in order (the same
+// prime may come from several): the forced lowering and raising of EXPAND,
+// then one prime per minimal set of parts that keeps the cube off the
+// off-set (the exact minimum cover). F stays.
+Cover* allPrimesOfCubes(const Cover* F, Cover* R);

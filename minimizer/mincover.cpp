@@ -9,6 +9,7 @@
 
 #include "errors.h"
 #include "memnodes.h"
+#include "sharp.h"
 
 namespace {
 
@@ -207,6 +208,33 @@ void coverTrial(Cover* T, Cube* best, Cube* indep, bool newFirst, bool fixedWeig
 
 }  // namespace
 
+MinCoverSettings minCoverSettings;
+
+void minCoverReset() { minCoverSettings = MinCoverSettings{}; }
+
+Cover* exactMinimumCover(const Cover* T) {
+    const int columns = T->sfSize;
+    Cover* rows = coverLexSort(coverSave(T));
+    Cube full = setFill(setNew(columns), columns);
+    Cover* first = coverAddCube(coverNew(1, columns), full);
+    auto family = [&](int i) {
+        CubeC row = coverCube(rows, i);
+        Cover* F = coverNew(setCount(row) > 0 ? setCount(row) : 1, columns);
+        for (int c = 0; c < columns; ++c) {
+            if (!setHasPart(row, c)) continue;
+            Cube s = coverCube(F, F->count++);
+            setCopy(s, full);
+            setRemove(s, c);
+        }
+        return F;
+    };
+    Cover* R = leveledMerge(first, rows->count, family, familyIntersect);
+    for (int i = 0; i < R->count; ++i) setDiff(coverCube(R, i), full, coverCube(R, i));
+    setFree(full);
+    coverFree(rows);
+    return R;
+}
+
 Cube minimumCover(Cover* T, int* bound) {
     const int columns = T->sfSize;
     Cube best = setNew(columns);
@@ -214,6 +242,13 @@ Cube minimumCover(Cover* T, int* bound) {
     if (T->count == 0) return best;
     for (int i = 0; i < T->count; ++i)
         if (setpEmpty(coverCube(T, i))) errFatal(1011, "");
+    if (minCoverSettings.exact) {
+        Cover* all = exactMinimumCover(T);
+        setCopy(best, coverCube(all, 0));
+        best[0] &= setCountMask;
+        coverFree(all);
+        return best;
+    }
 
     coverActivateAll(T);
     int* w = columnWeights(T);

@@ -32,3 +32,16 @@ void indepCover(Cover* T, Cube sol, Cube* set, bool newSet, bool fixedWeights);
 // Keeps the columns of sol that are the only one of sol in some row and
 // covers what that leaves open greedily; sol := the result.
 void pruneCover(Cover* T, Cube sol);
+
+// The exact mode, off in every run: minimumCover then answers the first of
+// the exact solutions.
+struct MinCoverSettings {
+    bool exact = false;
+};
+extern MinCoverSettings minCoverSettings;
+void minCoverReset();
+// Every minimal set of columns meeting every row of T, fewest columns first:
+// the product of the rows' families (each row: for each of its columns, all
+// columns but that one), combined by a leveled merge, each set complemented.
+// T stays.
+Cover* exactMinimumCover(const Cover* T);

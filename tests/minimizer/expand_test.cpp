@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "benchfiles.h"
 #include "complement.h"
@@ -238,3 +239,36 @@ TEST_P(BenchExpandTest, EveryCubeIsPrimeAndTheFunctionKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bench, BenchExpandTest, ::testing::ValuesIn(smallBenchFiles()), benchTestName);
+
+TEST_F(ExpandTest, AllPrimesOfCubesAreEveryPrimeContainingThem) {
+    std::mt19937 random(4106);
+    // The printed row c lies inside the printed row p: '-' holds any input,
+    // an output '1' of p any output of c.
+    auto within = [](const std::string& c, const std::string& p) {
+        const size_t blank = c.find(' ');
+        for (size_t k = 0; k < c.size(); ++k)
+            if (p[k] != c[k] && !(k < blank && p[k] == '-') && !(k > blank && p[k] == '1')) return false;
+        return true;
+    };
+    for (int round = 0; round < 24; ++round) {
+        const int inputs = round % 8 == 7 ? 8 : 2 + round % 5, outputs = 1 + round % 2;
+        sweep();
+        cubeSetup(inputs, outputs);
+        Cover* F = randomCover(random, inputs, outputs, 1 + round % 5, 0.3);
+        Cover* D = round % 3 == 2 ? randomCover(random, inputs, outputs, 1, 0.5) : coverNew(1, cubeInfo.size);
+        const std::vector<std::string> primes = allPrimes(coverTable(F, D));
+        Cover* R = complement(cubeListOf(F, D));
+        for (int i = 0; i < F->count; ++i) {
+            const std::string c = cubeText(coverCube(F, i));
+            SCOPED_TRACE(c);
+            std::set<std::string> expected, got;
+            for (const std::string& p : primes)
+                if (within(c, p)) expected.insert(p);
+            Cover* one = coverAddCube(coverNew(1, cubeInfo.size), coverCube(F, i));
+            Cover* all = allPrimesOfCubes(one, R);
+            for (int k = 0; k < all->count; ++k) got.insert(cubeText(coverCube(all, k)));
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(size_t(all->count), got.size()) << "a prime twice";
+        }
+    }
+}

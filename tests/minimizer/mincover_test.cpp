@@ -3,7 +3,9 @@
 // errors, and random tables whose result must meet every row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "mincover.h"
 #include "mintest.h"
@@ -119,5 +121,56 @@ TEST_F(MinCoverTest, RandomTablesAreCovered) {
         // No column of the result is there without a row needing one of its kind.
         ASSERT_LE(cover.size(), table.size());
         sweep();
+    }
+}
+
+TEST_F(MinCoverTest, ExactModeListsEveryMinimalCover) {
+    std::mt19937 random(4108);
+    for (int round = 0; round < 30; ++round) {
+        const int columns = 2 + round % 6, rows = 1 + round % 5;
+        std::vector<std::vector<int>> table;
+        for (int r = 0; r < rows; ++r) {
+            std::vector<int> row;
+            for (int c = 0; c < columns; ++c)
+                if (random() % 3 == 0) row.push_back(c);
+            if (row.empty()) row.push_back(int(random() % unsigned(columns)));
+            table.push_back(row);
+        }
+        SCOPED_TRACE(::testing::PrintToString(table));
+        // Every set of columns that meets each row and has no such subset.
+        auto meets = [&](unsigned s) {
+            for (auto& row : table) {
+                bool hit = false;
+                for (int c : row) hit = hit || ((s >> c) & 1);
+                if (!hit) return false;
+            }
+            return true;
+        };
+        std::set<std::vector<int>> expected;
+        size_t smallest = size_t(columns);
+        for (unsigned s = 0; s < (1u << columns); ++s) {
+            bool minimal = meets(s);
+            for (int c = 0; c < columns && minimal; ++c)
+                if ((s >> c) & 1) minimal = !meets(s & ~(1u << c));
+            if (!minimal) continue;
+            std::vector<int> v;
+            for (int c = 0; c < columns; ++c)
+                if ((s >> c) & 1) v.push_back(c);
+            smallest = std::min(smallest, v.size());
+            expected.insert(v);
+        }
+        Cover* T = tableOf(columns, table);
+        Cover* all = exactMinimumCover(T);
+        std::set<std::vector<int>> got;
+        for (int i = 0; i < all->count; ++i) got.insert(columnsOf(coverCube(all, i), columns));
+        EXPECT_EQ(got, expected);
+        ASSERT_GT(all->count, 0);
+        EXPECT_EQ(columnsOf(coverCube(all, 0), columns).size(), smallest);
+        // The switch: minimumCover answers the first exact solution; off, the
+        // greedy answer is never smaller.
+        minCoverSettings.exact = true;
+        EXPECT_EQ(columnsOf(minimumCover(T), columns), columnsOf(coverCube(all, 0), columns));
+        minCoverReset();
+        EXPECT_GE(columnsOf(minimumCover(T), columns).size(), smallest);
     }
 }
