@@ -7,7 +7,10 @@
 #include "errors.h"
 #include "memnodes.h"
 #include "mincover.h"
+#include "reduce.h"
+#include "sharp.h"
 #include "unravel.h"
+#include "complement.h"
 
 ExpandState expander;
 
@@ -318,4 +321,91 @@ Cover* allPrimesOfCubes(const Cover* F, Cover* R) {
     coverFree(none);
     expander.onSet = expander.offSet = nullptr;
     return primes;
+}
+
+namespace {
+
+// Raises c to a prime against R on a cover of its own; a copy of the prime.
+Cube expandAlone(CubeC c, Cover* R) {
+    Cover* W = coverAddCube(coverNew(1, cubeInfo.size), c);
+    Cube p = coverCube(W, 0);
+    p[0] &= setCountMask;
+    const ExpandState saved = expander;
+    expander.gaspMode = expander.nonsparse = false;
+    expander.onSet = W;
+    expander.offSet = R;
+    expandCube(p);
+    expander = saved;
+    Cube q = setSave(p);
+    coverFree(W);
+    return q;
+}
+
+// The first cube with the most parts, -1 for an empty cover.
+int largestIndex(const Cover* A, const Cover* skip = nullptr) {
+    int best = -1, most = -1;
+    for (int i = 0; i < A->count; ++i) {
+        if (skip && testFlag(coverCube(skip, i), COVERED)) continue;
+        const int n = setCount(coverCube(A, i));
+        if (n > most) best = i, most = n;
+    }
+    return best;
+}
+
+Cover* primeCubes(const Cover* F, bool prime) {
+    Cover* A = coverNew(F->count > 0 ? F->count : 1, F->sfSize);
+    for (int i = 0; i < F->count; ++i)
+        if (testFlag(coverCube(F, i), PRIME) == prime) A = coverAddCube(A, coverCube(F, i));
+    return A;
+}
+
+}  // namespace
+
+Cover* expandLargestFirst(Cover* F, Cover* R) {
+    Cover* kept = primeCubes(F, true);
+    Cover* rest = primeCubes(F, false);
+    Cover* todo = coverSharpCover(rest, kept);
+    coverFree(rest);
+    for (int i; (i = largestIndex(todo)) >= 0;) {
+        Cube p = expandAlone(coverCube(todo, i), R);
+        kept = coverAddCube(kept, p);
+        Cover* outside = complementCube(p);
+        Cover* left = coverIntersect(todo, outside);
+        coverFree(outside);
+        coverFree(todo);
+        todo = left;
+        setFree(p);
+    }
+    coverFree(todo);
+    coverFree(F);
+    return kept;
+}
+
+Cover* expandReducedLargestFirst(Cover* F, const Cover* D, Cover* R) {
+    Cover* kept = primeCubes(F, true);
+    Cover* rest = primeCubes(F, false);
+    for (int i = 0; i < rest->count; ++i) resetFlag(coverCube(rest, i), COVERED);
+    Cover* reduced = coverSave(rest);
+    for (;;) {
+        CubeList* KD = cubeListOf(kept, D);
+        for (int i = 0; i < rest->count; ++i) {
+            if (testFlag(coverCube(rest, i), COVERED)) continue;
+            Cube c = reduceCube(KD, coverCube(rest, i));
+            setCopy(coverCube(reduced, i), c);
+            setFree(c);
+            // Nothing of it is left to cover.
+            if (setpEmpty(coverCube(reduced, i))) setFlag(coverCube(rest, i), COVERED);
+        }
+        cubeListFree(KD);
+        const int i = largestIndex(reduced, rest);
+        if (i < 0) break;
+        Cube p = expandAlone(coverCube(reduced, i), R);
+        kept = coverAddCube(kept, p);
+        setFree(p);
+        setFlag(coverCube(rest, i), COVERED);
+    }
+    coverFree(reduced);
+    coverFree(rest);
+    coverFree(F);
+    return kept;
 }

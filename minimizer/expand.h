@@ -67,3 +67,11 @@ constexpr long coveringRowLimit = 1000;
 // then one prime per minimal set of parts that keeps the cube off the
 // off-set (the exact minimum cover). F stays.
 Cover* allPrimesOfCubes(const Cover* F, Cover* R);
+
+// Expansions that no level runs. Both keep F's PRIME cubes and free F.
+// What F's other cubes hold outside the primes is covered by expanding its
+// largest cube, then the largest of what that leaves, and so on.
+Cover* expandLargestFirst(Cover* F, Cover* R);
+// The other cubes, reduced against the cubes kept so far and D, are expanded
+// one at a time, the largest reduced cube first, until none is left.
+Cover* expandReducedLargestFirst(Cover* F, const Cover* D, Cover* R);

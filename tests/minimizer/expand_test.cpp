@@ -27,9 +27,9 @@ std::string rows(const Cover* A) {
 
 // The judgement of one expansion: every cube of E lies inside F and D and
 // gets out of them by raising any one part it lacks (an input part only, with
-// outputsFixed); every on-set point of F is in E.
+// outputsFixed); every on-set point of F is in E or D.
 void checkExpansion(const Cover* F, const Cover* D, const Cover* E, bool outputsFixed) {
-    const TruthTable care = coverTable(F, D), on = coverTable(F), got = coverTable(E);
+    const TruthTable care = coverTable(F, D), on = coverTable(F), got = coverTable(E, D);
     const int parts = care.inputs + (outputsFixed ? 0 : care.outputs);
     for (int i = 0; i < E->count; ++i) {
         const std::string row = cubePrint(coverCube(E, i));
@@ -269,6 +269,27 @@ TEST_F(ExpandTest, AllPrimesOfCubesAreEveryPrimeContainingThem) {
             for (int k = 0; k < all->count; ++k) got.insert(cubeText(coverCube(all, k)));
             EXPECT_EQ(got, expected);
             EXPECT_EQ(size_t(all->count), got.size()) << "a prime twice";
+        }
+    }
+}
+
+TEST_F(ExpandTest, LargestFirstExpansionsCoverTheOnSetWithPrimes) {
+    std::mt19937 random(4110);
+    for (int round = 0; round < 30; ++round) {
+        const int inputs = 3 + round % 5, outputs = 1 + round % 2;
+        sweep();
+        cubeSetup(inputs, outputs);
+        Cover* F = randomCover(random, inputs, outputs, 2 + round % 8, 0.4);
+        Cover* D = round % 3 == 1 ? randomCover(random, inputs, outputs, 1, 0.5) : coverNew(1, cubeInfo.size);
+        SCOPED_TRACE(rows(F) + "D\n" + rows(D));
+        Cover* R = complement(cubeListOf(F, D));
+        {
+            SCOPED_TRACE("largest first");
+            checkExpansion(F, D, expandLargestFirst(coverSave(F), R), false);
+        }
+        {
+            SCOPED_TRACE("reduced largest first");
+            checkExpansion(F, D, expandReducedLargestFirst(coverSave(F), D, R), false);
         }
     }
 }
