@@ -21,9 +21,6 @@ namespace {
 constexpr char jedSTX = 2;
 constexpr char jedETX = 3;
 
-const char* const labels[jedLabels] = {"Name", "Partno", "Revision", "Date",
-                                       "Designer", "Company", "Assembly", "Location"};
-
 struct JedecState {
     FILE* stream = nullptr;
     uint16_t transmit = 0;
@@ -70,11 +67,7 @@ int bitOf(std::span<const uint8_t> bytes, uint32_t n) { return (bytes[n >> 3] >>
 void jedHeader(const JedecJob& job) {
     jedPut(std::string(1, jedSTX));
     jedPut("\n");
-    jedPut(format("%-16s%s  Library %s-%d-%d\n", "Device", job.device.c_str(), job.libRev.c_str(),
-                  int(job.libNumber), int(job.devrev)));
-    jedPut(format("%-16s%s", "Created", jedCreatedText(job.created).c_str()));
-    for (int k = 0; k < jedLabels; ++k)
-        jedPut(format("%-16s%s\n", labels[k], headerSafe(jedHeaderText(job.texts, k)).c_str()));
+    jedPut(jedHeaderBlock(job, true));
 }
 
 void jedRows(std::span<const uint8_t> bytes, uint32_t nfuses) {
@@ -97,6 +90,9 @@ void jedFlush(const std::string& name) {
 
 }  // namespace
 
+const char* const jedLabelNames[jedLabels] = {"Name", "Partno", "Revision", "Date",
+                                              "Designer", "Company", "Assembly", "Location"};
+
 void jedReset() { jed = JedecState{}; }
 
 std::string jedCreatedText(std::time_t t) {
@@ -105,6 +101,17 @@ std::string jedCreatedText(std::time_t t) {
     char buf[64];
     std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y\n", &tm);
     return buf;
+}
+
+std::string jedHeaderBlock(const JedecJob& job, bool safe) {
+    std::string out = format("%-16s%s  Library %s-%d-%d\n", "Device", job.device.c_str(), job.libRev.c_str(),
+                             int(job.libNumber), int(job.devrev));
+    out += format("%-16s%s", "Created", jedCreatedText(job.created).c_str());
+    for (int k = 0; k < jedLabels; ++k) {
+        const std::string text = jedHeaderText(job.texts, k);
+        out += format("%-16s%s\n", jedLabelNames[k], (safe ? headerSafe(text) : text).c_str());
+    }
+    return out;
 }
 
 std::string jedHeaderText(const std::string& block, int k) {
@@ -188,11 +195,8 @@ JedecSums jedWrite(const JedecJob& job) {
     return sums;
 }
 
-void jedWriteSection(SectionContext& sec, LibraryContext& lib) {
+JedecJob jedJobOf(const SectionContext& sec, const LibraryContext& lib) {
     const DeviceRecord& d = lib.device;
-    if (d.general.arch == 9) return;
-    // The map first: a build that fails leaves no file behind.
-    if (!fuseBuild(sec, lib)) return;
     JedecJob job;
     const char* source = passArg(argSourcePath);
     job.sourcePath = source ? source : "";
@@ -207,5 +211,12 @@ void jedWriteSection(SectionContext& sec, LibraryContext& lib) {
     job.created = drvStartTime();
     job.texts = sec.texts;
     job.npins = d.general.npins;
-    jedWrite(job);
+    return job;
+}
+
+void jedWriteSection(SectionContext& sec, LibraryContext& lib) {
+    if (lib.device.general.arch == 9) return;
+    // The map first: a build that fails leaves no file behind.
+    if (!fuseBuild(sec, lib)) return;
+    jedWrite(jedJobOf(sec, lib));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 constexpr int jedLabels = 8;  // Name, Partno, Revision, Date, Designer, Company, Assembly, Location
+extern const char* const jedLabelNames[jedLabels];
 
 // What one JEDEC file is written from.
 struct JedecJob {
@@ -37,6 +38,10 @@ void jedReset();
 // The local time t as Www Mmm dd hh:mm:ss yyyy and a newline, the day
 // padded with a blank: the "Created" line of every output header.
 std::string jedCreatedText(std::time_t t);
+// The header block after STX: the device and library line, the creation
+// date and the eight header texts (a header text's '*', STX and ETX made
+// blanks when safe is set, so that it cannot end the JEDEC header).
+std::string jedHeaderBlock(const JedecJob& job, bool safe);
 // The k-th NUL-terminated text of a HeaderTexts block ("" past its end).
 std::string jedHeaderText(const std::string& block, int k);
 // <dir><base>.jed after the source with option n, else after the design
@@ -55,6 +60,8 @@ JedecSums jedWrite(const JedecJob& job);
 
 struct SectionContext;
 struct LibraryContext;
+// What the JEDEC file of a section is written from.
+JedecJob jedJobOf(const SectionContext& sec, const LibraryContext& lib);
 // The JEDEC file of a section (option j): nothing on arch 9, with slot 8
 // "1", or when the section's fuse map cannot be built.
 void jedWriteSection(SectionContext& sec, LibraryContext& lib);

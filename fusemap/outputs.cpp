@@ -5,14 +5,17 @@
 
 #include "absfile.h"
 #include "berkeleypla.h"
+#include "docfile.h"
 #include "errors.h"
 #include "files.h"
 #include "fitterpla.h"
 #include "fusemap.h"
+#include "fuseplot.h"
 #include "jedec.h"
 #include "messages.h"
 #include "oedreader.h"
 #include "pass.h"
+#include "pof.h"
 #include "routing.h"
 
 namespace {
@@ -25,6 +28,8 @@ void outReset() {
     plaReset();
     fplaReset();
     oedReset();
+    docReset();
+    plotReset();
 }
 void outWriteFile(const std::string& name, const std::function<void(FILE*)>& write) {
     FILE* f = fileOpen(name, "wt");
@@ -41,28 +46,28 @@ void outWriteFile(const std::string& name, const std::function<void(FILE*)>& wri
 }
 
 void outStartRun() { fuseReset(); }
-void outOpenDoc() {}
-void outCloseHlStream() {}
+void outOpenDoc() { docOpen(); }
+void outCloseHlStream() { plotClose(); }
 void outCloseAbs() { absClose(); }
-void outCloseDoc() {}
+void outCloseDoc() { docClose(); }
 const std::string& outAbsName() { return absName(); }
 
 void outOpenAbs(SectionContext& sec, LibraryContext&) { absCreate(sec); }
 void outRouteEp3xx(SectionContext& sec, LibraryContext& lib) { rtEp3xxSetup(sec, lib); }
-void outDocSymbols(SectionContext&, LibraryContext&) {}
+void outDocSymbols(SectionContext& sec, LibraryContext& lib) { docWriteSection(sec, lib); }
 void outPalasm(SectionContext&, LibraryContext&) {}
 void outEdif(SectionContext&, LibraryContext&) {}
-void outDocStatistics(SectionContext&, LibraryContext&) {}
+void outDocStatistics(SectionContext& sec, LibraryContext& lib) { docWriteStatistics(sec, lib); }
 void outBerkeleyPla(SectionContext& sec, LibraryContext& lib) { plaWriteBerkeley(sec, lib); }
 void outFitterPla(SectionContext& sec, LibraryContext& lib, int fpga) { fplaWrite(sec, lib, fpga); }
 void outPdif(SectionContext&, LibraryContext&) {}
 void outPromWordMap(SectionContext& sec, LibraryContext&) { notSupported(sec); }
-void outPof(SectionContext& sec, LibraryContext&) { notSupported(sec); }
+void outPof(SectionContext& sec, LibraryContext& lib) { pofWrite(sec, lib); }
 void outJedec(SectionContext& sec, LibraryContext& lib) { jedWriteSection(sec, lib); }
 void outHex(SectionContext& sec, LibraryContext&) { notSupported(sec); }
 void outAbsSection(SectionContext& sec, LibraryContext& lib, bool lastSection) {
     absWriteSection(sec, lib);
     absWriteMarker(lastSection ? tfEndOfFile : tfEndOfSection);
 }
-void outHl(SectionContext&, LibraryContext&) {}
-void outFusePlot(SectionContext&, LibraryContext&) {}
+void outHl(SectionContext& sec, LibraryContext& lib) { plotRun(lib, sec, ".hl", plotKindHl); }
+void outFusePlot(SectionContext& sec, LibraryContext& lib) { plotRun(lib, sec, ".doc", plotKindPlot); }

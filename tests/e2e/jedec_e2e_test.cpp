@@ -10,9 +10,6 @@
 
 #include "compile_fixture.h"
 #include "jedutil.h"
-#include "passlibrary.h"
-#include "testfiles.h"
-#include "window.h"
 
 namespace {
 
