@@ -89,14 +89,18 @@ void xpProgramChain(SectionContext& sec, const GeneralRecord& general, FrameReco
     int last = -1;
     for (int t = 0; t < frame.count(); ++t)
         if (!(frame.dat(size_t(t))[0] & ptTermDeleted)) last = t;
-    int done = 0;
+    // A later frame of the chain goes on where this one ends: the rows are
+    // counted over the whole chain, and only the chain's last term takes no
+    // row after it.
+    bool more = false;
+    for (const FrameRecord* f = frame.next; f && !more; f = f->next)
+        for (int t = 0; t < f->count() && !more; ++t) more = !(f->dat(size_t(t))[0] & ptTermDeleted);
     for (int t = 0; t <= last; ++t) {
         if (frame.dat(size_t(t))[0] & ptTermDeleted) continue;
         ++*counter;
         if (program) program(context, frame, t, *row);
-        ++done;
-        if (t == last) break;  // no expander row is taken after the last term
-        if (done <= 2) {
+        if (t == last && !more) break;
+        if (*counter <= 2) {
             *row += uint32_t(rowWidth);
         } else {
             *row = xpTake(sec, general, rowWidth, blow);

@@ -35,8 +35,10 @@ uint32_t xpTake(SectionContext& sec, const GeneralRecord& general, int rowWidth,
 
 // Programs one term into the row given (inputs and owners).
 using XpProgramFn = void (*)(void* context, FrameRecord& frame, int term, uint32_t row);
-// A max5 frame of a chain of four or more terms: the first three terms on
-// consecutive rows from *row, every later one on an expander row. Fatal 16
-// when the pool cannot hold the terms requested. *counter counts the terms.
+// A max5 frame of a chain of four or more terms: the chain's first three
+// terms on consecutive rows from *row, every later one on an expander row;
+// a frame that another follows in the chain leaves *row at the next free
+// row. Fatal 16 when the pool cannot hold the terms requested. *counter
+// counts the chain's terms.
 void xpProgramChain(SectionContext& sec, const GeneralRecord& general, FrameRecord& frame, uint32_t* row,
                     int rowWidth, int* counter, XpProgramFn program, void* context, XpBlowFn blow);

@@ -74,9 +74,9 @@ TEST_F(PassC, MessagesOfBindingAndLimits) {
         {"the same on arch 3", withOutputs("tcbind3", pair, chain34), "0",
          {"[0006vc] excessive number of product terms:  OR Arrays"}},
         {"the same in mode 1", withOutputs("tcbind", pair, chain34), "1", {}},
-        // no limit error: the expanders take the terms; the POF writer is not there yet
-        {"on max5 the expanders", withOutputs("max5t", pair, chain34), "0",
-         {"[0025vc] feature not supported by this device: max5t"}},
+        // no limit error: the expanders take the terms, the second frame
+        // after the first one's rows
+        {"on max5 the expanders", withOutputs("max5t", pair, chain34), "0", {}},
         {"XOR of 5 and 2", withOutputs("tcbind", {out("x", 19, 11, 12)}, {xorFrame(5, 5, 2)}), "0", {}},
         {"XOR of 5 and 5", withOutputs("tcbind", {out("x", 19, 11, 12)}, {xorFrame(5, 5, 5)}), "0",
          {"[0006vc] excessive number of product terms:  x", "[0006vc] excessive number of product terms:  x"}},

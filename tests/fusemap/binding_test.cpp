@@ -313,3 +313,28 @@ TEST_F(SectionTest, ExpanderChainProgramsLaterTermsOnExpanderRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two frames of one chain, 3 and 4 terms: the second goes on after the
+// first one's last row, the rows counted over the chain.
+TEST_F(SectionTest, ExpanderChainOfTwoFramesGoesOnAfterTheFirst) {
+    const std::vector<Term> seven = minterms(0, 7);
+    start(withOutputs("max5t", {out("y17", 17, 8, 10), out("y18", 18, 9, 10)},
+                      {sumOf(5, {seven.begin(), seven.begin() + 3}), sumOf(6, {seven.begin() + 3, seven.end()})}));
+    ASSERT_TRUE(section());
+    ASSERT_EQ(frame(5)->next, frame(6));
+    static std::vector<uint32_t> rows;
+    rows.clear();
+    auto program = [](void*, FrameRecord&, int, uint32_t row) { rows.push_back(row); };
+    uint32_t row = 100;
+    int counter = 0;
+    GeneralRecord g;
+    g.npins = 44;
+    xpProgramChain(vcSection, g, *frame(5), &row, 10, &counter, program, nullptr, nullptr);
+    xpProgramChain(vcSection, g, *frame(6), &row, 10, &counter, program, nullptr, nullptr);
+    EXPECT_EQ(rows, (std::vector<uint32_t>{100, 110, 120, 2448, 2592, 3888, 4032}));
+    EXPECT_EQ(counter, 7);
+}
+
+}  // namespace

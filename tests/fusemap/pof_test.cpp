@@ -2,69 +2,10 @@
 // packets with their tags and lengths, the texts, the security flag, where
 // single fuses land in the electrical packets, and a CRC packet equal to an
 // independent CRC-16/X.25 of every byte before it.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "pof.h"
+#include "pofread.h"
 
 namespace {
-
-// CRC-16/X.25 written the other way round: bytes and result reflected
-// around the polynomial 0x1021 taken most significant bit first.
-uint16_t crcX25(const uint8_t* p, size_t n) {
-    auto reflect = [](uint32_t v, int bits) {
-        uint32_t r = 0;
-        for (int i = 0; i < bits; ++i)
-            if (v & (1u << i)) r |= 1u << (bits - 1 - i);
-        return r;
-    };
-    uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= uint16_t(reflect(p[i], 8) << 8);
-        for (int k = 0; k < 8; ++k) crc = uint16_t(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    return uint16_t(reflect(crc, 16) ^ 0xFFFF);
-}
-
-struct Packet {
-    uint16_t tag = 0;
-    size_t at = 0;  // offset of the tag in the file
-    std::vector<uint8_t> data;
-};
-
-struct PofFile {
-    std::string magic;
-    unsigned count = 0;
-    std::vector<Packet> packets;
-};
-
-unsigned le(const std::vector<uint8_t>& b, size_t at, int n) {
-    unsigned v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | b.at(at + size_t(i));
-    return v;
-}
-
-::testing::AssertionResult readPof(const std::vector<uint8_t>& b, PofFile& out) {
-    if (b.size() < 12) return ::testing::AssertionFailure() << "short header";
-    out.magic.assign(b.begin(), b.begin() + 4);
-    if (le(b, 4, 2) != 0 || le(b, 6, 2) != 1) return ::testing::AssertionFailure() << "header words";
-    out.count = le(b, 8, 4);
-    size_t p = 12;
-    while (p < b.size()) {
-        if (p + 6 > b.size()) return ::testing::AssertionFailure() << "cut packet head at " << p;
-        Packet k;
-        k.tag = uint16_t(le(b, p, 2));
-        k.at = p;
-        const size_t len = le(b, p + 2, 4);
-        if (p + 6 + len > b.size()) return ::testing::AssertionFailure() << "packet past the end at " << p;
-        k.data.assign(b.begin() + long(p + 6), b.begin() + long(p + 6 + len));
-        out.packets.push_back(k);
-        p += 6 + len;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 std::vector<uint8_t> image(const PofJob& job, const std::vector<uint32_t>& set, uint32_t nfuses = 46724) {
     std::vector<uint8_t> fuses((nfuses + 7) / 8, 0);
