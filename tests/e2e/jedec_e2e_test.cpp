@@ -10,6 +10,9 @@
 
 #include "compile_fixture.h"
 #include "jedutil.h"
+#include "passlibrary.h"
+#include "testfiles.h"
+#include "window.h"
 
 namespace {
 
