@@ -1,6 +1,8 @@
 // A design on the max5 test device compiled by passes A, B, M and C with
 // option j: its output of four terms on a macrocell of three takes an
 // expander row from the pool, and the POF file's array holds that row.
+#include <algorithm>
+
 #include "compile_fixture.h"
 #include "pofread.h"
 
@@ -9,7 +11,7 @@ namespace {
 TEST_F(Compile, Max5OutputOfFourTermsUsesAnExpanderRowInThePof) {
     libPath = VORN_TEST_LIBRARY_FILE;
     ASSERT_TRUE(compile("max5wide.pld", "j")) << testing::PrintToString(log);
-    EXPECT_EQ(log, Lines{});
+    EXPECT_EQ(log, std::vector<std::string>{});
     const std::string text = readFile(dir / "design.pof");
     PofFile pof;
     ASSERT_TRUE(readPof(std::vector<uint8_t>(text.begin(), text.end()), pof));
