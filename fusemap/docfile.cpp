@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "errors.h"
 #include "files.h"
+#include "fitterpla.h"
 #include "jedec.h"
 #include "messages.h"
 #include "output.h"
@@ -145,8 +146,7 @@ void expandedTerms(const SectionContext& sec) {
 }
 
 void symbolRow(const SymbolEntry& e, const FrameRecord* f) {
-    // The polarity column is left blank.
-    const char pol = ' ';
+    const char pol = (e.flags & tfDpol) && docIsPolarityOutput(e) ? '!' : ' ';
     std::fprintf(doc.stream, " %-3c%-20s%-8s%-8d %-7c", pol, e.name, e.ext, int(e.pin), typeLetters[typeOf(e)]);
     const int type = typeOf(e);
     if (!f) {

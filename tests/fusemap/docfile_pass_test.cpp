@@ -54,6 +54,18 @@ TEST_F(PassC, DocExpandedTermsWrapShowConstantsAndListFieldMembers) {
               "                                 ");
 }
 
+TEST_F(PassC, DocPolarityColumnOnlyForPlainAndRegisterOutputs) {
+    TestSection s;
+    s.symbols = {testSymbol("a", "", 2, 2, 2, -1, -1, tfRhsv | tfDpol), testSymbol("b", "oe", 3, 5, -1, -1, -1, tfDpol),
+                 testSymbol("c", "d", 3, 5, -1, -1, -1, tfDpol)};
+    writeVc(s);
+    run("x");
+    const std::string table = docPart(readFile(dir / "design.doc"), "Symbol Table", "LEGEND");
+    EXPECT_NE(table.find("\n !  a   "), std::string::npos) << table;
+    EXPECT_NE(table.find("\n    b                   oe  "), std::string::npos) << table;
+    EXPECT_NE(table.find("\n !  c                   d   "), std::string::npos) << table;
+}
+
 TEST_F(PassC, DocStatisticsOnlyOnArch3And5) {
     for (const char* device : {"tc16", "tcbind3"}) {
         SCOPED_TRACE(device);
