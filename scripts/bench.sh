@@ -20,7 +20,7 @@ dirs=("$@")
 [ ${#dirs[@]} -gt 0 ] || dirs=("$shared/bench/pla/examples" "$shared/bench/pla/tlex")
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF >/dev/null
-cmake --build "$build" -j3 --target plabench vorna3 vornb3 vornm3 vornc3 vornexe vorndevices >/dev/null
+cmake --build "$build" -j3 --target plabench vorna3 vornb3 vornm3 vornc3 vornexe drv_vornk vorndevices >/dev/null
 plabench="$build/tools/plabench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -90,7 +90,9 @@ for design in "$root"/examples/*.pld; do
     rm -rf "$d"; mkdir -p "$d"; cp "$design" "$d/"
     src="$d/$(basename "$design")"
     for i in $(seq 10); do
-        /usr/bin/time -f '%e' -a -o "$d/whole.txt" "$tools/vornexe" RUNCOMPILE "$tools/" "$src" j "" "$tools/vorn.dl" </dev/null >/dev/null 2>&1 || true
+        if ! /usr/bin/time -f '%e' -a -o "$d/whole.txt" "$tools/vornexe" RUNCOMPILE "$tools/" "$src" j "" "$tools/vorn.dl" </dev/null >"$d/compile.log" 2>&1; then
+            echo "$(basename "$design"): the compile failed:" >&2; tail -3 "$d/compile.log" >&2; exit 1
+        fi
         cp "$src" "$d/VA023456"
         (cd "$d" && /usr/bin/time -f '%e' -a -o "$d/passa.txt" "$work/call" "$tools/vorna3.so" "$tools/" "$tools/vorn.dl" \
             123456 '&' "$src" v serial 0 >/dev/null 2>&1 || true)
