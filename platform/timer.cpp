@@ -127,9 +127,9 @@ std::int64_t NextTimerDueIn() {
 
 void ManualClock::Advance(std::uint64_t ms) {
     const std::uint64_t target = now_ + ms;
-    HWND hwnd;
-    std::uintptr_t id;
-    std::uint64_t due;
+    HWND hwnd = nullptr;
+    std::uintptr_t id = 0;
+    std::uint64_t due = 0;
     while (earliest(target, &hwnd, &id, &due)) {
         if (due > now_) now_ = due;
         fire(hwnd, id, now_);
