@@ -81,9 +81,9 @@ protected:
     // cell=PIN:TYPE[:POL] (the first cell of that pin, type and pol class);
     // in=PIN[:SELKEY] (the first input record of the pin and key); lin=N and
     // lcell=N as raw indices. Returns the symbol's index.
-    int sym(const std::string& spec) {
+    int sym(const std::string& line) {
         if (symbols.empty()) symbols.resize(2);   // the pseudo-symbols of columns 0 and 1
-        std::istringstream in(spec);
+        std::istringstream in(line);
         std::string word;
         in >> word;
         SymbolEntry e;

@@ -103,7 +103,7 @@ TEST_F(Model, FatalErrorsOfTheSetUp) {
     struct Case {
         const char* what;
         std::string text;
-        const char* spec;
+        const char* symbol;  // the symbol line sym() reads
         const char* code;
     } cases[] = {
         {"a feature code past the table", featDevice("feat", "70"), "q cell=19:70 lhs", "1026"},
@@ -114,7 +114,7 @@ TEST_F(Model, FatalErrorsOfTheSetUp) {
         SCOPED_TRACE(c.what);
         clear();
         deviceText(c.text);
-        sym(c.spec);
+        sym(c.symbol);
         EXPECT_TRUE(setUpFails(c.code)) << (messages().empty() ? "" : messages().back());
     }
 }
