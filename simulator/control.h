@@ -1,16 +1,30 @@
-// Conditions (IF, ELSE, ENDIF, WHILE, ENDW, DO, UNTIL), FOR loops,
-// variables with SET and COMP, OUT, and macros with CALL and MEND.
+// Conditions (IF, ELSE, ENDIF, WHILE, ENDW, DO, UNTIL), FOR loops and OUT,
+// with the nesting stack that tells whether a statement takes effect.
+// Variables with SET and COMP are variables.*, macros macros.*.
 #pragma once
 
 #include <cstdint>
 
 void ctlReset();
-// Whether statements take effect at the current nesting.
-bool stmtActive();
-int nestDepth();  // open IF, DO, WHILE and FOR frames
-// ORDER: variables, macros, calls and nesting are emptied; at its end one
-// variable per field and one per ORDER signal.
+// ORDER forgets the nesting, the variables, the macros and the calls.
 void ctlOrderReset();
-void ctlOrderVariables();
-// Where the body of the macro defined last begins in the input.
-uint32_t ctlLastBodyPosition();
+
+// Statements take effect: no frame, or the innermost frame is active and,
+// for IF and WHILE, its condition holds.
+bool stmtActive();
+int ctlDepth();  // open frames
+
+constexpr int ctlMaxDepth = 20;
+
+struct ForLoop {
+    const char* index = nullptr;
+    uint16_t start = 0, end = 0, current = 0;
+    int32_t step = 1;
+    uint32_t body = 0;  // input position after the FOR's ':'
+};
+// The loop of that index among the open FOR frames, innermost first.
+const ForLoop* ctlFindLoop(const char* name);
+
+// The quote of a number in a condition or SET: CALL clears the flags.
+void ctlClearNumericFlags();
+bool ctlLevelsQuote();  // the number was written between double quotes

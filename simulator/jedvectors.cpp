@@ -14,6 +14,7 @@
 #include "files.h"
 #include "library.h"
 #include "messages.h"
+#include "order.h"
 #include "paths.h"
 #include "tables.h"
 
@@ -225,19 +226,19 @@ void jedPrepare(const DeviceRecord& device, const std::string& design) {
     flushChecked(jed.tmp, jed.tmpName);
 }
 
-void jedVectorPin(int pin, int actual, bool polMatch, bool preloadVector) {
-    if (pin >= 1 && pin < static_cast<int>(jed.pins.size()))
-        jed.pins[static_cast<size_t>(pin)] = vectorChar(actual, polMatch, preloadVector);
-}
-
-void jedVectorRecord() {
+void jedVectorRecord(bool preloadVector) {
     if (!jed.tmp) return;
+    jed.pins = jed.setup;
+    for (int i = 0; i < ordCount(); ++i) {
+        const OrderEntry& e = ordEntry(i);
+        if (e.pin >= 1 && static_cast<size_t>(e.pin) < jed.pins.size())
+            jed.pins[e.pin] = vectorChar(e.actual, e.polMatch != 0, preloadVector);
+    }
     char number[16];
     std::snprintf(number, sizeof number, "V%04u", static_cast<unsigned>(jed.vectors + 1));
     put(jed.tmp, std::string(number) + jed.pins + "\n*", jed.tmpName);
     flushChecked(jed.tmp, jed.tmpName);
     ++jed.vectors;
-    jed.pins = jed.setup;
 }
 
 void jedFinish() {

@@ -18,13 +18,11 @@ std::string jedFileName(const std::string& design);
 // the copy of the JEDEC file without its earlier P, V and QV fields, and
 // the P field.
 void jedPrepare(const DeviceRecord& device, const std::string& design);
-// One column of the vector being recorded: the ORDER signal's pin, its
-// value after simulation (a test-value code) and whether ORDER wrote it in
-// its declared polarity. preloadVector: the vector preloads its registers.
-void jedVectorPin(int pin, int actual, bool polMatch, bool preloadVector);
-// The V field of the vector whose columns were given; the pins start from
-// their set-up marks again for the next vector.
-void jedVectorRecord();
+// The V field of the vector just simulated: each ORDER column's pin shows
+// the column's simulated value in the sense ORDER wrote it (0 and 1 as
+// they are while the vector preloads registers); every other pin its
+// set-up mark.
+void jedVectorRecord(bool preloadVector = false);
 // The JEDEC file rewritten from the copy with the QV field and the
 // transmission checksum; the copy is deleted.
 void jedFinish();

@@ -25,6 +25,7 @@
 #include "source.h"
 #include "strstore.h"
 #include "tables.h"
+#include "variables.h"
 
 namespace {
 
@@ -135,13 +136,7 @@ void simulateLine() {
     do {
         engStep();
         lstVectorLine();
-        if (simOption(optJedec)) {
-            for (int i = 0; i < o.count; ++i) {
-                const OrderEntry& e = ordEntry(i);
-                jedVectorPin(e.pin, e.actual, e.polMatch != 0, engPreloadVector());
-            }
-            jedVectorRecord();
-        }
+        if (simOption(optJedec)) jedVectorRecord(engPreloadVector());
         ++o.vectors;
         if (stmt.repeat.active && ++stmt.repeat.counter >= stmt.repeat.count) stmt.repeat.active = false;
     } while (stmt.repeat.active);
@@ -229,7 +224,7 @@ void actHeaderCheck(SimToken*& tok) {
 
 void actOrderBegin(SimToken*&) {
     stmt.withinVectors = false;
-    if (nestDepth() > 0) errFatal(smSyntax, "misplaced ORDER command");
+    if (ctlDepth() > 0) errFatal(smSyntax, "misplaced ORDER command");
     if (!strOrderMarked()) {
         headerCheck();
         strMarkOrder();
@@ -287,7 +282,7 @@ void actOrderEnd(SimToken*&) {
     if (ordState().entries.empty()) return;
     lstColumns();
     vecHeaderBuild();
-    ctlOrderVariables();
+    varCreateForOrder();
 }
 
 void actBaseSet(SimToken*& tok) {

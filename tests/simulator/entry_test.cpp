@@ -46,7 +46,9 @@ TEST_P(SimEntry, ListingLetters) {
     EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "design.so"));
     std::filesystem::remove(dir / "design.wo");
-    EXPECT_EQ(run("xn"), 0);
+    writeFile(dir / "design.jed", "\2design*QP20*G0*F0*C0000\n*\3ABCD");
+    EXPECT_EQ(run("jn"), 0);
+    EXPECT_NE(readFile(dir / "design.jed").find("*QV0"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "design.wo"));
 }
 

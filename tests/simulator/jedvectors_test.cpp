@@ -11,6 +11,7 @@
 #include "jedutil.h"
 #include "jedvectors.h"
 #include "library.h"
+#include "order.h"
 #include "sim_unit.h"
 #include "tables.h"
 #include "testfiles.h"
@@ -54,12 +55,21 @@ protected:
     bool run(const std::vector<Vector>& vectors, const DeviceRecord& d = device24(), bool preload = false) {
         return fatal([&] {
             jedPrepare(d, "counter");
-            for (const Vector& v : vectors) {
-                for (const Column& c : v) jedVectorPin(c.pin, c.actual, c.polMatch, preload);
-                jedVectorRecord();
-            }
+            for (const Vector& v : vectors) record(v, preload);
             jedFinish();
         });
+    }
+    // The vector's columns as ORDER entries, and its V field.
+    static void record(const Vector& v, bool preload = false) {
+        ordInit(static_cast<int>(v.size()));
+        for (size_t i = 0; i < v.size(); ++i) {
+            OrderEntry& e = ordEntry(static_cast<int>(i));
+            e.pin = static_cast<uint16_t>(v[i].pin);
+            e.actual = static_cast<uint16_t>(v[i].actual);
+            e.polMatch = v[i].polMatch ? 1 : 0;
+        }
+        ordState().count = static_cast<int>(v.size());
+        jedVectorRecord(preload);
     }
     // The same with the per-call reset before it, as every entry call does.
     bool rerun(const std::vector<Vector>& vectors, const DeviceRecord& d = device24()) {
@@ -159,11 +169,8 @@ TEST_F(SimJedec, ValueCharacters) {
         passOptions("j");
         ASSERT_FALSE(fatal([&] {
             jedPrepare(device24(), "counter");
-            jedVectorPin(2, c.actual, true, false);
-            jedVectorPin(3, c.actual, false, false);
-            jedVectorRecord();
-            jedVectorPin(3, c.actual, false, true);
-            jedVectorRecord();
+            record({{2, c.actual, true}, {3, c.actual, false}});
+            record({{3, c.actual, false}}, true);
             jedFinish();
         }));
         const std::vector<std::string> v = vectorFields(readFile("counter.jed"));
@@ -251,8 +258,7 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
         SendMessage(list, LB_RESETCONTENT, 0, 0);
         EXPECT_TRUE(fatal([&] {
             jedPrepare(device24(), "counter");
-            jedVectorPin(2, tv1, true, false);
-            jedVectorRecord();
+            record({{2, tv1, true}});
             if (c.stage == 1) errFatal(14, nullptr);
             jedFinish();
         }));

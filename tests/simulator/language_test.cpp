@@ -28,24 +28,25 @@ const Silent silentSources[] = {
     {"fields", "field f = [a, b, c1..c4];\nfld g = ![x, y];\norder: f, g;\n"},
     {"every base", "base: hex;\nbase: octal;\nbase: decimal;\nbase: binary;\n"},
     {"var, empty msg, exit list",
-     "order: a, b;\nvar v = a, b;\nvar w1 = !a;\nmsg;\nmsg \"m\", %4, \"n\";\nexit \"done\";\n"},
+     "field f = [a, b];\norder: a, b;\nvar v = f;\nvar w1 = !f, v;\nvar w2 = !a;\nmsg;\nmsg \"m\", %4, \"n\";\n"
+     "exit \"done\";\n"},
     {"groups", "msg a (b, c (d, e)), f;\n"},
     {"comments", "/* lead */ order: /* in */ a;\n/* two\nlines */ vectors:\n0 /* inside */\n"},
     {"vector values", "order: a;\nvectors:\n0\n1\nx\nh\nL\nZ\nC\nP\nN\nK\n*\nR\n  0  \n"},
     {"quoted numbers", "field f = [q3..q0, x7..x4];\norder: f, a;\nvectors:\n'A5' 0\n\"3\" 1\n\"**\" 1\n'h' 0\n'5' 0\n"},
     {"a character after the values ends the section", "order: a;\nvectors:\n0\norder: b;\nmsg;\n"},
     {"statements of '$' lines",
-     "order: a, b;\nvectors:\n$set v = 01X;\n$set v = 'F';\n$set v = \"3\";\n$comp v = 2 + 3 * 4;\n"
-     "$comp v = !(a + 1) / 2 # 1 $ 3 & b - 1;\n$out;\n$for i = 1..3:\n0 1\n$endf;\n"
+     "order: a, b;\nvectors:\n$for i = 1..1:\n$if i = 2:\n$set v = 01X;\n$set v = 'F';\n$set v = \"3\";\n"
+     "$comp v = 2 + 3 * 4;\n$comp v = !(a + 1) / 2 # 1 $ 3 & b - 1;\n$out;\n$for j = 1..3:\n0 1\n$endf;\n"
      "$while a, b = 'A':\n$endw;\n$if a = H:\n0 1\n$else:\n1 0\n$endif;\n$if q1, q0 >= \"2\":\n$endif;\n"
      "$do:\n$until a # 1;\n$repeat 3;\n$trace 2;\n$simoff;\n$simon;\n$preload;\n$msg \"x\";\n"
-     "$base: octal;\n$order: a;\n"},
-    {"macros", "order: a, b;\nvectors:\n$macro m(x, y);\n0 1\n$if x = H:\n$endif;\n$mend;\n$macro n();\n$mend;\n"
-               "$call m(1, 'A');\n$call m(a b, \"3\");\n$call n();\n$mend;\n"},
+     "$base: octal;\n$endif;\n$endf;\n$order: a;\n"},
+    {"macros", "order: a, b;\nvectors:\n$macro m(x, y);\n0 1\n$for i = 1..x:\n$endf;\n$mend;\n$macro n();\n$mend;\n"
+               "$call m(1, 'A');\n$call m(1 2, \"3\");\n$call n();\n"},
     {"exit ends the parse", "order: a;\nexit;\nnothing of this is read\n"},
     {"contexts stay balanced",
-     repeated("field @ = [a (b, c)];\n", 25) + "order: a;\n" + repeated("var @ = a;\nmsg a (b);\n", 25) +
-         "vectors:\n" + repeated("$if a = H:\n$endif;\n", 25)},
+     repeated("field @ = [a (b, c)];\n", 25) + "order: a;\n" + repeated("var v@ = @;\nmsg a (b);\n", 25) +
+         "vectors:\n" + repeated("$for i = 1..1:\n$if i = 1:\n$endif;\n$endf;\n", 25)},
     {"a file without a last newline", "order: a;\nmsg \"x\";"},
 };
 
@@ -99,9 +100,10 @@ const Failing failingSources[] = {
      {"   3: foo;", "        ^", "[0009sa] invalid syntax:  foo", ""}},
     {"preload takes nothing", "order: a;\nvectors:\n$preload a;\n0\n",
      {"   4: $preload a;", "               ^", "[0009sa] invalid syntax:  a", ""}},
-    {"a '$' statement ends its line", "order: a;\nvectors:\n$endw; 0\n$repeat x;\n0\n",
-     {"   4: $endw; 0", "             ^", "[0009sa] invalid syntax:  0", "", "   5: $repeat x;", "              ^",
-      "[0009sa] invalid syntax:  x", ""}},
+    {"a '$' statement ends its line",
+     "order: a;\nvectors:\n$for i = 1..1:\n$while i = 2:\n$endw; 0\n$endf;\n$repeat x;\n0\n",
+     {"   6: $endw; 0", "             ^", "[0009sa] invalid syntax:  0", "", "   8: $repeat x;",
+      "              ^", "[0009sa] invalid syntax:  x", ""}},
     {"a lone slash in the vectors section", "order: a;\nvectors:\n0 / 1\n",
      {"[0009sa] invalid syntax:  /"}},
     {"a line of more than 1024 characters", "order: a;\nmsg " + std::string(1100, 'a') + ";\n",
