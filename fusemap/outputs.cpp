@@ -15,6 +15,7 @@
 #include "messages.h"
 #include "oedreader.h"
 #include "pass.h"
+#include "pdif.h"
 #include "pof.h"
 #include "routing.h"
 
@@ -30,6 +31,7 @@ void outReset() {
     oedReset();
     docReset();
     plotReset();
+    pdifReset();
 }
 void outWriteFile(const std::string& name, const std::function<void(FILE*)>& write) {
     FILE* f = fileOpen(name, "wt");
@@ -60,7 +62,7 @@ void outEdif(SectionContext&, LibraryContext&) {}
 void outDocStatistics(SectionContext& sec, LibraryContext& lib) { docWriteStatistics(sec, lib); }
 void outBerkeleyPla(SectionContext& sec, LibraryContext& lib) { plaWriteBerkeley(sec, lib); }
 void outFitterPla(SectionContext& sec, LibraryContext& lib, int fpga) { fplaWrite(sec, lib, fpga); }
-void outPdif(SectionContext&, LibraryContext&) {}
+void outPdif(SectionContext& sec, LibraryContext& lib) { pdifWrite(sec, lib); }
 void outPromWordMap(SectionContext& sec, LibraryContext&) { notSupported(sec); }
 void outPof(SectionContext& sec, LibraryContext& lib) { pofWrite(sec, lib); }
 void outJedec(SectionContext& sec, LibraryContext& lib) { jedWriteSection(sec, lib); }
