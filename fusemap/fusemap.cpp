@@ -15,6 +15,7 @@
 #include "pinbind.h"
 #include "routing.h"
 #include "section.h"
+#include "xl78c800.h"
 
 namespace {
 
@@ -205,9 +206,8 @@ const CellRecord* companionCell(const DeviceRecord& d, const CellRecord& cell, i
     return nullptr;
 }
 
-// What this pass cannot program yet: the v5000 routing and the xl78c800's
-// term placement.
-bool unsupported(const SectionContext& sec) { return sec.family.xl78c800 || sec.family.v5000; }
+// What this pass cannot program yet: the v5000 routing.
+bool unsupported(const SectionContext& sec) { return sec.family.v5000; }
 
 constexpr uint8_t ckindPromDecoded = 255;
 
@@ -254,8 +254,19 @@ bool fuseBuild(SectionContext& sec, LibraryContext& lib) {
     }
     fuseInit(d, std::span<const SymbolEntry>(sec.entries.data(), size_t(symbolCount(sec))),
              jedHeaderText(sec.texts, 1), sec.isProm);
+    // The xl78c800's buried cells take their rows before any output's term
+    // looks for a free one.
+    std::vector<bool> programmed(sec.orTable.size(), false);
+    if (sec.family.xl78c800)
+        for (size_t k = 0; k < sec.orTable.size(); ++k)
+            if (xlBuriedEntry(lib, sec, sec.orTable[k])) {
+                fuseProgramEntry(lib, sec, sec.orTable[k]);
+                programmed[k] = true;
+            }
     if (sec.family.ep1800) pinCheckAllLocalFeedback(lib, sec);
-    for (const OrTermEntry& e : sec.orTable) {
+    for (size_t k = 0; k < sec.orTable.size(); ++k) {
+        if (programmed[k]) continue;
+        const OrTermEntry& e = sec.orTable[k];
         // A PROM-decoded output: its terms go to a clear PROM map, which is
         // then decoded into the output's fuses.
         const SymbolEntry* s = e.symbol >= 0 && e.symbol < symbolCount(sec) ? &sec.entries[size_t(e.symbol)] : nullptr;
@@ -291,6 +302,11 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
     c.orCols = pt->orcols;
     c.row = pt->ajnum;
     c.second = sec.isProm ? pt->ajnum : uint32_t(c.andCols + c.orCols) * uint32_t(x) + pt->ajnum;
+    if (sec.family.xl78c800) {
+        // an output row of column connections, none made yet
+        blowRange(pt->ajnum, c.andCols);
+        c.base = pt->ajnum;
+    }
     switch (g.arch) {
     case 0: c.width = c.andCols; break;
     case 1:
@@ -328,7 +344,10 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
             const uint16_t kind = f->dat(size_t(t))[0];
             if (!(kind & ptTermDeleted)) {
                 ++c.terms;
-                fuseProgramTerm(lib, sec, f->dat(size_t(t)), f->pol(size_t(t)), alternate, f->owner);
+                if (sec.family.xl78c800)
+                    xlProgramTerm(lib, sec, *f, t, alternate);
+                else
+                    fuseProgramTerm(lib, sec, f->dat(size_t(t)), f->pol(size_t(t)), alternate, f->owner);
                 fuseProgramOwners(lib, sec, f->var(size_t(t)));
                 c.row += uint32_t(c.width);
                 c.orPtr += uint32_t(c.orCols);
@@ -345,6 +364,48 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
         for (uint32_t r = entry.count; r < pt->ptmax; ++r, c.row += uint32_t(c.width))
             for (int i = 0; i < c.width; ++i) fuseSet(c.row + uint32_t(i), 1);
     }
+}
+
+const CellRecord* fuseCellAt(const DeviceRecord& d, int index) { return cellAt(d, index); }
+int fuseColumn(int col, int width) { return column(col, width); }
+
+const InputRecord* fuseLiteralInput(LibraryContext& lib, SectionContext& sec, int column, int alternate, int* invert) {
+    const DeviceRecord& d = lib.device;
+    const SymbolEntry& s = sec.entries[size_t(column)];
+    const CellRecord* cell = cellAt(d, s.lcell);
+    *invert = (s.flags & tfDpol) ? 1 : 0;
+    if (cell && cell->fbcp) *invert ^= 1;
+    if (s.lin < 0 || size_t(s.lin) >= d.inputs.size()) {
+        vcReportSymbol(1008, s);
+        return nullptr;
+    }
+    const InputRecord* in = &d.inputs[size_t(s.lin)];
+    if (alternate)
+        for (const InputRecord& r : d.inputs)
+            if (r.pin == in->pin) in = &r;
+    switch (in->ctype) {
+    case ctypePin:
+        if (cell && cell->fbcp) *invert ^= 1;
+        if (sec.family.max5) xpRelease(sec, in->pin);
+        break;
+    case ctypeInternal:
+        if (d.general.intpol == 1) *invert = 0;
+        break;
+    case '$':
+    case '"':
+    case '#':
+        if (cell) {
+            const int type = in->ctype == '$' ? 27 : in->ctype == '"' ? 1 : 28;
+            const CellRecord* other = companionCell(d, *cell, type);
+            if (other && other->fbcp) *invert ^= 1;
+        }
+        break;
+    case 0:
+        if (sec.family.max5 && in->itype == 7) xpRelease(sec, in->pin);
+        break;
+    default: break;
+    }
+    return in;
 }
 
 void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
@@ -381,40 +442,10 @@ void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* d
     const int nsym = symbolCount(sec);
     for (int i = 0; i < nsym; ++i) {
         if (!tfTestBit(dat, unsigned(i))) continue;
-        const SymbolEntry& s = sec.entries[size_t(i)];
-        const CellRecord* cell = cellAt(d, s.lcell);
-        int invert = (s.flags & tfDpol) ? 1 : 0;
-        if (cell && cell->fbcp) invert ^= 1;
-        if (s.lin < 0 || size_t(s.lin) >= d.inputs.size()) {
-            vcReportSymbol(1008, s);
-            continue;
-        }
-        const InputRecord* in = &d.inputs[size_t(s.lin)];
-        if (alternate)
-            for (const InputRecord& r : d.inputs)
-                if (r.pin == in->pin) in = &r;
-        switch (in->ctype) {
-        case ctypePin:
-            if (cell && cell->fbcp) invert ^= 1;
-            if (sec.family.max5) xpRelease(sec, in->pin);
-            break;
-        case ctypeInternal:
-            if (d.general.intpol == 1) invert = 0;
-            break;
-        case '$':
-        case '"':
-        case '#':
-            if (cell) {
-                const int type = in->ctype == '$' ? 27 : in->ctype == '"' ? 1 : 28;
-                const CellRecord* other = companionCell(d, *cell, type);
-                if (other && other->fbcp) invert ^= 1;
-            }
-            break;
-        case 0:
-            if (sec.family.max5 && in->itype == 7) xpRelease(sec, in->pin);
-            break;
-        default: break;
-        }
+        const CellRecord* cell = cellAt(d, sec.entries[size_t(i)].lcell);
+        int invert = 0;
+        const InputRecord* in = fuseLiteralInput(lib, sec, i, alternate, &invert);
+        if (!in) continue;
         // A PROM's input outside the row ends the term: it takes no row.
         if (sec.isProm && (in->tcol >= width || in->ccol >= width)) {
             c.row -= uint32_t(width);

@@ -23,6 +23,7 @@ struct FuseCursor {
     uint32_t row = 0;     // first fuse of the current row
     uint32_t second = 0;  // first fuse of the second array
     uint32_t orPtr = 0;   // OR column of the current term (arch 1 and 2)
+    uint32_t base = 0;    // xl78c800: first fuse of the output's column connections
     int terms = 0;        // terms counted
 };
 
@@ -80,5 +81,16 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
 void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
                      int owner);
 void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const uint16_t* var);
+// The cell of a symbol's index in the device's table, or null.
+const CellRecord* fuseCellAt(const DeviceRecord& device, int index);
+// A column of a row named by the device record; one outside the row is
+// fatal internal 1028.
+int fuseColumn(int col, int width);
+// The input record the literal of the column reads (with the alternate
+// switch, the last record on its pin) and in invert whether its sense is
+// turned on the way: the symbol's dpol, the feedback inversion of its cell
+// and of the companion cell its ctype names. Null when the symbol has no
+// input record (internal error 1008, counted).
+const InputRecord* fuseLiteralInput(LibraryContext& lib, SectionContext& sec, int column, int alternate, int* invert);
 void fuseCellConfig(LibraryContext& lib, SectionContext& sec, int owner);
 void fuseInputConfig(LibraryContext& lib, SectionContext& sec);

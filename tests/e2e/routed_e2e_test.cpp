@@ -42,4 +42,31 @@ TEST_F(RoutedCompile, Ep312OutputBorrowsFromItsNeighbour) {
     EXPECT_EQ(j.bits(1292, 68), std::string(68, '0'));
 }
 
+// On the xl78c800 the outputs' rows connect columns: y and z the buried row
+// of node 27 (column 44) that holds a & b & c once, k and !d their own
+// columns; node 25 keeps its row and builds a & !b in node 26's (column 42),
+// and w reads it back on column 40.
+TEST_F(RoutedCompile, Xl78c800OutputsShareABuriedRow) {
+    ASSERT_TRUE(compile("shared.pld", "j")) << testing::PrintToString(log);
+    EXPECT_EQ(log, std::vector<std::string>{});
+    const JedFuses j = jedReadFuses(readFile(dir / "shared.jed"));
+    ASSERT_EQ(j.fuses.size(), 904u);
+    EXPECT_EQ(j.checksum, j.computed);
+    auto connects = [](std::vector<int> columns) {
+        std::string r(56, '1');
+        for (int c : columns) r[size_t(c)] = '0';
+        return r;
+    };
+    const std::vector<std::pair<uint32_t, std::string>> rows = {
+        {0, connects({20, 44})},                                  // y
+        {56, connects({7, 44})},                                  // z
+        {112, connects({6, 40})},                                 // w
+        {448, connects({42})},                                    // t
+        {504, "1001" + std::string(52, '1')},                     // a & !b
+        {560, "101010" + std::string(50, '1')},                   // a & b & c
+        {616, std::string(56, '0')},                              // node 28: free
+    };
+    for (const auto& [first, bits] : rows) EXPECT_EQ(j.bits(first, 56), bits) << first;
+}
+
 }  // namespace

@@ -469,8 +469,6 @@ TEST_F(ProgramParts, BuildOncePerSectionAndWhatItCannotBuild) {
     } cases[] = {
         {"v5000 routing", [] { sec().family.v5000 = true; },
          {"[0025vc] feature not supported by this device: p22v10"}},
-        {"xl78c800 rows", [] { sec().family.xl78c800 = true; },
-         {"[0025vc] feature not supported by this device: p22v10"}},
         {"arch 9", [] { dev().general.arch = 9; }, {}},
         {"slot 8", [] { passSetArg(argModeFlag, const_cast<char*>("1")); }, {}},
     };
