@@ -18,26 +18,16 @@
 
 namespace {
 
-constexpr uint8_t useInput = 1;
-constexpr uint8_t useOutput = 2;
-
 const char* const labels[jedLabels] = {"Name", "Partno", "Revision", "Date",
                                        "Designer", "Company", "Assembly", "Location"};
 
 struct BerkeleyState {
-    std::vector<uint8_t> usage;  // per symbol: useInput, useOutput
+    std::vector<uint8_t> usage;  // per symbol: plaUseInput, plaUseOutput
     int inputs = 0, outputs = 0, rows = 0;
 };
 BerkeleyState pla;
 
 int kindOf(const SymbolEntry& e) { return e.type & 0x0f; }
-
-bool isWritten(const SymbolEntry& e) {
-    const int t = kindOf(e);
-    return e.name[0] != '.' && t != 1 && t != 3 && t != 11;
-}
-
-bool live(const FrameRecord& f, int row) { return (f.dat(size_t(row))[0] & ptTermDeleted) == 0; }
 
 bool anyOf(int t, std::initializer_list<int> kinds) {
     for (int k : kinds)
@@ -49,9 +39,9 @@ template <class Fn>
 void forEachLiveRow(const SectionContext& sec, Fn fn) {
     for (int s = 0; s < sec.nsym; ++s) {
         const FrameRecord* f = sec.frameOf(s);
-        if (!f || !isWritten(sec.entries[size_t(s)])) continue;
+        if (!f || !plaTakesPart(sec.entries[size_t(s)])) continue;
         for (int r = 0; r < f->count(); ++r)
-            if (live(*f, r)) fn(*f, r);
+            if (plaLiveRow(*f, r)) fn(*f, r);
     }
 }
 
@@ -61,19 +51,13 @@ void buildUsage(const SectionContext& sec) {
     } catch (const std::bad_alloc&) {
         errFatal(vcmsg::outOfMemory, "");
     }
-    forEachLiveRow(sec, [&](const FrameRecord& f, int r) {
-        ++pla.rows;
-        for (int c = 0; c < sec.nsym; ++c) {
-            const int t = kindOf(sec.entries[size_t(c)]);
-            if (t == 2 || (anyOf(t, {5, 6, 7, 9, 10, 12, 13}) && tfTestBit(f.dat(size_t(r)), unsigned(c))))
-                pla.usage[size_t(c)] |= useInput;
-            if (anyOf(t, {2, 5, 8, 9, 10}) && tfTestBit(f.var(size_t(r)), unsigned(c)))
-                pla.usage[size_t(c)] |= useOutput;
-        }
-    });
+    for (int s = 0; s < sec.nsym; ++s)
+        if (const FrameRecord* f = sec.frameOf(s); f && plaTakesPart(sec.entries[size_t(s)]))
+            plaMarkColumns(sec, *f, pla.usage);
+    forEachLiveRow(sec, [&](const FrameRecord&, int) { ++pla.rows; });
     for (uint8_t u : pla.usage) {
-        if (u & useInput) ++pla.inputs;
-        if (u & useOutput) ++pla.outputs;
+        if (u & plaUseInput) ++pla.inputs;
+        if (u & plaUseOutput) ++pla.outputs;
     }
 }
 
@@ -83,43 +67,18 @@ void writeNames(FILE* f, const SectionContext& sec, const DeviceRecord& d, uint8
     for (int s = 0; s < sec.nsym; ++s) {
         if (!(pla.usage[size_t(s)] & bit)) continue;
         if (n == 0)
-            std::fputs(bit == useInput ? "# Inputs  " : "# Outputs ", f);
+            std::fputs(bit == plaUseInput ? "# Inputs  " : "# Outputs ", f);
         else if (n % 4 == 0)
             std::fputs("\n#         ", f);
         ++n;
-        const SymbolEntry& e = sec.entries[size_t(s)];
-        if (bit == useInput && s <= tfColTrue) {
-            std::fprintf(f, "%d ", s);
-            continue;
-        }
-        bool inverted = false;
-        if (bit == useInput) {
-            inverted = (e.flags & tfDpol) != 0;
-        } else if (e.lcell >= 0 && size_t(e.lcell) < d.cells.size()) {
-            const int pol = d.cells[size_t(e.lcell)].pol;
-            inverted = pol == 1 || pol == 5 || pol == 6;
-        }
-        std::fprintf(f, "%s%s", inverted ? "!" : "", e.name);
-        if (e.ext[0]) std::fprintf(f, ".%s", e.ext);
-        std::fputs(" ", f);
+        std::fputs(plaColumnName(sec, d, s, bit).c_str(), f);
     }
     std::fputs("\n", f);
 }
 
 void writeRows(FILE* out, const SectionContext& sec) {
     forEachLiveRow(sec, [&](const FrameRecord& f, int r) {
-        const uint16_t* var = f.var(size_t(r));
-        const uint16_t* dat = f.dat(size_t(r));
-        const uint16_t* pol = f.pol(size_t(r));
-        std::string line;
-        for (int c = 0; c < sec.nsym; ++c)
-            if (pla.usage[size_t(c)] & useInput)
-                line += !tfTestBit(dat, unsigned(c)) ? '-' : tfTestBit(pol, unsigned(c)) ? '1' : '0';
-        line += ' ';
-        for (int c = 0; c < sec.nsym; ++c)
-            if (pla.usage[size_t(c)] & useOutput) line += tfTestBit(var, unsigned(c)) ? '1' : '~';
-        line += '\n';
-        std::fputs(line.c_str(), out);
+        std::fputs((plaRowText(sec, f, r, pla.usage) + "\n").c_str(), out);
     });
 }
 
@@ -132,14 +91,64 @@ void writeFile(FILE* f, const SectionContext& sec, const LibraryContext& lib) {
     for (int k = 0; k < jedLabels; ++k)
         std::fprintf(f, "# %-16s%s\n", labels[k], jedHeaderText(sec.texts, k).c_str());
     std::fputs("#\n", f);
-    writeNames(f, sec, d, useInput);
-    writeNames(f, sec, d, useOutput);
+    writeNames(f, sec, d, plaUseInput);
+    writeNames(f, sec, d, plaUseOutput);
     std::fprintf(f, ".i %d\n.o %d\n.p %d\n", pla.inputs, pla.outputs, pla.rows);
     writeRows(f, sec);
     std::fputs(".end\n", f);
 }
 
 }  // namespace
+
+bool plaTakesPart(const SymbolEntry& e) {
+    const int t = kindOf(e);
+    return e.name[0] != '.' && t != 1 && t != 3 && t != 11;
+}
+
+bool plaLiveRow(const FrameRecord& f, int row) { return (f.dat(size_t(row))[0] & ptTermDeleted) == 0; }
+
+void plaMarkColumns(const SectionContext& sec, const FrameRecord& f, std::vector<uint8_t>& usage) {
+    for (int r = 0; r < f.count(); ++r) {
+        if (!plaLiveRow(f, r)) continue;
+        for (int c = 0; c < sec.nsym; ++c) {
+            const int t = kindOf(sec.entries[size_t(c)]);
+            if (t == 2 || (anyOf(t, {5, 6, 7, 9, 10, 12, 13}) && tfTestBit(f.dat(size_t(r)), unsigned(c))))
+                usage[size_t(c)] |= plaUseInput;
+            if (anyOf(t, {2, 5, 8, 9, 10}) && tfTestBit(f.var(size_t(r)), unsigned(c)))
+                usage[size_t(c)] |= plaUseOutput;
+        }
+    }
+}
+
+std::string plaColumnName(const SectionContext& sec, const DeviceRecord& d, int column, uint8_t bit) {
+    const SymbolEntry& e = sec.entries[size_t(column)];
+    if (bit == plaUseInput && column <= tfColTrue) return std::to_string(column) + " ";
+    bool inverted = false;
+    if (bit == plaUseInput) {
+        inverted = (e.flags & tfDpol) != 0;
+    } else if (e.lcell >= 0 && size_t(e.lcell) < d.cells.size()) {
+        const int pol = d.cells[size_t(e.lcell)].pol;
+        inverted = pol == 1 || pol == 5 || pol == 6;
+    }
+    std::string name = inverted ? "!" : "";
+    name += e.name;
+    if (e.ext[0]) name += std::string(".") + e.ext;
+    return name + " ";
+}
+
+std::string plaRowText(const SectionContext& sec, const FrameRecord& f, int row, const std::vector<uint8_t>& usage) {
+    const uint16_t* var = f.var(size_t(row));
+    const uint16_t* dat = f.dat(size_t(row));
+    const uint16_t* pol = f.pol(size_t(row));
+    std::string line;
+    for (int c = 0; c < sec.nsym; ++c)
+        if (usage[size_t(c)] & plaUseInput)
+            line += !tfTestBit(dat, unsigned(c)) ? '-' : tfTestBit(pol, unsigned(c)) ? '1' : '0';
+    line += ' ';
+    for (int c = 0; c < sec.nsym; ++c)
+        if (usage[size_t(c)] & plaUseOutput) line += tfTestBit(var, unsigned(c)) ? '1' : '~';
+    return line;
+}
 
 void plaReset() { pla = BerkeleyState{}; }
 

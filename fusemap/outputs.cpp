@@ -5,6 +5,7 @@
 
 #include "absfile.h"
 #include "berkeleypla.h"
+#include "blif.h"
 #include "docfile.h"
 #include "errors.h"
 #include "files.h"
@@ -27,6 +28,7 @@ void notSupported(const SectionContext& sec) { errReport(vcmsg::notSupported, se
 void outReset() {
     absReset();
     plaReset();
+    blifReset();
     fplaReset();
     oedReset();
     docReset();
