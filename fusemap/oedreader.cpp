@@ -203,6 +203,14 @@ void copyDeclare(FILE* in, FILE* pla) {
 
 void oedReset() { oedState = OedState{}; }
 
+void oedStart() {
+    OedState& s = oedState;
+    s.tok = oed::end;
+    s.text.clear();
+    s.prevText.clear();
+    s.line = 0;
+}
+
 int oedNextToken(FILE* stream) {
     OedState& s = oedState;
     s.prevText = s.text;
@@ -275,10 +283,7 @@ FILE* fplaOpenOed() {
 
 void fplaCopyOed(FILE* in, FILE* pla, bool* deviceGiven) {
     OedState& s = oedState;
-    s.tok = oed::end;
-    s.text.clear();
-    s.prevText.clear();
-    s.line = 0;
+    oedStart();
     oedNextToken(in);
     while (s.tok != oed::end) {
         if (s.tok == oed::kwProperty)

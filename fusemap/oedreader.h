@@ -20,6 +20,8 @@ constexpr int kwEnd = 262, kwInstance = 259, kwInternalNet = 260, kwExternalNet 
 constexpr int dclMaxTable = 20;  // entities pass C reads from declare.def
 
 void oedReset();
+// Starts the token reader on a new stream: no token yet, empty texts, line 0.
+void oedStart();
 // The next token of the stream, also kept as the current one; the text of
 // the current token becomes the previous text first.
 int oedNextToken(FILE* stream);

@@ -19,6 +19,7 @@
 #include "pdif.h"
 #include "pof.h"
 #include "routing.h"
+#include "xnf.h"
 
 namespace {
 // A programming output this pass cannot write yet: error 25, no file.
@@ -29,6 +30,7 @@ void outReset() {
     absReset();
     plaReset();
     blifReset();
+    xnfReset();
     fplaReset();
     oedReset();
     docReset();

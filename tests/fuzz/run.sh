@@ -81,3 +81,13 @@ plawork="$out/pla-corpus"
 mkdir -p "$plawork"
 "$out/pla_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
   -print_final_stats=1 "$plawork" "$root/tests/fuzz/pla-corpus"
+
+# The XNF converter's readers of the tool directory's data files and the
+# declarations file, seeded with the files of its tests.
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Ishell -Iplatform -Ifusemap fusemap/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp \
+  platform/module.cpp platform/textfile.cpp tests/fuzz/xnf_fuzz.cpp -ldl -o "$out/xnf_fuzz"
+xnfwork="$out/xnf-corpus"
+mkdir -p "$xnfwork"
+"$out/xnf_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=8192 -print_final_stats=1 "$xnfwork" "$root/tests/fuzz/xnf-corpus"
