@@ -364,13 +364,15 @@ void readRule(FILE* in) {
     x.rules.push_back(std::move(r));
 }
 
+// Reads the file statement by statement; area names the memory a failed
+// allocation was for (fatal 11).
 template <class Fn>
-void readDataFile(const std::string& name, Fn statement) {
+void readDataFile(const std::string& name, const char* area, Fn statement) {
     FILE* in = openData(name);
     try {
         while (tok() != oed::end) statement(in);
     } catch (const std::bad_alloc&) {
-        errFatal(vcmsg::outOfMemory, "loading convert map");
+        errFatal(vcmsg::outOfMemory, area);
     }
     fileClose(in);
 }
@@ -822,11 +824,11 @@ std::string xnfPrimitiveName(int code) {
     return "";
 }
 
-void xnfReadBlocks(const std::string& device) { readDataFile(device + ".mac", readBlock); }
-void xnfReadMaps(const std::string& device) { readDataFile(device + ".map", readMap); }
+void xnfReadBlocks(const std::string& device) { readDataFile(device + ".mac", "creating user block", readBlock); }
+void xnfReadMaps(const std::string& device) { readDataFile(device + ".map", "loading convert map", readMap); }
 
 void xnfReadRules() {
-    readDataFile("vorn2xil.map", [](FILE* in) {
+    readDataFile("vorn2xil.map", "loading convert map", [](FILE* in) {
         if (tok() != ';') return readRule(in);
         for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) {
         }

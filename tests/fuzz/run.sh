@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (pass A's source reader and parser; the device
 # library reader; the term-frame reader; pass C on VC files; the simulator's
-# input reader) with clang's libFuzzer and runs each for a bounded time on
+# input reader; the XNF converter's data files) with clang's libFuzzer and runs each for a bounded time on
 # its seed corpus.
 #   tests/fuzz/run.sh [OUTDIR] [SECONDS]
 # OUTDIR defaults to build-fuzz; the device library is taken from
