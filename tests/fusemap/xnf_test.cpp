@@ -133,19 +133,21 @@ TEST_F(Xnf, PadOnPinZeroHasNoLocation) {
     EXPECT_TRUE(hasLine(text, "EXT,b,I,,LOC=P3,BLKNM=b")) << text;
 }
 
-// A buffer declared on a splits its net: the pad's buffer keeps the old net,
-// every load takes the new one. A parameter block gives the register its
-// INIT parameter, a repeated block (a ROM) is one instance of its own whose
-// pins join the signals' pins, with its INIT_TO bits. PROPERTY and other
-// DECLARE statements are passed over.
+// The declarations file as pass A writes it from the design's DECLARE and
+// PROPERTY statements. A buffer declared on a splits its net: the pad's
+// buffer keeps the old net, every load takes the new one. A parameter block
+// gives the register its INIT parameter, a repeated block (a ROM) is one
+// instance of its own whose pins join the signals' pins, with its INIT_TO
+// bits. PROPERTY and other DECLARE statements are passed over.
 TEST_F(Xnf, XilinxDeclarationsAreApplied) {
-    ASSERT_TRUE(compileSection(registered)) << testing::PrintToString(log);
-    writeFile(dir / "design.oed",
-              "PROPERTY  XILINX LOC = P12 ;\n"
-              "DECLARE XILINX BUFGS :  [ a ] ;\n"
-              "DECLARE CYPRESS NODE :  [ b ] ;\n"
-              "DECLARE XILINX INIT_TO_R :  [ q ] ;\n"
-              "DECLARE XILINX ROM4 :  [ a b ] INIT_TO (0 .. 3 : 1 , 7 : 1 );\n");
+    fs::copy_file(BUNDLED_DECLARE_DEF, dir / "declare.def");
+    std::string design = registered;
+    design += "PROPERTY XILINX { LOC = P12 ; };\n"
+              "DECLARE XILINX BUFGS [a];\n"
+              "DECLARE DARVEX GLOBAL_CLOCK clk;\n"
+              "DECLARE XILINX INIT_TO_R [q];\n"
+              "DECLARE XILINX ROM4 [a, b] = ( 0..3:1, 7:1 );\n";
+    ASSERT_TRUE(compileSection(design)) << testing::PrintToString(log);
     ASSERT_EQ(convert(), 0) << testing::PrintToString(messages());
     EXPECT_EQ(messages(), Lines{});
     const std::string text = xnfText();
