@@ -167,6 +167,26 @@ TEST_F(Xnf, XilinxDeclarationsAreApplied) {
     EXPECT_FALSE(r["ROM4_BLK1"].count("A2"));
 }
 
+// On a device named ga2000 a buffer declared on a signal whose map is named
+// M0 takes the place of the map's instance instead of splitting its net.
+TEST_F(Xnf, OnGa2000TheDeclaredBufferReplacesTheInstanceOfMapM0) {
+    ASSERT_TRUE(compileSection(registered)) << testing::PrintToString(log);
+    sec().part = "ga2000";
+    tool("ga2000.mac", data("ga22v10.mac"));
+    // The inputs' map MIN named M0.
+    for (const char* f : {"ga22v10.map", "vorn2xil.map"}) {
+        std::string text = data(f);
+        for (size_t p; (p = text.find("MIN")) != std::string::npos;) text.replace(p, 3, "M0");
+        tool(std::string(f) == "vorn2xil.map" ? f : "ga2000.map", text);
+    }
+    writeFile(dir / "design.oed", "DECLARE XILINX BUFGS :  [ clk ] ;\n");
+    ASSERT_EQ(convert(), 0) << testing::PrintToString(messages());
+    const std::string text = xnfText();
+    EXPECT_TRUE(hasLine(text, "SYMBOL,BUFGS,clk_1, LIBRARY VER=2.0.0")) << text;
+    EXPECT_EQ(text.find("SYMBOL,BUFGS,N"), std::string::npos) << text;
+    EXPECT_TRUE(hasLine(text, "SYMBOL,IBUF,a_1, LIBRARY VER=2.0.0")) << text;
+}
+
 TEST_F(Xnf, DataThatEndsOrCutsShortTheConversion) {
     const std::string tools = dir.string() + "/";
     std::string rules101;
@@ -177,6 +197,7 @@ TEST_F(Xnf, DataThatEndsOrCutsShortTheConversion) {
         std::string text;             // its new text; empty: the file is removed
         bool fatal;
         Lines messages;
+        const char* equations = "";  // added to the design
     } cases[] = {
         {"no user blocks", "ga22v10.mac", "", true, {"[0001vc] could not open:  " + tools + "ga22v10.mac"}},
         {"no convert maps", "ga22v10.map", "", true, {"[0001vc] could not open:  " + tools + "ga22v10.map"}},
@@ -189,6 +210,8 @@ TEST_F(Xnf, DataThatEndsOrCutsShortTheConversion) {
         {"no rule for an unread input", "vorn2xil.map", "", false,
          {"[0019vc] couldn't map Vorn symbol to XILINX symbol: clk"}},
         {"a map member of no instance", "ga22v10.map", "", false, {"[0018vc] couldn't find XILINX symbol: q_7"}},
+        {"a gated enable whose map has no pin for it", "ga22v10.map", "", true,
+         {"[0022vc] unsupported extension: oe"}, "y.oe = a & b;\n"},
     };
     std::string map = data("ga22v10.map"), rules = data("vorn2xil.map");
     cases[5].text = map;
@@ -196,9 +219,11 @@ TEST_F(Xnf, DataThatEndsOrCutsShortTheConversion) {
     cases[6].text = rules.substr(rules.find('\n', rules.find("S_I, S_NON, S_NON|S_NON")) + 1);
     cases[7].text = map;
     cases[7].text.replace(cases[7].text.find("0.2 1.0"), 7, "0.2 7.0");
+    cases[8].text = map;
+    cases[8].text.erase(cases[8].text.find("  1.1 oe ;\n"), 11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(compileSection(registered)) << testing::PrintToString(log);
+        ASSERT_TRUE(compileSection(registered + std::string(c.equations))) << testing::PrintToString(log);
         for (const char* f : {"ga22v10.mac", "ga22v10.map", "vorn2xil.map"}) tool(f, data(f));
         const fs::path file = std::string(c.file) == "oed" ? dir / "design.oed" : dir / c.file;
         if (c.text.empty())
