@@ -11,6 +11,8 @@
 
 #include "errors.h"
 #include "memnodes.h"
+#include "pair.h"
+#include "phase.h"
 
 namespace {
 
@@ -140,6 +142,9 @@ bool plaFinish(Pla* pla, int level, RecordList records) {
     for (TermFrame* r : records) any = any || recordLevel(r) == level;
     if (!any) return false;
     plaDeriveCovers(pla);
+    // Neither is ever set by the bridge.
+    if (pla->pairCount > 0) pairVariables(pla);
+    if (pla->phase) applyPhase(pla);
     return true;
 }
 

@@ -38,7 +38,8 @@ bool rowNext(std::string& text);
 // order, into the PLA's covers. False when no record has that level.
 bool plaBuild(Pla* pla, int level, RecordList records);
 // False when no record has the level; otherwise the derived cover of the
-// PLA's type is computed (R from F and D for type 3).
+// PLA's type is computed (R from F and D for type 3), then the PLA's
+// variable pairs and output phases applied when it has them.
 bool plaFinish(Pla* pla, int level, RecordList records);
 // A printed cube as the three vectors of a row (nvar columns): '0' a
 // complemented literal, '1' a true one, an output '1' an owner column. A row

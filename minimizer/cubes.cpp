@@ -86,11 +86,17 @@ void cubeReset() {
 }
 
 void cubeSetup(int numBinary, int outputSize) {
+    const int size[] = {outputSize}, sparse[] = {1};
+    const size_t mv = outputSize > 0 ? 1 : 0;
+    cubeSetupVars(numBinary, std::span<const int>(size, mv), std::span<const int>(sparse, mv));
+}
+
+void cubeSetupVars(int numBinary, std::span<const int> mvSize, std::span<const int> mvSparse) {
     CubeInfo& c = cubeInfo;
     c = CubeInfo{};
     coverResetFreeList();  // a new structure starts a new run: no record of an earlier one survives
     c.numBinary = numBinary < 0 ? 0 : numBinary;
-    c.numVars = c.numBinary + (outputSize > 0 ? 1 : 0);
+    c.numVars = c.numBinary + int(mvSize.size());
     c.partSize = intArray(c.numVars);
     c.firstPart = intArray(c.numVars);
     c.lastPart = intArray(c.numVars);
@@ -99,14 +105,17 @@ void cubeSetup(int numBinary, int outputSize) {
     c.sparse = intArray(c.numVars);
     int part = 0;
     for (int v = 0; v < c.numVars; ++v) {
-        int size = v < c.numBinary ? 2 : outputSize;
+        const size_t m = size_t(v - c.numBinary);
+        const int size = v < c.numBinary ? 2 : mvSize[m];
+        if (size < 1 || size > 32 * int(setCountMask)) errFatal(1006, "");
         c.partSize[v] = size;
         c.firstPart[v] = part;
         c.lastPart[v] = part + size - 1;
         c.firstWord[v] = (part >> 5) + 1;
         c.lastWord[v] = ((part + size - 1) >> 5) + 1;
-        c.sparse[v] = v < c.numBinary ? 0 : 1;
+        c.sparse[v] = v < c.numBinary ? 0 : m < mvSparse.size() ? mvSparse[m] : 1;
         part += size;
+        if (part > 32 * int(setCountMask)) errFatal(1006, "");
     }
     c.size = part;
     if (c.size <= 0 || setWords(c.size) - 1 > int(setCountMask)) errFatal(1006, "");

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 // A set: word 0 is the header (data word count, flags, 16-bit key), words
 // 1 .. n hold the parts; part i is bit (i & 31) of word (i >> 5) + 1.
@@ -68,6 +69,10 @@ void cubeReset();
 // The structure of numBinary binary inputs and one output variable of
 // outputSize parts (0: no output variable). No full cube: fatal 1006.
 void cubeSetup(int numBinary, int outputSize);
+// The structure of numBinary binary inputs followed by multiple-valued
+// variables of the given part counts and sparse marks (0 or 1), the output
+// variable last. A count below 1 or no full cube: fatal 1006.
+void cubeSetupVars(int numBinary, std::span<const int> mvSize, std::span<const int> mvSparse);
 // The output variable (the last one), -1 when there is none.
 int cubeOutputVar();
 

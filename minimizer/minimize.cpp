@@ -10,6 +10,7 @@
 #include "expand.h"
 #include "irredundant.h"
 #include "messages.h"
+#include "mincover.h"
 #include "minloop.h"
 #include "reduce.h"
 #include "sharp.h"
@@ -75,6 +76,8 @@ void minResetRun() {
     expandReset();
     reduceReset();
     irredundantReset();
+    minCoverReset();
+    minLoopReset();
 }
 
 void minimizeRun(std::span<TermFrame*> records, int level) {
@@ -115,6 +118,10 @@ CoverCost coverCost(const Cover* F) {
         cost.primes += testFlag(p, PRIME);
     }
     return cost;
+}
+
+bool costEqual(const CoverCost& a, const CoverCost& b) {
+    return a.cubes == b.cubes && a.inLits == b.inLits && a.outLits == b.outLits;
 }
 
 bool raiseLiterals(Pla* pla, const Cover* D) {
@@ -184,6 +191,8 @@ void minimize(Pla* pla, int level) {
     coverResetFreeList();
     // Every run: one expand per cube, essential cubes taken out of the loop,
     // no super gasp, the sparse step repeated, the heuristic minimum cover.
+    minLoopReset();
+    minCoverReset();
     switch (level) {
     case 0:
     case 1:

@@ -33,6 +33,8 @@ struct CoverCost {
     int primes = 0;
 };
 CoverCost coverCost(const Cover* F);
+// The same cubes, input literals and output literals (PRIME counts aside).
+bool costEqual(const CoverCost& a, const CoverCost& b);
 
 // Minimizes the PLA's F at the level: 0 and 1 nothing, 2 all primes and an
 // irredundant cover, 3 literal raising and output lowering, 4 the loop of

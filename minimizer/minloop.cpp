@@ -30,12 +30,42 @@ Cover* firstPass(Cover* F, Cover** Dw, Cover* R, Cover** E) {
     F = coverRemoveContained(unravel(F, cubeOutputVar()));
     F = expand(F, R, false, false);
     F = irredundant(F, *Dw);
-    // Pass M's PLA has exactly one multiple-valued variable, the outputs.
-    *E = essential(F, *Dw);
+    // Only with the outputs as the one multiple-valued variable (always so
+    // unless inputs were paired).
+    if (cubeInfo.numVars - cubeInfo.numBinary == 1)
+        *E = essential(F, *Dw);
+    else
+        *E = coverNew(0, cubeInfo.size);
     return F;
 }
 
+// The cubes of G that hold a point: a cube with an empty variable lies in
+// every prime, so it would bring every prime of the function.
+Cover* withPoints(const Cover* G) {
+    Cover* A = coverNew(G->count, G->sfSize);
+    for (int i = 0; i < G->count; ++i) {
+        CubeC c = coverCube(G, i);
+        bool empty = false;
+        for (int v = 0; v < cubeInfo.numVars && !empty; ++v) empty = varIsEmpty(c, v);
+        if (!empty) A = coverAddCube(A, c);
+    }
+    return A;
+}
+
 }  // namespace
+
+LoopSettings loopSettings;
+
+void minLoopReset() { loopSettings = LoopSettings{}; }
+
+Cover* superGasp(Cover* F, const Cover* D, Cover* R) {
+    Cover* G = reduceGasp(F, D);
+    Cover* seeds = withPoints(G);
+    coverFree(G);
+    Cover* primes = coverRemoveDuplicates(allPrimesOfCubes(seeds, R));
+    coverFree(seeds);
+    return irredGasp(F, D, primes);
+}
 
 Cover* reduceGasp(const Cover* F, const Cover* D) {
     CubeList* FD = cubeListOf(F, D);
@@ -79,6 +109,7 @@ Cover* espressoLoop(Cover* F, const Cover* D, Cover* R) {
         }
         Cover* G = coverRemoveDuplicates(expand(reduceGasp(F, Dw), R, true, false));
         F = irredGasp(F, Dw, G);
+        if (loopSettings.superGasp) F = superGasp(F, Dw, R);
         if (!better(curCost, refCost)) break;
         curCost = refCost;
     }

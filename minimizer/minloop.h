@@ -5,6 +5,16 @@
 
 #include "cubes.h"
 
+// The switches of the loop, set for every run by minLoopReset and turned on
+// by no level.
+struct LoopSettings {
+    // After the last gasp: every prime containing a reduced cube joins F
+    // before another IRREDUNDANT.
+    bool superGasp = false;
+};
+extern LoopSettings loopSettings;
+void minLoopReset();
+
 // F improved against the don't-cares D and the off-set R. F is consumed;
 // D and R stay.
 Cover* espressoLoop(Cover* F, const Cover* D, Cover* R);
@@ -19,3 +29,7 @@ Cover* reduceGasp(const Cover* F, const Cover* D);
 // IRREDUNDANT of F followed by G when G has cubes; F unchanged otherwise.
 // F and G are consumed.
 Cover* irredGasp(Cover* F, const Cover* D, Cover* G);
+// The super gasp: every prime (against R) that contains a cube of
+// reduceGasp (F, D) that holds a point, without duplicates, offered to
+// irredGasp. F is consumed.
+Cover* superGasp(Cover* F, const Cover* D, Cover* R);

@@ -3,11 +3,26 @@
 // the derivation of the cover that the PLA's type leaves open.
 #include "pla.h"
 
+#include <cstring>
+
 #include "complement.h"
 #include "errors.h"
 #include "memnodes.h"
 
 namespace {
+
+// Three texts of up to two characters a part (a part and a blank per
+// variable of one part), for the longest structure of 32 * 1023 parts.
+constexpr size_t cubeTextSize = 2 * 32 * 1023 + 2;
+char cubeTexts[3][cubeTextSize];
+
+const char* printInto(char* buffer, CubeC c) {
+    const std::string s = cubePrint(c);
+    const size_t n = s.size() < cubeTextSize ? s.size() : cubeTextSize - 1;
+    std::memcpy(buffer, s.data(), n);
+    buffer[n] = '\0';
+    return buffer;
+}
 
 // The next character that takes a position: blanks, tabs and '|' are skipped.
 char nextChar(const char*& p) {
@@ -113,6 +128,10 @@ std::string cubePrint(CubeC c, const char* pair) {
     }
     return s;
 }
+
+const char* cubePrint1(CubeC c) { return printInto(cubeTexts[0], c); }
+const char* cubePrint2(CubeC c) { return printInto(cubeTexts[1], c); }
+const char* cubePrint3(CubeC c) { return printInto(cubeTexts[2], c); }
 
 void plaDeriveCovers(Pla* pla) {
     CubeInfo& ci = cubeInfo;

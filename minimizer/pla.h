@@ -18,8 +18,12 @@ struct Pla {
     Cover* R = nullptr;
     char name[8] = "temp";
     int plaType = plaTypeF | plaTypeD;
-    Cube phase = nullptr;   // output phases: never set in pass M
-    int pairCount = 0;      // variable pairs: never set in pass M
+    // Output phases, one part per output: clear realises the output in
+    // complemented form. Set only by the phase assignment, which no level runs.
+    Cube phase = nullptr;
+    // Binary inputs (numbered from 1) joined pairwise into four-valued
+    // variables: never set in pass M.
+    int pairCount = 0;
     int* pairA = nullptr;
     int* pairB = nullptr;
 };
@@ -39,6 +43,12 @@ void rowParse(Pla* pla, const char* text);
 // output part the first character of pair when the part is clear, else the
 // second ("01" for F; "~1", "~2", "~0" print F, D or R rows on their own).
 std::string cubePrint(CubeC c, const char* pair = "01");
+// cubePrint with "01" into one of three fixed buffers, one per printer, so
+// that one message can show three cubes; a buffer holds the longest cube of
+// any structure. Each text lasts until its own printer runs again.
+const char* cubePrint1(CubeC c);
+const char* cubePrint2(CubeC c);
+const char* cubePrint3(CubeC c);
 
 // After the rows are read: part sizes positive, F must exist (fatal 1007),
 // and the cover that plaType leaves open is derived: R for types 1 and 3, D

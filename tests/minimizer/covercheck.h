@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mintest.h"
+#include "plafile.h"
 #include "truth.h"
 
 // One random cube: each input '-' with the given share, else '0' or '1';
@@ -56,4 +57,29 @@ inline bool tableFull(const TruthTable& t) {
         for (int j = 0; j < t.outputs; ++j)
             if (!t.on(m, j)) return false;
     return true;
+}
+
+// A random PLA text of type fd: inputs '0', '1' or (half of them) '-'; every
+// dcEvery-th row has '-' outputs (D), the others '1' outputs (F); each row
+// has at least one output on.
+inline std::string randomPla(std::mt19937& random, int inputs, int outputs, int rows, int dcEvery = 5) {
+    std::string s = ".i " + std::to_string(inputs) + "\n.o " + std::to_string(outputs) + "\n";
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < inputs; ++k) s += "01--"[random() % 4];
+        s += ' ';
+        const char on = r % dcEvery == dcEvery - 1 ? '-' : '1';
+        std::string out;
+        for (int j = 0; j < outputs; ++j) out += random() % 2 ? on : '0';
+        if (out.find(on) == std::string::npos) out[0] = on;
+        s += out + "\n";
+    }
+    return s + ".e\n";
+}
+
+// The PLA of a text, finished (the open cover derived); a failure fails the test.
+inline Pla* readPla(const std::string& text) {
+    std::string error;
+    Pla* pla = plaReadText(text, true, &error);
+    EXPECT_NE(pla, nullptr) << error;
+    return pla;
 }

@@ -4,38 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "covercheck.h"
+#include "primecheck.h"
 #include "minimize.h"
 #include "minloop.h"
 #include "plafile.h"
 #include "verify.h"
 
-namespace {
-
-// A random PLA text of type fd: rows with '1' outputs go to F, '-' to D.
-std::string randomPla(std::mt19937& random, int inputs, int outputs, int rows) {
-    std::string s = ".i " + std::to_string(inputs) + "\n.o " + std::to_string(outputs) + "\n";
-    for (int r = 0; r < rows; ++r) {
-        for (int k = 0; k < inputs; ++k) s += "01--"[random() % 4];
-        s += ' ';
-        const bool dc = r % 5 == 4;
-        std::string out;
-        for (int j = 0; j < outputs; ++j) out += random() % 2 ? (dc ? '-' : '1') : '0';
-        if (out.find_first_not_of('0') == std::string::npos) out[0] = dc ? '-' : '1';
-        s += out + "\n";
-    }
-    return s + ".e\n";
-}
-
-Pla* read(const std::string& text) {
-    std::string error;
-    Pla* pla = plaReadText(text, true, &error);
-    EXPECT_NE(pla, nullptr) << error;
-    return pla;
-}
-
-}  // namespace
 
 class LevelTest : public MinTest, public ::testing::WithParamInterface<int> {};
 
@@ -47,7 +24,7 @@ TEST_P(LevelTest, RandomCoversKeepTheirFunction) {
         sweep();
         const std::string text = randomPla(random, inputs, outputs, 3 + int(random() % 14));
         SCOPED_TRACE(text);
-        Pla* pla = read(text);
+        Pla* pla = readPla(text);
         Cover* Fold = coverSave(pla->F);
         minimize(pla, level);
         ASSERT_TRUE(tableImplies(coverTable(Fold), coverTable(pla->F, pla->D)));
@@ -65,28 +42,28 @@ using MinimizeTest = MinTest;
 
 TEST_F(MinimizeTest, EdgeCasesOfTheLevels) {
     // Always true: one cube, every input free.
-    Pla* pla = read(".i 2\n.o 1\n0- 1\n1- 1\n.e\n");
+    Pla* pla = readPla(".i 2\n.o 1\n0- 1\n1- 1\n.e\n");
     minimize(pla, 2);
     EXPECT_EQ(coverText(pla->F), "-- 1\n");
     // One term: nothing to raise.
     sweep();
-    pla = read(".i 3\n.o 1\n01- 1\n.e\n");
+    pla = readPla(".i 3\n.o 1\n01- 1\n.e\n");
     minimize(pla, 3);
     EXPECT_EQ(coverText(pla->F), "01- 1\n");
     // Level 3 raises what F and D allow and drops what becomes covered.
     sweep();
-    pla = read(".i 3\n.o 1\n011 1\n010 1\n00- -\n.e\n");
+    pla = readPla(".i 3\n.o 1\n011 1\n010 1\n00- -\n.e\n");
     minimize(pla, 3);
     EXPECT_EQ(coverText(pla->F), "0-- 1\n");
     // An empty on-set stays empty at every level; 0 and 1 change nothing.
     for (int level : {0, 1, 2, 3, 4}) {
         sweep();
-        pla = read(".i 2\n.o 1\n01 -\n.e\n");
+        pla = readPla(".i 2\n.o 1\n01 -\n.e\n");
         minimize(pla, level);
         EXPECT_EQ(pla->F->count, 0) << level;
     }
     sweep();
-    pla = read(".i 2\n.o 1\n01 1\n.e\n");
+    pla = readPla(".i 2\n.o 1\n01 1\n.e\n");
     std::string out = fatalOutput([&] { minimize(pla, 5); });
     EXPECT_NE(out.find("[1021vm] program error:  unknown minimization level\n"), std::string::npos) << out;
 }
@@ -100,10 +77,19 @@ TEST_F(MinimizeTest, CostCountsLiteralsAndPrimes) {
     EXPECT_EQ(c.inLits, 4);
     EXPECT_EQ(c.outLits, 4);
     EXPECT_EQ(c.primes, 1);
+    // Equal costs: cubes and both literal counts; the primes do not count.
+    struct Case {
+        CoverCost other;
+        bool equal;
+    } cases[] = {
+        {{3, 4, 4, 0}, true}, {{2, 4, 4, 1}, false}, {{3, 5, 4, 1}, false}, {{3, 4, 3, 1}, false},
+        {{3, 3, 5, 1}, false},  // the same literal sum
+    };
+    for (const Case& k : cases) EXPECT_EQ(costEqual(c, k.other), k.equal) << k.other.cubes << k.other.inLits;
 }
 
 TEST_F(MinimizeTest, VerificationAndConsistency) {
-    Pla* pla = read(".i 3\n.o 1\n01- 1\n1-1 1\n000 -\n.e\n");
+    Pla* pla = readPla(".i 3\n.o 1\n01- 1\n1-1 1\n000 -\n.e\n");
     // Inside F and D both ways: no report.
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(verify(coverOf({{"01-", "1"}, {"1-1", "1"}, {"000", "1"}}), pla->F, pla->D));
@@ -130,7 +116,7 @@ TEST_F(MinimizeTest, VerificationAndConsistency) {
 TEST_F(MinimizeTest, ACorruptedResultEndsThePassWith1009) {
     for (int level : {3, 4}) {
         sweep();
-        Pla* pla = read(".i 3\n.o 1\n01- 1\n1-1 1\n.e\n");
+        Pla* pla = readPla(".i 3\n.o 1\n01- 1\n1-1 1\n.e\n");
         minTestCorrupt = [](Pla* p) { p->F = coverAddCube(p->F, cubeOf("000", "1")); };
         const std::string out = fatalOutput([&] { minimize(pla, level); });
         minTestCorrupt = nullptr;
@@ -159,4 +145,40 @@ TEST_F(MinimizeTest, BothLoopsKeepTheFunctionOfSmallBenchFiles) {
             ASSERT_TRUE(tableImplies(coverTable(pla->F), coverTable(Fold, pla->D)));
         }
     }
+}
+
+TEST_F(MinimizeTest, TheSuperGaspKeepsTheFunctionAndAddsOnlyPrimes) {
+    std::mt19937 random(4109);
+    for (int round = 0; round < 40; ++round) {
+        const int inputs = 3 + round % 6, outputs = 1 + round % 3;
+        sweep();
+        minResetRun();
+        const std::string text = randomPla(random, inputs, outputs, 4 + int(random() % 12));
+        SCOPED_TRACE(text);
+        Pla* pla = readPla(text);
+        Cover* Fold = coverSave(pla->F);
+        const TruthTable care = coverTable(Fold, pla->D);
+        // The loop with the step switched on.
+        loopSettings.superGasp = true;
+        Cover* F = espressoLoop(coverSave(pla->F), pla->D, pla->R);
+        minLoopReset();
+        ASSERT_TRUE(tableImplies(coverTable(Fold), coverTable(F, pla->D)));
+        ASSERT_TRUE(tableImplies(coverTable(F), care));
+        // The step alone on the cover as read: what it brings in is prime.
+        std::set<std::string> before;
+        for (int i = 0; i < Fold->count; ++i) before.insert(cubeText(coverCube(Fold, i)));
+        Cover* S = superGasp(coverSave(Fold), pla->D, pla->R);
+        ASSERT_TRUE(tableImplies(coverTable(Fold), coverTable(S, pla->D)));
+        for (int i = 0; i < S->count; ++i) {
+            const std::string row = cubeText(coverCube(S, i));
+            if (!before.count(row)) EXPECT_TRUE(rowPrime(care, row)) << row;
+        }
+        ASSERT_EQ(errCount(), 0);
+    }
+    // Every run starts with the switch off.
+    loopSettings.superGasp = true;
+    sweep();
+    Pla* pla = readPla(".i 2\n.o 1\n01 1\n.e\n");
+    minimize(pla, 4);
+    EXPECT_FALSE(loopSettings.superGasp);
 }

@@ -131,6 +131,8 @@ TEST_F(PassFrame, MessageFormsPerPass) {
         {"B", "n:4;w:2:y", "q", "x.pld(4) : Warning [0002vb] : second message  y"},
         {"B", "s:1:name. blank", "", "[0001vb] first message name"},
         {"M", "n:9;e:1:z", "", "[0001vm] line(9), first message z"},
+        {"M", "w:2:y", "", "[0002vm] Please note: second message y"},
+        {"M", "n:4;w:2:y", "q", "x.pld(4) : Warning [0002vm] :second message y"},
         {"C", "n:9;w:2:z", "", "[0002vc] line(9), Please note: second message z"},
         {"S", "s:1:ab.cd", "", "[0001sa] first message abcd"},
     };
