@@ -18,6 +18,7 @@
 #include "paths.h"
 #include "pinbind.h"
 #include "routing.h"
+#include "v5000.h"
 #include "vcread.h"
 
 PassCOptions vcOptions;
@@ -220,6 +221,7 @@ int drvSection() {
 
     sec.family = drvFamilies(sec.part);
     rtSelect(sec.family);
+    v5kRestore();
     if (sec.family.max5) sec.maxExpanders = 2 * g.nffs;
 
     pinBuildMap(sec, lib);
@@ -311,6 +313,7 @@ void passReset() {
     outReset();
     xpReset();
     rtReset();
+    v5kReset();
 }
 
 int passMain(int argc, char** argv) {

@@ -16,6 +16,7 @@
 #include "routing.h"
 #include "section.h"
 #include "xl78c800.h"
+#include "v5000.h"
 
 namespace {
 
@@ -206,8 +207,6 @@ const CellRecord* companionCell(const DeviceRecord& d, const CellRecord& cell, i
     return nullptr;
 }
 
-// What this pass cannot program yet: the v5000 routing.
-bool unsupported(const SectionContext& sec) { return sec.family.v5000; }
 
 constexpr uint8_t ckindPromDecoded = 255;
 
@@ -248,10 +247,6 @@ bool fuseBuild(SectionContext& sec, LibraryContext& lib) {
     if (sec.fuseMapBuilt) return fuse.built;
     sec.fuseMapBuilt = true;
     fuse.built = false;
-    if (unsupported(sec)) {
-        errReport(vcmsg::notSupported, sec.part.c_str());
-        return false;
-    }
     fuseInit(d, std::span<const SymbolEntry>(sec.entries.data(), size_t(symbolCount(sec))),
              jedHeaderText(sec.texts, 1), sec.isProm);
     // The xl78c800's buried cells take their rows before any output's term
@@ -264,6 +259,7 @@ bool fuseBuild(SectionContext& sec, LibraryContext& lib) {
                 programmed[k] = true;
             }
     if (sec.family.ep1800) pinCheckAllLocalFeedback(lib, sec);
+    if (sec.family.v5000) v5kRoute(lib, sec);
     for (size_t k = 0; k < sec.orTable.size(); ++k) {
         if (programmed[k]) continue;
         const OrTermEntry& e = sec.orTable[k];
@@ -276,7 +272,7 @@ bool fuseBuild(SectionContext& sec, LibraryContext& lib) {
             fuse.prom.assign(fuse.prom.size(), '0');
             fuse.promMode = true;
         }
-        if (s && s->lptcell >= 0 && e.count >= 1) fuseProgramEntry(lib, sec, e);
+        if (!sec.family.v5000 && s && s->lptcell >= 0 && e.count >= 1) fuseProgramEntry(lib, sec, e);
         if (decode) {
             promDecode(pt->ofuse);
             fuse.promMode = false;

@@ -72,10 +72,10 @@ struct FrameRecord;
 struct OrTermEntry;
 
 // Builds the map once per section (never on arch 8 or 9): the initial map,
-// every chain of the OR-term table in cell-id order, the input
-// configuration bits, the v2500b steering and fuse.tmp. False when no map
-// can be built for the section: a device whose family this pass cannot
-// program yet (error 25 with the device name), or slot 8 "1".
+// the xl78c800's buried chains, the v5000 routing, every other chain of
+// the OR-term table in cell-id order, the input configuration bits, the
+// v2500b steering and fuse.tmp. False when no map is built for the
+// section: arch 8 or 9, or slot 8 "1".
 bool fuseBuild(SectionContext& sec, LibraryContext& lib);
 void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntry& entry);
 void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
@@ -94,3 +94,4 @@ int fuseColumn(int col, int width);
 const InputRecord* fuseLiteralInput(LibraryContext& lib, SectionContext& sec, int column, int alternate, int* invert);
 void fuseCellConfig(LibraryContext& lib, SectionContext& sec, int owner);
 void fuseInputConfig(LibraryContext& lib, SectionContext& sec);
+

@@ -23,6 +23,7 @@ constexpr int diskRead = 12;
 constexpr int conflictingUse = 13;
 constexpr int localFeedback = 15;
 constexpr int expanderTerms = 16;
+constexpr int globalInLocal = 17;
 constexpr int notSupported = 25;
 }  // namespace vcmsg
 

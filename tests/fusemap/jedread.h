@@ -26,8 +26,9 @@ inline JedFuses jedReadFuses(const std::string& jed) {
     if (qf == std::string::npos) return out;
     out.fuses.assign(std::stoul(jed.substr(qf + 3)), 0);
     for (size_t p = jed.find("*L"); p != std::string::npos; p = jed.find("*L", p + 2)) {
-        size_t n = std::stoul(jed.substr(p + 2, 5));
-        for (size_t k = p + 8; k < jed.size() && (jed[k] == '0' || jed[k] == '1') && n < out.fuses.size(); ++k)
+        size_t end = 0;  // five digits, more on a map of 100000 fuses or more
+        size_t n = std::stoul(jed.substr(p + 2, 8), &end);
+        for (size_t k = p + 3 + end; k < jed.size() && (jed[k] == '0' || jed[k] == '1') && n < out.fuses.size(); ++k)
             out.fuses[n++] = jed[k] - '0';
     }
     for (size_t n = 0; n < out.fuses.size(); ++n) out.computed += unsigned(out.fuses[n]) << (n & 7);

@@ -467,8 +467,6 @@ TEST_F(ProgramParts, BuildOncePerSectionAndWhatItCannotBuild) {
         void (*setup)();
         std::vector<std::string> messages;
     } cases[] = {
-        {"v5000 routing", [] { sec().family.v5000 = true; },
-         {"[0025vc] feature not supported by this device: p22v10"}},
         {"arch 9", [] { dev().general.arch = 9; }, {}},
         {"slot 8", [] { passSetArg(argModeFlag, const_cast<char*>("1")); }, {}},
     };
