@@ -7,6 +7,7 @@
 #include "berkeleypla.h"
 #include "blif.h"
 #include "docfile.h"
+#include "edif.h"
 #include "errors.h"
 #include "files.h"
 #include "fitterpla.h"
@@ -36,6 +37,7 @@ void outReset() {
     docReset();
     plotReset();
     pdifReset();
+    edifReset();
 }
 void outWriteFile(const std::string& name, const std::function<void(FILE*)>& write) {
     FILE* f = fileOpen(name, "wt");
@@ -62,7 +64,7 @@ void outOpenAbs(SectionContext& sec, LibraryContext&) { absCreate(sec); }
 void outRouteEp3xx(SectionContext& sec, LibraryContext& lib) { rtEp3xxSetup(sec, lib); }
 void outDocSymbols(SectionContext& sec, LibraryContext& lib) { docWriteSection(sec, lib); }
 void outPalasm(SectionContext&, LibraryContext&) {}
-void outEdif(SectionContext&, LibraryContext&) {}
+void outEdif(SectionContext& sec, LibraryContext& lib) { edifWrite(sec, lib); }
 void outDocStatistics(SectionContext& sec, LibraryContext& lib) { docWriteStatistics(sec, lib); }
 void outBerkeleyPla(SectionContext& sec, LibraryContext& lib) { plaWriteBerkeley(sec, lib); }
 void outFitterPla(SectionContext& sec, LibraryContext& lib, int fpga) { fplaWrite(sec, lib, fpga); }

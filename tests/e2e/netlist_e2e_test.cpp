@@ -1,10 +1,16 @@
-// The schematic symbol (option p) of designs compiled by passes A, B, M and
-// C on the bundled parts and the device-independent target: the whole file
-// (its date and the source's directory masked) as expected, written in text
-// mode, with balanced braces and brackets.
+// The schematic symbol (option p) and the netlist (option t) of designs
+// compiled by passes A, B, M and C on the bundled parts and the
+// device-independent target: the whole file (its date and the source's
+// directory masked) as expected, written in text mode; the symbol's braces
+// and brackets balance, the netlist reads as S-expressions whose references
+// name its instances and the library's cells, with as many gates and nets
+// as the outputs' terms give.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "compile_fixture.h"
 
@@ -44,15 +50,76 @@ bool balanced(const std::string& text, const std::string& open, const std::strin
     return stack.empty() && !quoted;
 }
 
+// A netlist read as S-expressions: lists of atoms and quoted strings.
+struct Sexp {
+    std::string atom;  // empty for a list
+    std::vector<Sexp> items;
+};
+
+// The whole text as one list of its top-level expressions; false when a
+// parenthesis or a quote is left open or closes nothing.
+bool readSexp(const std::string& text, Sexp* out) {
+    std::vector<Sexp> stack(1);
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '(') {
+            stack.emplace_back();
+            ++i;
+        } else if (c == ')') {
+            if (stack.size() < 2) return false;
+            Sexp done = std::move(stack.back());
+            stack.pop_back();
+            stack.back().items.push_back(std::move(done));
+            ++i;
+        } else if (c == '"') {
+            const size_t end = text.find('"', i + 1);
+            if (end == std::string::npos) return false;
+            stack.back().items.push_back(Sexp{text.substr(i, end + 1 - i), {}});
+            i = end + 1;
+        } else {
+            size_t end = i;
+            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '(' &&
+                   text[end] != ')' && text[end] != '"')
+                ++end;
+            stack.back().items.push_back(Sexp{text.substr(i, end - i), {}});
+            i = end;
+        }
+    }
+    if (stack.size() != 1) return false;
+    *out = std::move(stack[0]);
+    return true;
+}
+
+// The second atom of every list headed by the keyword, in file order.
+void named(const Sexp& e, const std::string& keyword, std::vector<std::string>& out) {
+    if (e.items.size() >= 2 && e.items[0].atom == keyword) out.push_back(e.items[1].atom);
+    for (const Sexp& item : e.items) named(item, keyword, out);
+}
+
+int countMatching(const std::vector<std::string>& names, const char* pattern) {
+    const std::regex re(pattern);
+    return int(std::count_if(names.begin(), names.end(), [&](const std::string& n) { return std::regex_match(n, re); }));
+}
+
 class NetlistCompile : public Compile {
 protected:
     // The output file after a compile, its date line and directory masked.
     std::string output(const std::string& name) {
         std::string text = fromTextMode(readFile(dir / name));
         text = std::regex_replace(text, std::regex(R"(\{DBtime "[^"]*"\})"), "{DBtime \"<date>\"}");
+        text = std::regex_replace(text, std::regex(R"(\(TimeStamp [^)]*\))"), "(TimeStamp <date>)");
         const std::string where = upper((dir / "").string());
         for (size_t at; (at = text.find(where)) != std::string::npos;) text.replace(at, where.size(), "<DIR>/");
         return text;
+    }
+    // The design compiled with the options, and the file it gave.
+    std::string compiled(const char* design, const char* options, const std::string& name) {
+        log.clear();
+        fs::remove(dir / name);
+        EXPECT_TRUE(compile(design, options)) << testing::PrintToString(log);
+        return output(name);
     }
     // Compares with expected/<name>; VORN_WRITE_EXPECTED=1 writes it instead.
     void expectFile(const std::string& got, const std::string& expected) const {
@@ -84,10 +151,7 @@ TEST_F(NetlistCompile, SchematicSymbolOfEachDesign) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        log.clear();
-        fs::remove(dir / "design.pdf");
-        ASSERT_TRUE(compile(c.design, "p")) << testing::PrintToString(log);
-        const std::string pdf = output("design.pdf");
+        const std::string pdf = compiled(c.design, "p", "design.pdf");
         EXPECT_TRUE(balanced(pdf, "{[", "}]")) << pdf;
         expectFile(pdf, c.expected);
     }
@@ -95,12 +159,61 @@ TEST_F(NetlistCompile, SchematicSymbolOfEachDesign) {
 
 // Each section rewrites the file: the second design block's symbol stays.
 TEST_F(NetlistCompile, SchematicSymbolOfTheLastSection) {
-    ASSERT_TRUE(compile("twoblocks.pld", "p")) << testing::PrintToString(log);
-    const std::string pdf = output("design.pdf");
+    const std::string pdf = compiled("twoblocks.pld", "p", "design.pdf");
     EXPECT_EQ(pdf.find("{COMPONENT"), pdf.rfind("{COMPONENT")) << pdf;
     EXPECT_NE(pdf.find("{T \"P22V10\""), std::string::npos) << pdf;
     EXPECT_NE(pdf.find("{P Z {Pt \"I/O\"}"), std::string::npos) << pdf;
     EXPECT_EQ(pdf.find("{N Y'"), std::string::npos) << pdf;
+}
+
+TEST_F(NetlistCompile, NetlistOfEachDesign) {
+    struct Case {
+        const char* design;
+        const char* expected;
+        int orGates, andGates;  // the outputs of more than one term and their terms
+        const char* what;
+    } cases[] = {
+        // q0.d of 2 terms, q1.d of 3; carry and the enables single terms
+        // (the enables' lone 1 takes no number); the registers clocked by
+        // pin 1; clr, a macrocell pin read complemented: an input-only pin
+        // with its net (PORTLIN)
+        {"counter.pld", "counter.edf", 2, 5, "p22v10 counter"},
+        // registers clocked by pin 1 and enabled by pin 11; oe active low
+        {"shifter.pld", "shifter.edf", 2, 6, "p16r8 shifter"},
+        // single-term outputs: no gates of their own; the field of the
+        // selects has three
+        {"decoder.pld", "decoder.edf", 1, 3, "p16l8 decoder"},
+        // the outputs' inverted sums read back: y complemented (PORTLIN),
+        // z as it is (PORTIN)
+        {"feedback.pld", "feedback.edf", 2, 4, "p16l8 feedback"},
+        // no fixed pins: ports and gates without pin instances
+        {"virtualdev.pld", "virtualdev.edf", 2, 4, "virtual"},
+    };
+    const char* const cells = "&(M([0-9]|[1-3][0-9]|4[0-3])|OR[0-9]+|AND[0-9]+|PORTIN|PORTLIN)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string edf = compiled(c.design, "t", "design.edf");
+        Sexp file;
+        ASSERT_TRUE(readSexp(edf, &file)) << edf;
+        ASSERT_EQ(file.items.size(), 1u) << edf;
+        EXPECT_EQ(file.items[0].items[0].atom, "EDIF");
+        std::vector<std::string> instances, refs, cellRefs, nets;
+        named(file, "Instance", instances);
+        named(file, "InstanceRef", refs);
+        named(file, "CellRef", cellRefs);
+        named(file, "Net", nets);
+        for (const std::string& r : refs)
+            EXPECT_NE(std::find(instances.begin(), instances.end(), r), instances.end()) << r;
+        EXPECT_EQ(countMatching(cellRefs, cells), int(cellRefs.size())) << edf;
+        EXPECT_EQ(countMatching(cellRefs, "&OR[0-9]+"), c.orGates);
+        EXPECT_EQ(countMatching(cellRefs, "&AND[0-9]+"), c.andGates);
+        // One net per input of an OR gate.
+        int orInputs = 0;
+        for (const std::string& cell : cellRefs)
+            if (std::regex_match(cell, std::regex("&OR[0-9]+"))) orInputs += std::stoi(cell.substr(3));
+        EXPECT_EQ(int(nets.size()), orInputs);
+        expectFile(edf, c.expected);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Fuzz target of pass C: every input is a term-frame file VC<id>, read and
-// bound through VorncProc with the listing, the fitter command file and the
-// merging on. The directory entry of each section header is replaced by the
-// entry of p22v10 in the library, so that the inputs reach the device's
-// tables instead of stopping at the device load (the seeds were written
-// against an earlier build of the library).
+// bound through VorncProc with the listing, the fitter command file, the
+// schematic symbol, the netlist and the merging on. The directory entry of
+// each section header is replaced by the entry of p22v10 in the library,
+// so that the inputs reach the device's tables instead of stopping at the
+// device load (the seeds were written against an earlier build of the
+// library).
 #include <unistd.h>
 
 #include <cstdint>
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::vector<std::string> slots = {"VORNC", workDir + "/", libraryPath, "012345", "&",
-                                      workDir + "/fuzz.pld", "ljx", "", "0"};
+                                      workDir + "/fuzz.pld", "ljxpt", "", "0"};
     std::vector<char*> argv;
     for (auto& s : slots) argv.push_back(s.data());
     argv.push_back(nullptr);
