@@ -16,6 +16,7 @@
 #include "jedec.h"
 #include "messages.h"
 #include "oedreader.h"
+#include "palasm.h"
 #include "pass.h"
 #include "pdif.h"
 #include "pof.h"
@@ -38,6 +39,7 @@ void outReset() {
     plotReset();
     pdifReset();
     edifReset();
+    palReset();
 }
 void outWriteFile(const std::string& name, const std::function<void(FILE*)>& write) {
     FILE* f = fileOpen(name, "wt");
@@ -63,7 +65,7 @@ const std::string& outAbsName() { return absName(); }
 void outOpenAbs(SectionContext& sec, LibraryContext&) { absCreate(sec); }
 void outRouteEp3xx(SectionContext& sec, LibraryContext& lib) { rtEp3xxSetup(sec, lib); }
 void outDocSymbols(SectionContext& sec, LibraryContext& lib) { docWriteSection(sec, lib); }
-void outPalasm(SectionContext&, LibraryContext&) {}
+void outPalasm(SectionContext& sec, LibraryContext& lib) { palWrite(sec, lib); }
 void outEdif(SectionContext& sec, LibraryContext& lib) { edifWrite(sec, lib); }
 void outDocStatistics(SectionContext& sec, LibraryContext& lib) { docWriteStatistics(sec, lib); }
 void outBerkeleyPla(SectionContext& sec, LibraryContext& lib) { plaWriteBerkeley(sec, lib); }

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::vector<std::string> slots = {"VORNC", workDir + "/", libraryPath, "012345", "&",
-                                      workDir + "/fuzz.pld", "ljxpt", "", "0"};
+                                      workDir + "/fuzz.pld", "ljxptc", "", "0"};
     std::vector<char*> argv;
     for (auto& s : slots) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -80,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::remove("VC012345");
     std::remove("runfit.$$$");
     std::remove("fuzz.lst");
+    std::remove("fuzz.pds");
     return 0;
 }
