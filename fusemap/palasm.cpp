@@ -4,7 +4,10 @@
 // equations are found through the device's connection records.
 #include "palasm.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "jedec.h"
 #include "output.h"

@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_F(PalasmCompile, DesignsAsPalasmSources) {
-    enum Library { bundled, testDevices, jk };
+    enum Library { bundled, jk };
     struct Case {
         const char* design;
         Library library;
@@ -141,10 +141,9 @@ TEST_F(PalasmCompile, DesignsAsPalasmSources) {
         {"presets", bundled, 24, "presets.pds", {}},
         // active-low pins marked '/' in the pin list
         {"decoder", bundled, 20, "decoder.pds", {}},
-        // arch 9: the pin symbols only, no control equations
-        {"virtual", testDevices, 5, "virtual.pds",
-         {"WARNING:  arch9-test is not recognized as a PALASM2 device",
-          "          Device name will be replaced by USER"}},
+        // arch 9: the pin symbols only, no control equations; the virtual
+        // target is USER by the table, without a warning
+        {"virtualdev", bundled, 5, "virtualdev.pds", {}},
         // one equation for the JK register carrying its J terms, the SR and
         // T forms; USER for the unknown device
         {"jkts", jk, 20, "jkts.pds",
@@ -153,7 +152,6 @@ TEST_F(PalasmCompile, DesignsAsPalasmSources) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
         log.clear();
-        if (c.library == testDevices) libPath = VORN_TEST_LIBRARY_PATH;
         if (c.library == jk) useJkLibrary();
         ASSERT_TRUE(compile(std::string(c.design) + ".pld", "c")) << testing::PrintToString(log);
         EXPECT_EQ(log, c.messages);
