@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "pass.h"
 #include "paths.h"
+#include "prom.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ int setup(int i) {
         case 19:
             for (uint32_t r = op.op1; r < op.op2; ++r) reg(r, i) = op.op3;
             break;
-        case 21: break;  // the PROM word map is printed by its own writer
+        case 21: promPrintWords(plot.target.stream); break;
         default: return -1;
         }
     }

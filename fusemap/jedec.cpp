@@ -126,11 +126,16 @@ std::string jedHeaderText(const std::string& block, int k) {
     return block.substr(p, end == std::string::npos ? std::string::npos : end - p);
 }
 
+std::string jedOutputName(const std::string& sourcePath, const std::string& design, bool fromSource,
+                          const char* extension) {
+    const std::string dir = pathDirPart(sourcePath);
+    if (fromSource) return pathMakeName(dir, sourcePath, extension);
+    if (design == "no_name") errWarn(9, extension[0] == '.' ? extension + 1 : extension);
+    return pathMakeName(dir, design, extension);
+}
+
 std::string jedFileName(const JedecJob& job) {
-    const std::string dir = pathDirPart(job.sourcePath);
-    if (job.nameFromSource) return pathMakeName(dir, job.sourcePath, ".jed");
-    if (job.design == "no_name") errWarn(9, "jed");
-    return pathMakeName(dir, job.design, ".jed");
+    return jedOutputName(job.sourcePath, job.design, job.nameFromSource, ".jed");
 }
 
 uint16_t jedFuseChecksum(std::span<const uint8_t> bytes, uint32_t nfuses) {

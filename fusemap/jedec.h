@@ -47,6 +47,10 @@ std::string jedHeaderText(const std::string& block, int k);
 // <dir><base>.jed after the source with option n, else after the design
 // name; "no_name" gives warning 9 first.
 std::string jedFileName(const JedecJob& job);
+// The name of a download file of the extension, as the JEDEC file's; the
+// warning names the extension without its dot.
+std::string jedOutputName(const std::string& sourcePath, const std::string& design, bool fromSource,
+                          const char* extension);
 // The fuse checksum of a map: bytes of 8 fuses, fuse 8k in bit 0 of byte k.
 uint16_t jedFuseChecksum(std::span<const uint8_t> bytes, uint32_t nfuses);
 // The first fuse at or after from whose value is 1; nfuses + 1 when none.

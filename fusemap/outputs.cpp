@@ -20,13 +20,10 @@
 #include "pass.h"
 #include "pdif.h"
 #include "pof.h"
+#include "prom.h"
 #include "routing.h"
 #include "xnf.h"
 
-namespace {
-// A programming output this pass cannot write yet: error 25, no file.
-void notSupported(const SectionContext& sec) { errReport(vcmsg::notSupported, sec.part.c_str()); }
-}  // namespace
 
 void outReset() {
     absReset();
@@ -40,6 +37,7 @@ void outReset() {
     pdifReset();
     edifReset();
     palReset();
+    promReset();
 }
 void outWriteFile(const std::string& name, const std::function<void(FILE*)>& write) {
     FILE* f = fileOpen(name, "wt");
@@ -71,10 +69,10 @@ void outDocStatistics(SectionContext& sec, LibraryContext& lib) { docWriteStatis
 void outBerkeleyPla(SectionContext& sec, LibraryContext& lib) { plaWriteBerkeley(sec, lib); }
 void outFitterPla(SectionContext& sec, LibraryContext& lib, int fpga) { fplaWrite(sec, lib, fpga); }
 void outPdif(SectionContext& sec, LibraryContext& lib) { pdifWrite(sec, lib); }
-void outPromWordMap(SectionContext& sec, LibraryContext&) { notSupported(sec); }
+void outPromWordMap(SectionContext& sec, LibraryContext& lib) { promBuild(sec, lib); }
 void outPof(SectionContext& sec, LibraryContext& lib) { pofWrite(sec, lib); }
 void outJedec(SectionContext& sec, LibraryContext& lib) { jedWriteSection(sec, lib); }
-void outHex(SectionContext& sec, LibraryContext&) { notSupported(sec); }
+void outHex(SectionContext& sec, LibraryContext&) { promWriteHex(sec); }
 void outAbsSection(SectionContext& sec, LibraryContext& lib, bool lastSection) {
     absWriteSection(sec, lib);
     absWriteMarker(lastSection ? tfEndOfFile : tfEndOfSection);

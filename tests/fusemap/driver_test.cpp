@@ -89,8 +89,8 @@ TEST_F(PassC, DownloadFormatAndXnfWarnings) {
         {"j", "tcdl3", {"[0007vc] Please note: invalid download format:  jedec"}},
         {"i", "tc16", {"[0007vc] Please note: invalid download format:  hl"}},
         {"h", "tc16", {"[0007vc] Please note: invalid download format:  ascii-hex"}},
-        // allowed, but the ASCII-hex writer is not there yet
-        {"h", "tcdl3", {"[0025vc] feature not supported by this device: tcdl3"}, true},
+        // allowed, but only an arch 4 device has a word map to write
+        {"h", "tcdl3", {"[1024vc] program error:  "}, true},
         {"zx", "tc16", {"[0007vc] Please note: invalid download format:  xnf"}},
         {"zx", "ga16", {}},
     };
