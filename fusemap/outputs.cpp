@@ -72,7 +72,7 @@ void outPdif(SectionContext& sec, LibraryContext& lib) { pdifWrite(sec, lib); }
 void outPromWordMap(SectionContext& sec, LibraryContext& lib) { promBuild(sec, lib); }
 void outPof(SectionContext& sec, LibraryContext& lib) { pofWrite(sec, lib); }
 void outJedec(SectionContext& sec, LibraryContext& lib) { jedWriteSection(sec, lib); }
-void outHex(SectionContext& sec, LibraryContext&) { promWriteHex(sec); }
+void outHex(SectionContext& sec, LibraryContext& lib) { promWriteHex(sec, lib); }
 void outAbsSection(SectionContext& sec, LibraryContext& lib, bool lastSection) {
     absWriteSection(sec, lib);
     absWriteMarker(lastSection ? tfEndOfFile : tfEndOfSection);

@@ -141,8 +141,8 @@ void promTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* var, con
     }
 }
 
-void promWriteHex(SectionContext& sec) {
-    if (!prom.built) {
+void promWriteHex(SectionContext& sec, const LibraryContext& lib) {
+    if (!prom.built || lib.device.general.arch != 4) {
         errReport(1024, "");
         return;
     }

@@ -20,8 +20,10 @@ void promBuild(SectionContext& sec, LibraryContext& lib);
 void promTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* var, const uint16_t* dat, uint16_t* pol,
               uint16_t inverted);
 // The ASCII-hex file <name>.hex: STX, a row "$Aaaaa," of up to 16 words,
-// ETX and the sum of the words written "$Sssss,".
-void promWriteHex(SectionContext& sec);
+// ETX and the sum of the words written "$Sssss,". Only an arch 4 section
+// has a map of its own (internal error 1024 otherwise): the map of an
+// earlier section is never written for a later one.
+void promWriteHex(SectionContext& sec, const LibraryContext& lib);
 // The words four to a line, each bit a '1' or '0' from the highest down.
 void promPrintWords(FILE* stream);
 

@@ -76,7 +76,9 @@ public:  // the cases of a table set themselves up
         }
         return out;
     }
-    static std::string expected(const std::string& name) { return readFile(std::string(PASSC_TEST_EXPECTED) + "/" + name); }
+    static std::string expected(const std::string& name) {
+        return readFile(std::string(PASSC_TEST_EXPECTED) + "/" + name);
+    }
 
     int address[4] = {};
 };
@@ -130,7 +132,7 @@ TEST_F(PromMap, HexFileOfEachWidthAndTerm) {
         prom(c.opins, c.npts);
         c.outputs(*this);
         promBuild(sec(), lib());
-        promWriteHex(sec());
+        promWriteHex(sec(), lib());
         EXPECT_EQ(messages(), std::vector<std::string>{}) << c.file;
         EXPECT_EQ(hexText(), expected(c.file)) << c.file;
     }
@@ -153,7 +155,7 @@ TEST_F(PromMap, HexFileNamedAsTheJedecFile) {
         setArgs(c.options, "0");
         sec().design = c.design;
         promBuild(sec(), lib());
-        promWriteHex(sec());
+        promWriteHex(sec(), lib());
         EXPECT_EQ(messages(), c.messages) << c.file;
         EXPECT_TRUE(std::filesystem::exists(dir / c.file)) << c.file;
         std::filesystem::remove(dir / c.file);
@@ -184,7 +186,17 @@ TEST_F(PromMap, MessagesOfTheMap) {
         std::vector<std::string> messages;
         std::vector<uint16_t> words;  // empty: not looked at
     } cases[] = {
-        {"the hex file before the map", [](PromMap& p) { promWriteHex(p.sec()); }, {"[1024vc] program error:  "}, {}},
+        {"the hex file before the map", [](PromMap& p) { promWriteHex(p.sec(), p.lib()); },
+         {"[1024vc] program error:  "}, {}},
+        // the map of a PROM section, then a section of another arch
+        {"the hex file of a later section",
+         [](PromMap& p) {
+             promBuild(p.sec(), p.lib());
+             p.dev().general.arch = 0;
+             promWriteHex(p.sec(), p.lib());
+         },
+         {"[1024vc] program error:  "},
+         {}},
         {"op 21 before the map", [](PromMap&) { promPrintWords(stdout); }, {"[1023vc] program error:  "}, {}},
         // an address input on column 4 of a 4-bit PROM: the literal is left out
         {"an address bit beyond ipins",

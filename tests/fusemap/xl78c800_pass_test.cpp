@@ -76,7 +76,8 @@ TEST_F(XlPass, SingleTermOfAPol6CellInItsOwnRow) {
         const char* fuse900;
     } cases[] = {
         {"one term", {{{ca, true}, {cb, false}}}, term({{1, true}, {2, false}}), unused(), "0"},
-        {"two terms", {{{ca, true}, {cb, false}}, {{ck, true}}}, connects({40, 20}), term({{1, true}, {2, false}}), "1"},
+        {"two terms", {{{ca, true}, {cb, false}}, {{ck, true}}}, connects({40, 20}), term({{1, true}, {2, false}}),
+         "1"},
     };
     for (const Case& cs : cases) {
         TestSection s = xlSection();
