@@ -12,12 +12,15 @@
 #include "jedvectors.h"
 #include "lexer.h"
 #include "lists.h"
+#include "lookups.h"
 #include "messages.h"
+#include "model.h"
 #include "order.h"
 #include "output.h"
 #include "parse.h"
 #include "pass.h"
 #include "paths.h"
+#include "signals.h"
 #include "solist.h"
 #include "source.h"
 #include "statements.h"
@@ -117,6 +120,9 @@ void passReset() {
     ordReset();
     jedReset();
     engReset();
+    engSignalsReset();
+    archReset();
+    mdlReset();
     // Last: every module above has let go of its nodes and texts.
     tokReset();
     strReset();
