@@ -182,6 +182,7 @@ const std::string& absName() { return af.file.name; }
 const AbsFile& absFile() { return af.file; }
 int absSymbolCount() { return af.file.nsym; }
 SymbolEntry& absSymbol(int index) { return af.file.symbols[static_cast<size_t>(index)]; }
+std::vector<SymbolEntry>& absSymbols() { return af.file.symbols; }
 const char* absDeviceName() { return af.file.header.part; }
 const char* absDesignName() { return af.file.header.design; }
 

@@ -41,6 +41,8 @@ const std::string& absName();
 const AbsFile& absFile();
 int absSymbolCount();
 SymbolEntry& absSymbol(int index);           // index checked by the caller
+// The whole table, for the model's lookups (which re-bind cells in it).
+std::vector<SymbolEntry>& absSymbols();
 const char* absDeviceName();                 // `libent`.`part` of the header
 const char* absDesignName();
 // The index-th NUL-ended string of the header texts; empty past their end.

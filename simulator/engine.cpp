@@ -1,17 +1,27 @@
 // The simulation engine: loads the design of the absolute file onto its
 // device (the device check, the device record, one cell slot per cell with
-// its product terms) and answers the fault ids of STUCKH and STUCKL. Until
-// the macrocell model exists a vector changes nothing.
+// its product terms), sets up the model with its power-up values and runs
+// each vector: the test values applied, the logic settled before, at and
+// after the clock, the pins compared with what the user expects.
 #include "engine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "absfile.h"
 #include "driver.h"
 #include "errors.h"
+#include "lookups.h"
 #include "messages.h"
-#include "pass.h"
+#include "model.h"
 #include "order.h"
+#include "pass.h"
+#include "settle.h"
+#include "signals.h"
+#include "solist.h"
+#include "statements.h"
+#include "tables.h"
 
 namespace {
 
@@ -20,6 +30,8 @@ constexpr int cellTypePtLimit = 14;  // the cell record that holds a cell's prod
 struct EngineState {
     LibraryContext lib;  // the device of the absolute file
     EngineModel model;
+    bool preloadVector = false;   // the current vector loads the registers
+    bool driveControl = false;    // a pin-drive control is asserted in it
 };
 EngineState eng;
 
@@ -122,9 +134,463 @@ int engCheckDevice(const char* requested, const char* absDevice) {
     return 0;
 }
 
-void engInitModel() { ordInit(absSymbolCount()); }
+namespace {
 
-void engStep() { ordShowTestValues(); }
+// Random test values: state x 22695477 + 1, the draw bits 16 to 30. The
+// state serves every run of one loading of the library and is never seeded.
+uint32_t randomState = 1;
+// Set when the library is loaded; the first ORDER signal of a run after it
+// resets the simulation state once.
+bool resetOnOrder = true;
+
+int drawRandom() {
+    randomState = randomState * 22695477u + 1u;
+    return static_cast<int>((randomState >> 16) & 0x7fff);
+}
+
+bool oneOf(int v, std::initializer_list<int> list) {
+    for (int x : list)
+        if (v == x) return true;
+    return false;
+}
+
+const GeneralRecord& general() { return eng.lib.device.general; }
+int traceLevel() { return stmtTraceLevel(); }
+bool traceClocks() { return traceLevel() == 2 || traceLevel() == 3; }
+
+// The input record of a signal's pin: its own, else the first of the pin.
+const InputRecord* pinInput(int s) {
+    if (const InputRecord* in = archInput(s)) return in;
+    const SymbolEntry* e = archSymbol(s);
+    if (!e || e->pin == 0) return nullptr;
+    for (const InputRecord& in : eng.lib.device.inputs)
+        if (in.pin == e->pin) return &in;
+    return nullptr;
+}
+int pinType(int s) {
+    const InputRecord* in = pinInput(s);
+    return in ? in->itype : -1;
+}
+
+int8_t powerUpValue() {
+    switch (general().pwrup) {
+    case 1: return vL;
+    case 2: return vH;
+    default: return vX;
+    }
+}
+
+uint16_t cellCode(int s) {
+    const SignalModel* m = mdlModel(s);
+    return m ? m->cellCode : 0;
+}
+uint16_t inputCode(int s) {
+    const SignalModel* m = mdlModel(s);
+    return m ? m->inCode : 0;
+}
+
+// The input-side evaluation of a signal.
+void evalInput(int s, int phase) {
+    const SignalModel* m = mdlModel(s);
+    if (!m || m->inCode == 0 || m->inState.empty()) return;
+    if (const auto eval = featureTable[m->inCode].eval) eval(s, phase);
+}
+
+// Every signal whose input-side code passes the filter, at the phase.
+template <typename Filter>
+void evalInputs(int phase, Filter filter) {
+    for (int s = 0; s < engSig.count; ++s)
+        if (filter(inputCode(s))) evalInput(s, phase);
+}
+
+void clearVectorState() {
+    engClearTerms();
+    std::fill(engSig.cur.begin(), engSig.cur.end(), 0);
+    std::fill(engSig.zMark.begin(), engSig.zMark.end(), 0);
+    std::fill(engSig.out.begin(), engSig.out.end(), 0);
+}
+
+void shift() {
+    engSig.prev = engSig.cur;   // same sizes: copies without allocating
+    engSig.regPrev = engSig.reg;
+}
+
+void initValues() {
+    const int8_t p = powerUpValue();
+    const GeneralRecord& g = general();
+    for (int s = 0; s < engSig.count; ++s) {
+        const SignalModel* m = mdlModel(s);
+        const bool invertedNode = m && m->pin > g.npins && g.outinv == 2 && m->outPol != 0;
+        engSig.reg[s] = invertedNode ? valComplement(p) : p;
+        engSig.regPrev[s] = p;
+    }
+    if (g.noffs != 0) engMarkDone(0);
+    for (int s = 0; s < engSig.count; ++s) {
+        const int in = inputCode(s);
+        engSig.inReg[s] = in == 23 || in == 24 ? p : vX;
+        if (in == 51 || in == 52) engSig.reg[s] = p;
+        engSig.regOld[s] = oneOf(cellCode(s), {1, 8, 9, 10, 11, 21, 22, 27, 28}) ? p : 0;
+    }
+}
+
+// The lookups of the macrocell model over the signal table of the run.
+void bindLookups() {
+    ArchDesign d;
+    d.symbols = &absSymbols();
+    d.device = &eng.lib.device;
+    d.deviceName = absDeviceName();
+    const char* mode = passArg(argModeFlag);
+    d.deviceIndependent = mode && std::strcmp(mode, "1") == 0;
+    d.firstTerm = [](int cell, int& width) -> const uint16_t* {
+        const EngineModel& m = eng.model;
+        if (cell < 0 || static_cast<size_t>(cell) >= m.cells.size()) return nullptr;
+        const CellSlot& slot = m.cells[static_cast<size_t>(cell)];
+        if (!slot.used || slot.cnt == 0 || slot.frame.body.empty()) return nullptr;
+        width = static_cast<int>(m.rowWords / 3);
+        return slot.frame.row(0);
+    };
+    archBind(std::move(d));
+}
+
+}  // namespace
+
+void engInitModel() {
+    EngineModel& m = eng.model;
+    const int symbols = absSymbolCount();
+    if (m.rowWords == 0) m.rowWords = tfRowWords(static_cast<unsigned>(symbols));
+    const int width = static_cast<int>(m.rowWords / 3);
+    try {
+        ordInit(symbols);
+        engAllocSignals(symbols, width);
+        engSettleAlloc(m.terms, std::max(width, engSig.width));
+        engSig.pinTests.reserve(static_cast<size_t>(symbols) + 1);
+    } catch (const std::bad_alloc&) {
+        errFatal(smMemory, "initialization");
+    }
+    bindLookups();
+    // The virtual build's model and its engine differences are its own.
+    if (simVirtual()) return;
+    mdlSetUp();
+    absFeedbackPartners(engSig.fbColumn);
+    initValues();
+    std::fill(engSig.inDrive.begin(), engSig.inDrive.end(), vX);
+}
+
+void engResetState() {
+    for (auto* set : {&engSig.colX, &engSig.colValid, &engSig.colOne}) std::fill(set->begin(), set->end(), 0);
+    initValues();
+    clearVectorState();
+}
+
+void engOrderStarted() {
+    if (!resetOnOrder || simVirtual()) return;
+    resetOnOrder = false;
+    engResetState();
+}
+
+const char* engTokenText(int code) { return lexValueText(code); }
+
+namespace {
+
+uint16_t tokenOf(int8_t v) {
+    switch (v) {
+    case vL: return tvL;
+    case vH: return tvH;
+    case vX: return tvX;
+    case vZ: return tvZ;
+    default: return 0;
+    }
+}
+
+const char* nameOf(const OrderEntry& e) { return e.symbol ? e.symbol->name : ""; }
+
+// Message 21 at the entry's column; the signal's column becomes X.
+void invalidTestValue(const OrderEntry& e, uint16_t written) {
+    const char* text = engTokenText(written);
+    errQueueAt(smTestValue, e.col, text ? text : "");
+    engSetColumnX(e.sym);
+}
+
+// A level driven onto a pin: through its "io" partner when it has one.
+void drivePin(int s, int8_t level, int8_t inputLevel) {
+    const int partner = archFindInputOfType(s, 37);
+    if (partner > 0) {
+        engSetColumn(level, partner);
+        engSetInputValue(partner, level);
+    } else {
+        engSetColumn(level, s);
+        engSetInputValue(s, inputLevel);
+    }
+}
+
+void vectorKind() {
+    eng.preloadVector = eng.driveControl = false;
+    for (int i = 0; i < ordCount(); ++i) {
+        const OrderEntry& e = ordEntry(i);
+        if (e.test == tvP) {
+            eng.preloadVector = true;
+            return;
+        }
+        const bool match = e.polMatch != 0;
+        const uint16_t t = e.test;
+        const bool low = (t == tv0 && match) || (t == tv1 && !match);
+        const bool high = (t == tv0 && !match) || (t == tv1 && match);
+        switch (pinType(e.sym)) {
+        case 17:
+            if (low || (t == tvK && match) || (t == tvC && !match)) eng.preloadVector = true;
+            break;
+        case 18:
+            if (low) eng.driveControl = true;
+            break;
+        case 24:
+            if (high) eng.driveControl = true;
+            break;
+        default: break;
+        }
+    }
+}
+
+void applyEntry(OrderEntry& e) {
+    const int s = e.sym;
+    if (!engHasSignal(s)) return;
+    const bool preload = eng.preloadVector;
+    uint16_t t = e.test;
+    if (!preload && e.polMatch == 0) {
+        if (t == tv0) t = tv1;
+        else if (t == tv1) t = tv0;
+        else if (t == tvC) t = tvK;
+        else if (t == tvK) t = tvC;
+    }
+    if (t == tvR) t = (drawRandom() & 1) ? tv1 : tv0;
+    const SignalModel* m = mdlModel(s);
+    const bool present = m && m->inCode != 0;
+    const int kind = m ? m->modelKind : 0;
+    const InputRecord* in = pinInput(s);
+    const int itype = in ? in->itype : -1;
+    int8_t& drive = engSig.drive[s];
+    switch (t) {
+    case tvH:
+    case tvL:
+        drive = t == tvH ? vH : vL;
+        if (preload && !present) invalidTestValue(e, e.test);
+        break;
+    case tvZ:
+        engSig.zMark[s] = 1;
+        drive = vX;
+        break;
+    case tvX:
+        drive = vX;
+        if (present) engSig.inDrive[s] = vX;
+        if (preload) engSig.reg[s] = vX;
+        if ((present || preload) && !eng.driveControl) break;
+        if (const int partner = archFindInputOfType(s, 37); partner > 0) {
+            engSetColumnX(partner);
+            engSetInputValue(partner, vX);
+        }
+        engSetColumnX(s);
+        engSetInputValue(s, vX);
+        break;
+    case tvP:
+    case tvC:
+    case tvK: {
+        const bool clockPin = in && oneOf(itype, {5, 12, 16, 17, 22, 23});
+        bool allowed = clockPin;
+        if (clockPin && itype == 17) allowed = t == (e.polMatch ? tvK : tvC);
+        if (!allowed) {
+            invalidTestValue(e, e.test);
+        } else if (!preload) {
+            engSetInputValue(s, t == tvC ? vL : vH);
+        } else if (t == tvC && itype == 17) {
+            t = e.test = tvK;
+        }
+        if (in && oneOf(itype, {0, 12, 16, 17, 22, 23})) engSetColumn(t == tvC ? vL : vH, s);
+        break;
+    }
+    case tvN:
+    case tvStar:
+        if (kind != 2 && kind != 3) invalidTestValue(e, e.test);
+        drive = engSig.reg[s];
+        break;
+    case tv0:
+    case tv1: {
+        const bool one = t == tv1;
+        drive = one ? vH : vL;
+        if (present) {
+            engSig.inDrive[s] = drive;
+            break;
+        }
+        if (preload) {
+            engSig.reg[s] = (general().plpol == 1) == one ? vH : vL;
+            if (!one || !eng.driveControl) break;
+        } else if (kind != 1 && kind != 3) {
+            invalidTestValue(e, e.test);
+        }
+        const int8_t level = one ? vH : vL;
+        drivePin(s, level, itype == 18 ? valComplement(level) : level);
+        break;
+    }
+    default: errFatal(1022, "");
+    }
+}
+
+void applyVector() {
+    vectorKind();
+    for (int i = 0; i < ordCount(); ++i) applyEntry(ordEntry(i));
+}
+
+// The clock pulses of a phase on the clock-capable pins, by the test as written.
+void applyClock(int phase) {
+    for (int i = 0; i < ordCount(); ++i) {
+        const OrderEntry& e = ordEntry(i);
+        const int s = e.sym;
+        if (!engHasSignal(s)) continue;
+        const InputRecord* in = pinInput(s);
+        if (!in || !oneOf(in->itype, {5, 12, 16, 22, 23})) continue;
+        int8_t v;
+        if ((e.test == tvC && phase == 2) || (e.test == tvK && phase == 3))
+            v = vH;
+        else if ((e.test == tvK && phase == 2) || (e.test == tvC && phase == 3))
+            v = vL;
+        else
+            continue;
+        engSig.cur[s] = v;
+        if (in->itype != 5) engSetColumn(v, s);
+        if (e.test == tvC && phase == 2 && engSig.prev[s] == vX) engSig.prev[s] = vL;
+    }
+}
+
+bool clockRising(int s) { return engSig.isClock[s] && engSig.cur[s] == vH && engSig.prev[s] == vL; }
+
+// The clock iterations of a phase: while a clock signal rises the registers
+// see the edge again; a design whose registers keep clocking each other is
+// stopped after the bound with message 20 for each clock still rising.
+void clockIterations(int phase) {
+    const auto iteration = [phase] {
+        evalInputs(phase, [](int code) { return code != 0; });
+        shift();
+        engSettle(1);
+    };
+    iteration();
+    for (int round = 1;; ++round) {
+        bool rising = false;
+        for (int s = 0; s < engSig.count && !rising; ++s) rising = clockRising(s);
+        if (!rising) return;
+        if (round >= engSettleLimit) break;
+        engMarkDone(phase);
+        iteration();
+    }
+    for (int s = 0; s < engSig.count; ++s) {
+        if (!clockRising(s)) continue;
+        int column = 0;
+        for (int i = 0; i < ordCount(); ++i)
+            if (ordEntry(i).sym == s) {
+                column = ordEntry(i).col;
+                break;
+            }
+        const SymbolEntry* e = archSymbol(s);
+        errQueueAt(smUnstable, column, e ? e->name : "");
+    }
+}
+
+void traceVector() {
+    engCompare(false);
+    lstTraceVector();
+}
+
+void clockPhases() {
+    if (traceClocks()) lstTraceText("****** At Clock ******");
+    for (int s = 0; s < engSig.count; ++s)
+        if (engSig.isClock[s] && engSig.prev[s] != engSig.clockLast[s]) engSig.prev[s] = engSig.clockLast[s];
+    evalInputs(0, [](int code) { return code != 0; });
+    engSettle(1);
+    applyClock(2);
+    engMarkDone(2);
+    clockIterations(2);
+    if (traceClocks()) lstTraceSignals(nullptr, nullptr, nullptr, 0, 1, engSig.reg.data());
+
+    std::fill(engSig.out.begin(), engSig.out.end(), 0);
+    if (traceClocks()) lstTraceText("****** After Clock ******");
+    applyClock(3);
+    engMarkDone(3);
+    clockIterations(3);
+    engSig.clockLast = engSig.cur;
+    if (traceClocks()) traceVector();
+}
+
+void ordinaryVector() {
+    const bool registers = general().nffs != 0;
+    if (traceClocks() && registers) lstTraceText("****** Before Clock ******");
+    std::fill(engSig.out.begin(), engSig.out.end(), 0);
+    evalInputs(0, [](int code) { return code == 46; });
+    engSettle(1);
+    evalInputs(1, [](int code) { return code != 0 && code != 23 && code != 24; });
+    engSettle(1);
+    shift();
+    if (traceLevel() == 2) traceVector();
+    if (registers) clockPhases();
+}
+
+// The test values at the pins, for the model's pin-drive lookups.
+void notePinTests() {
+    engSig.pinTests.clear();
+    for (int i = 0; i < ordCount() && engSig.pinTests.size() < engSig.pinTests.capacity(); ++i) {
+        const OrderEntry& e = ordEntry(i);
+        engSig.pinTests.push_back(PinTest{e.pin, e.test, e.polMatch});
+    }
+}
+
+}  // namespace
+
+void engStep() {
+    if (simVirtual()) {
+        ordShowTestValues();
+        return;
+    }
+    clearVectorState();
+    notePinTests();
+    applyVector();
+    if (stmtSimulationOn()) {
+        if (eng.preloadVector) {
+            ordShowTestValues();
+            engMarkDone(0);
+            if (traceClocks()) lstTraceText("****** Preload ******");
+            return;
+        }
+        ordinaryVector();
+    }
+    if (traceLevel() == 4) {
+        lstTraceText("\n****** before output buffer ******");
+        for (int i = 0; i < ordCount(); ++i) {
+            OrderEntry& e = ordEntry(i);
+            e.actual = engHasSignal(e.sym) ? tokenOf(engSig.bufVal[e.sym]) : 0;
+        }
+        lstTraceVector();
+    }
+    engCompare(true);
+}
+
+void engCompare(bool messages) {
+    for (int i = 0; i < ordCount(); ++i) {
+        OrderEntry& e = ordEntry(i);
+        const int8_t v = engHasSignal(e.sym) ? engSig.out[e.sym] : vNone;
+        if (v == vNone) {
+            e.actual = e.test;
+            continue;
+        }
+        if (v >= 9) errReport(1024, "");
+        uint16_t t = tokenOf(v);
+        if (e.polMatch == 0 && (t == tvH || t == tvL)) t = t == tvH ? uint16_t(tvL) : uint16_t(tvH);
+        if (t == tvZ && oneOf(e.test, {tv0, tv1, tvX, tvZ})) {
+            e.actual = e.test;
+            continue;
+        }
+        if (messages && t != e.test && e.test != tvStar && e.test != tvN) {
+            const char* expected = engTokenText(e.test);
+            errQueueExpected(e.col, expected ? expected : "", nameOf(e));
+        }
+        e.actual = e.test == tvN ? uint16_t(tvN) : t;
+    }
+}
 
 int engFaultTerm(uint32_t faultId) {
     const EngineModel& m = eng.model;
@@ -149,9 +615,9 @@ void engForceTerm(int term, int8_t level) {
     if (term >= 0 && static_cast<size_t>(term) < eng.model.ptForce.size()) eng.model.ptForce[term] = level;
 }
 
-bool engPreloadVector() { return false; }
+bool engPreloadVector() { return eng.preloadVector; }
 
-int engDriveState(int) { return 6; }
+int engDriveState(int sym) { return engHasSignal(sym) ? engSig.drive[sym] : vX; }
 
 const EngineModel& engModel() { return eng.model; }
 const DeviceRecord& engDevice() { return eng.lib.device; }

@@ -36,10 +36,21 @@ void engLoadModel();
 // Whether the requested device lists the absolute file's device among its
 // variants; loading the requested device that is not in the library is fatal 7.
 int engCheckDevice(const char* requested, const char* absDevice);
-// Allocates the simulation state and the ORDER table; power-up values.
+// Allocates the simulation state and the ORDER table, sets up the macrocell
+// model on the signal table and puts the registers into their power-up values.
 void engInitModel();
-// Simulates the current vector.
+// Clears the columns, sets the power-up values again and the vector state.
+void engResetState();
+// The first ORDER signal of a run: the first one after the library was
+// loaded resets the state.
+void engOrderStarted();
+// Simulates the current vector: fills `actual` of every ORDER entry and
+// queues the messages of the comparison.
 void engStep();
+// What each ORDER signal shows, with message 19 for a difference when asked.
+void engCompare(bool messages);
+// The text of a test token, or null.
+const char* engTokenText(int code);
 // The term whose first fuse is the fault id, or -1.
 int engFaultTerm(uint32_t faultId);
 // Holds a term at L (2) or H (3) for the rest of the run.

@@ -264,6 +264,7 @@ void actOrderSignal(SimToken*& tok) {
     e.col = 0;
     if (e.width == 0) e.width = 1;
     ++o.count;
+    if (o.count == 1) engOrderStarted();
     tok->flags = static_cast<uint8_t>(tok->flags & ~tokFromList);
     OrderEntry& after = ordEntry(o.count);
     after.width = 0;

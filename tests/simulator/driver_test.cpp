@@ -37,7 +37,7 @@ TEST(SimulateDriver, RunsTheRealBuilds) {
         for (auto& t : c.texts) v.push_back(t.data());
         v.push_back(nullptr);
         const int count = static_cast<int>(c.texts.size()) - 2;
-        absWriteFile(work.file("design.abs"), "header part=p16l8\npseudo\nsymbol a pin=2 type=2\nend\n");
+        absWriteFile(work.file("design.abs"), "header part=p16l8\npseudo\nsymbol a pin=2 type=2 lin=2\nend\n");
         fs::remove(work.file("design.si"));
         SendMessage(list, LB_RESETCONTENT, 0, 0);
         EXPECT_EQ(proc(list, list, count, v.data()), 1) << c.build;

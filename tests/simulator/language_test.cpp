@@ -32,8 +32,8 @@ const Silent silentSources[] = {
      "exit \"done\";\n"},
     {"groups", "msg a (b, c (d, e)), f;\n"},
     {"comments", "/* lead */ order: /* in */ a;\n/* two\nlines */ vectors:\n0 /* inside */\n"},
-    {"vector values", "order: a;\nvectors:\n0\n1\nx\nh\nL\nZ\nC\nP\nN\nK\n*\nR\n  0  \n"},
-    {"quoted numbers", "field f = [q3..q0, x7..x4];\norder: f, a;\nvectors:\n'A5' 0\n\"3\" 1\n\"**\" 1\n'h' 0\n'5' 0\n"},
+    {"vector values", "order: a;\nvectors:\n0\n1\nx\nh\nL\nZ\nR\n  0  \n"},
+    {"quoted numbers", "field f = [q3..q0, x7..x4];\norder: f, a;\nvectors:\n'A5' 0\n\"3\" 1\n'h' 0\n'5' 0\n"},
     {"a character after the values ends the section", "order: a;\nvectors:\n0\norder: b;\nmsg;\n"},
     {"statements of '$' lines",
      "order: a, b;\nvectors:\n$for i = 1..1:\n$if i = 2:\n$set v = 01X;\n$set v = 'F';\n$set v = \"3\";\n"
@@ -111,6 +111,9 @@ const Failing failingSources[] = {
     {"a header text of more than 1025 characters over two lines",
      "name " + std::string(600, 'a') + "\n" + std::string(600, 'b') + ";\n", {"[0028sa] statement too long"}},
     {"thirty messages on one line", "order: a;" + std::string(30, '\x02') + "\nmsg;\n", thirtyMessages()},
+    // Read as values, refused by the engine on a plain input (message 21,
+    // which a simulated vector prints to the listings only).
+    {"clock, preload and output values on an input", "order: a;\nvectors:\nC\nP\nN\nK\n*\n", {}},
 };
 
 class FailingSource : public SimRun, public ::testing::WithParamInterface<Failing> {};

@@ -11,10 +11,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A design on the p16l8 with a field of the compiled design and pins whose
-// names are longer and shorter than their columns.
+// A design on the p16r8 (its clock on pin 1) with a field of the compiled
+// design and pins whose names are longer and shorter than their columns;
+// x and y are I/O pins, which take '*'.
 const char* const listingAbs = R"(
-header part=p16l8 design=demo
+header part=p16r8 design=demo
 text demo
 text 1
 text 1
@@ -24,15 +25,15 @@ text c
 text a
 text l
 pseudo
-symbol clock pin=1 type=2 flags=0x80
-symbol a pin=2 type=2 flags=0x80
-symbol b pin=3 type=2 flags=0x90
-symbol q3 pin=12 type=2 flags=0x40
-symbol q2 pin=13 type=2 flags=0x40
-symbol q1 pin=14 type=2 flags=0x40
-symbol q0 pin=15 type=2 flags=0x40
-symbol x pin=4 type=2 flags=0x80
-symbol y pin=5 type=2 flags=0x80
+symbol clock pin=1 type=2 flags=0x80 lin=1
+symbol a pin=2 type=2 flags=0x80 lin=2
+symbol b pin=3 type=2 flags=0x90 lin=3
+symbol q3 pin=12 type=2 flags=0x40 lin=12
+symbol q2 pin=13 type=2 flags=0x40 lin=13
+symbol q1 pin=14 type=2 flags=0x40 lin=14
+symbol q0 pin=15 type=2 flags=0x40 lin=15
+symbol x pin=16 type=2 flags=0xc0 lin=16
+symbol y pin=17 type=2 flags=0xc0 lin=17
 symbol cnt type=1
 frame fflags=0x80
 row cnt : q3 q2 q1 q0

@@ -20,7 +20,8 @@ struct SimBuild {
 inline const SimBuild simBuilds[] = {{KESTA3_PATH, "KestaProc"}, {PIRLA3_PATH, "PirlaProc"}};
 
 // The compiled design of most tests: inputs of the p16l8 under every name
-// the language tests write, and the header texts of simHeader.
+// the language tests write (bound to the pin's input record where the pin
+// has one), and the header texts of simHeader.
 inline const char* const simDefaultAbs = R"(
 header part=p16l8 design=demo
 text demo
@@ -32,23 +33,23 @@ text c
 text a
 text l
 pseudo
-symbol a pin=2 type=2 flags=0x80
-symbol b pin=3 type=2 flags=0x80
-symbol q3 pin=4 type=2 flags=0x80
-symbol q2 pin=5 type=2 flags=0x80
-symbol q1 pin=6 type=2 flags=0x80
-symbol q0 pin=7 type=2 flags=0x80
-symbol x7 pin=8 type=2 flags=0x80
-symbol x6 pin=9 type=2 flags=0x80
-symbol x5 pin=11 type=2 flags=0x80
-symbol x4 pin=1 type=2 flags=0x80
-symbol y1 pin=13 type=2 flags=0x80
-symbol y2 pin=14 type=2 flags=0x80
-symbol h pin=15 type=2 flags=0x80
-symbol A1 pin=16 type=2 flags=0x80
-symbol a1 pin=16 type=2 flags=0x80
-symbol 1A pin=17 type=2 flags=0x80
-symbol 1A2 pin=18 type=2 flags=0x80
+symbol a pin=2 type=2 flags=0x80 lin=2
+symbol b pin=3 type=2 flags=0x80 lin=3
+symbol q3 pin=4 type=2 flags=0x80 lin=4
+symbol q2 pin=5 type=2 flags=0x80 lin=5
+symbol q1 pin=6 type=2 flags=0x80 lin=6
+symbol q0 pin=7 type=2 flags=0x80 lin=7
+symbol x7 pin=8 type=2 flags=0x80 lin=8
+symbol x6 pin=9 type=2 flags=0x80 lin=9
+symbol x5 pin=11 type=2 flags=0x80 lin=11
+symbol x4 pin=1 type=2 flags=0x80 lin=1
+symbol y1 pin=13 type=2 flags=0x80 lin=12
+symbol y2 pin=14 type=2 flags=0x80 lin=13
+symbol h pin=15 type=2 flags=0x80 lin=14
+symbol A1 pin=16 type=2 flags=0x80 lin=15
+symbol a1 pin=16 type=2 flags=0x80 lin=15
+symbol 1A pin=17 type=2 flags=0x80 lin=16
+symbol 1A2 pin=18 type=2 flags=0x80 lin=17
 symbol 007 pin=19 type=2 flags=0x80
 symbol c1 pin=12 type=2 flags=0x80
 symbol c2 pin=12 type=2 flags=0x80
