@@ -140,4 +140,176 @@ TEST_F(SimCompile, CombinationalOutputsOverEveryInput) {
     }
 }
 
+// A counter of n bits from its power-up state, one vector a clock pulse:
+// the enable pattern gives each vector's en; the outputs after the pulse.
+std::string counterVectors(const char* clock, int bits, int start, const std::vector<int>& enables,
+                           const std::string& fixed, const std::function<std::string(int, bool)>& extra) {
+    std::string si;
+    int state = start;
+    for (int en : enables) {
+        if (en) state = (state + 1) % (1 << bits);
+        si += std::string(clock) + " " + bit(en) + fixed + " ";
+        for (int b = bits - 1; b >= 0; --b) si += level((state >> b) & 1);
+        si += extra(state, en) + "\n";
+    }
+    return si;
+}
+
+// Counters count on C (low-high-low) and on K (high-low-high) alike: the
+// rising edge comes at the clock or after it.
+TEST_F(SimCompile, CountersClockedWithCAndK) {
+    const std::vector<int> enables = {1, 1, 0, 1, 1, 1, 0, 1, 1, 1};
+    for (const char* clock : {"C", "K"}) {
+        SCOPED_TRACE(clock);
+        // p16r8: the registers power up with Q low; the pins show /Q, which
+        // the compiler turned into the positive q, so the count starts at 7.
+        build("count16r8.pld");
+        std::string si = header("cnt3", "CNT-16R8", "U6") + "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\n";
+        si += counterVectors(clock, 3, 7, enables, " 1", [](int, bool) { return ""; });
+        EXPECT_EQ(simulate(si), 0) << so();
+        EXPECT_EQ(simLog, std::vector<std::string>{});
+        // p22v10: a 2-bit counter with its clear on an I/O pin and a
+        // combinational carry of the new state.
+        build("counter.pld");
+        si = header("count2", "CNT-22V10", "U3") + "order: clk, en, clr, %1, q1, q0, %1, carry;\nvectors:\n";
+        si += counterVectors(clock, 2, 0, enables, " 0",
+                             [](int state, bool en) { return std::string(" ") + level(en && state == 3); });
+        si += std::string(clock) + " 1 1 LL L\n";   // the clear
+        EXPECT_EQ(simulate(si), 0) << so();
+        EXPECT_EQ(simLog, std::vector<std::string>{});
+    }
+}
+
+// Whole runs on one design, each .si against the vector lines and the
+// messages its listing shows.
+struct Listed {
+    const char* what;
+    const char* design;
+    const char* header;   // name|partno|location
+    std::string body;     // ORDER and vectors
+    int result;
+    std::vector<std::string> vectors;   // the vector lines, values only
+    std::vector<std::string> listed;    // texts the .so must hold
+};
+
+std::string headerOf(const char* h) {
+    const std::string t = h;
+    const size_t p1 = t.find('|'), p2 = t.rfind('|');
+    return "name " + t.substr(0, p1) + "; partno " + t.substr(p1 + 1, p2 - p1 - 1) +
+           "; rev 01; date 12/16/26; designer Vorn; company Vorn; assy Test board; location " + t.substr(p2 + 1) + ";\n";
+}
+
+const char* const cnt3 = "cnt3|CNT-16R8|U6";
+const char* const regs = "regs|REG-22V10|U8";
+const char* const osc = "loop|OSC-16L8|U9";
+
+const Listed listedRuns[] = {
+    // "P" on the clock pin: the outputs' values load the registers through
+    // the inverting buffer (plpol 0: "0" sets Q high), the vector shows its
+    // test values, and the next vector holds them.
+    {"preload", "count16r8.pld", cnt3, "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nP 0 1 101\nC 0 1 HLH\nC 1 1 HHL\n",
+     0, {"P01 101", "C01 HLH", "C11 HHL"}, {}},
+    // The enable pin off: every output floats; a Z pin takes "0", "1", "X"
+    // and "Z"; "H" there is message 19.
+    {"high impedance", "count16r8.pld", cnt3,
+     "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nC 0 0 ZZZ\nC 0 0 01X\nC 0 0 HZZ\nC 0 1 HHH\n", 1,
+     {"C00 ZZZ", "C00 01X", "C00 ZZZ", "C01 HHH"}, {"[0019sa] user expected (H) for q2"}},
+    // The shared asynchronous reset acts without a clock and wins over the
+    // data; the synchronous preset acts at the clock only.
+    {"reset and preset", "resetpreset.pld", regs,
+     "order: clk, d, rst, pre, %1, q;\nvectors:\nC 1 0 0 H\n0 1 1 0 L\nC 1 1 0 L\n0 0 0 1 L\nC 0 0 1 H\nC 0 0 0 L\n",
+     0, {"C100 H", "0110 L", "C110 L", "0001 L", "C001 H", "C000 L"}, {}},
+    // SIMOFF: the vector is not evaluated, so nothing is compared; SIMON
+    // takes up the count where it was.
+    {"simoff", "count16r8.pld", cnt3,
+     "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nC 1 1 LLL\n$simoff;\nC 1 1 HLH\n$simon;\nC 1 1 LLH\n", 0,
+     {"C11 LLL", "C11 HLH", "C11 LLH"}, {}},
+    // "*" shows the simulated value, "N" is shown as written; neither is compared.
+    {"star and N", "count16r8.pld", cnt3, "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nC 1 1 ***\nC 1 1 N**\n", 0,
+     {"C11 LLL", "C11 NLH"}, {}},
+    // Listed inverted: "0" and "1" drive the other level and the results
+    // show the other letter; the enable pin written inverted too.
+    {"an inverted ORDER signal", "count16r8.pld", cnt3,
+     "order: clk, en, !oe, %1, !q2, q1, !q0;\nvectors:\nC 1 0 HLH\nC 1 0 HLL\n", 0, {"C10 HLH", "C10 HLL"}, {}},
+    // A clock value on a plain input and an output value on an input are
+    // message 21 at their columns.
+    {"values a pin does not take", "count16r8.pld", cnt3, "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nC K 1 LLL\n* 1 1 LLL\n",
+     1, {"CK1 LLL", "*11 LLL"}, {"      ^\n[0021sa] invalid test value:  K", "     ^\n[0021sa] invalid test value:  *"}},
+    // Stuck-at faults by the first fuse of a term's row: y0's only term held
+    // high, y1's held low, in every later vector.
+    {"stuck-at terms", "decoder.pld", "dec|DEC-16L8|U1",
+     "stuckh 32;\nstuckl 288;\norder: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n1011 HLH\n0011 HLL\n0000 HLL\n", 0,
+     {"1011 HLH", "0011 HLL", "0000 HLL"}, {}},
+    // The output reads itself inverted: enabled it never settles, and each
+    // settling of the vector queues message 20.
+    {"a loop that never settles", "loop.pld", osc, "order: run, %1, osc;\nvectors:\n0 H\n1 *\n0 H\n", 1,
+     {"0 H", "1 X", "0 H"}, {"[0020sa] unstable output:  osc"}},
+};
+
+TEST_F(SimCompile, ListedRuns) {
+    for (const Listed& c : listedRuns) {
+        SCOPED_TRACE(c.what);
+        build(c.design);
+        EXPECT_EQ(simulate(headerOf(c.header) + c.body), c.result) << so();
+        EXPECT_EQ(vectorLines(), c.vectors) << so();
+        for (const std::string& text : c.listed) EXPECT_TRUE(listingHas(text)) << text << "\n" << so();
+        if (c.listed.empty()) EXPECT_EQ(so().find("[00"), std::string::npos) << so();
+    }
+}
+
+// "R" drives a random 0 or 1 and the vector line shows the level drawn;
+// the outputs, shown by "*", follow the drawn inputs. The generator starts
+// afresh with each loading of the library and runs on over its runs.
+TEST_F(SimCompile, RandomValuesPerLoading) {
+    build("decoder.pld");
+    std::string si = headerOf("dec|DEC-16L8|U1") + "order: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n";
+    for (int i = 0; i < 8; ++i) si += "RRRR ***\n";
+    auto draws = [&] {
+        EXPECT_EQ(simulate(si), 0) << so();
+        std::vector<std::string> lines = vectorLines();
+        for (const std::string& line : lines) {
+            if (line.size() != 8) {
+                ADD_FAILURE() << line;
+                continue;
+            }
+            const int sel = (line[0] - '0') * 4 + (line[1] - '0') * 2 + (line[2] - '0');
+            // The column shows the level drawn at the pin; en is active low.
+            const bool en = line[3] == '0';
+            EXPECT_EQ(line.substr(0, 4).find_first_not_of("01"), std::string::npos) << line;
+            EXPECT_EQ(line.substr(5), std::string(level(en && sel == 0)) + level(en && sel == 1) + level(en && sel == 5))
+                << line;
+        }
+        return lines;
+    };
+    const std::vector<std::string> first = draws();
+    const std::vector<std::string> second = draws();
+    EXPECT_NE(first, second);
+    dlclose(kesta);
+    kesta = dlopen(KESTA3_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(kesta, nullptr);
+    sim = reinterpret_cast<Entry>(dlsym(kesta, "KestaProc"));
+    EXPECT_EQ(draws(), first);
+}
+
+// Compares with expected/<name>; VORN_WRITE_EXPECTED=1 writes it instead.
+void expectFile(const std::string& got, const std::string& name) {
+    const fs::path path = fs::path(E2E_EXPECTED) / name;
+    if (std::getenv("VORN_WRITE_EXPECTED")) writeFile(path, got);
+    EXPECT_EQ(got, readFile(path)) << name;
+}
+
+// Trace level 2 prints the banners, the vector before the clock and the
+// registers; 3 adds every product term; 4 the values before the output
+// buffers. The expected value of the second vector is wrong: the .so shows
+// the caret under its column and message 19, the .wo its "#E 0019" line.
+TEST_F(SimCompile, TracesAndAWrongExpectedValue) {
+    build("count16r8.pld");
+    EXPECT_EQ(simulate(headerOf(cnt3) + "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\n$trace 2;\nC 1 1 LLL\n"
+                                        "$trace 3;\nC 1 1 LHH\n$trace 4;\nC 1 1 LHL\n$trace 0;\n0 0 1 LHL\n"),
+              1);
+    expectFile(so(), "sim_trace.so");
+    expectFile(wo(), "sim_trace.wo");
+    EXPECT_EQ(simLog, std::vector<std::string>{});
+}
+
 }  // namespace
