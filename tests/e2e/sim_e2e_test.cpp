@@ -253,7 +253,9 @@ TEST_F(SimCompile, ListedRuns) {
         EXPECT_EQ(simulate(headerOf(c.header) + c.body), c.result) << so();
         EXPECT_EQ(vectorLines(), c.vectors) << so();
         for (const std::string& text : c.listed) EXPECT_TRUE(listingHas(text)) << text << "\n" << so();
-        if (c.listed.empty()) EXPECT_EQ(so().find("[00"), std::string::npos) << so();
+        if (c.listed.empty()) {
+            EXPECT_EQ(so().find("[00"), std::string::npos) << so();
+        }
     }
 }
 
