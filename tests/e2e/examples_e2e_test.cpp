@@ -1,0 +1,86 @@
+// The bundled examples as a user runs them: vornexe compiles each design
+// through the compile driver (options l and a) and simulates it through the
+// simulate driver with the example's .si; the listings equal expected files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "testfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lfLines(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+// The program's output and exit code, run in dir.
+std::pair<std::string, int> vornexe(const fs::path& dir, const std::string& args) {
+    const std::string command = "cd '" + dir.string() + "' && '" VORNEXE "' " + args + " </dev/null 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = pclose(p);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Compares with expected/examples/<name>; VORN_WRITE_EXPECTED=1 writes it.
+void expectFile(const std::string& got, const std::string& name) {
+    const fs::path path = fs::path(E2E_EXPECTED) / "examples" / name;
+    if (std::getenv("VORN_WRITE_EXPECTED")) writeFile(path, got);
+    EXPECT_EQ(got, readFile(path)) << name;
+}
+
+TEST(Examples, CompileAndSimulateThroughTheLauncher) {
+    TempDir work;
+    const fs::path dir = work.path();
+    // A tool directory of the built libraries, so that the intermediate
+    // files of the run stay in the test's own directory.
+    const fs::path tools = dir / "tools";
+    fs::create_directories(tools);
+    for (const char* file : {"vornk3.so", "kestk.so", "vorna3.so", "vornb3.so", "vornm3.so", "vornc3.so", "kesta3.so",
+                             "pirla3.so", "vorn.dl", "declare.def"})
+        fs::copy_file(fs::path(TOOLS_DIR) / file, tools / file);
+    for (const char* design : {"decoder", "counter", "sequencer"}) {
+        SCOPED_TRACE(design);
+        for (const char* ext : {".pld", ".si"})
+            fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(design) + ext), dir / (std::string(design) + ext));
+        const std::string source = (dir / (std::string(design) + ".pld")).string();
+        const std::string tail = "'" + tools.string() + "/' '" + source + "' ";
+        const auto compiled = vornexe(dir, "RUNCOMPILE " + tail + "la '' '" + (tools / "vorn.dl").string() + "'");
+        EXPECT_EQ(compiled.second, 0) << compiled.first;
+        ASSERT_TRUE(fs::exists(dir / (std::string(design) + ".abs"))) << compiled.first;
+        const auto simulated = vornexe(dir, "RUNSIMULATE " + tail + "l '' '" + (tools / "vorn.dl").string() + "'");
+        EXPECT_EQ(simulated.first, "Success.\n");
+        EXPECT_EQ(simulated.second, 0);
+        // The listing after its head (program, input and creation date).
+        const std::string so = lfLines(readFile(dir / (std::string(design) + ".so")));
+        size_t at = 0;
+        for (int i = 0; i < 3 && at != std::string::npos; ++i) at = so.find('\n', at) + 1;
+        expectFile(so.substr(at), std::string(design) + ".so");
+        expectFile(lfLines(readFile(dir / (std::string(design) + ".wo"))), std::string(design) + ".wo");
+    }
+    // A wrong expected value: the vector line, the caret under its column
+    // and message 19 in the .so, "#E 0019" in the .wo, and the run fails.
+    std::string si = readFile(dir / "decoder.si");
+    si.replace(si.find("'40' 1 0  LLLL"), 14, "'40' 1 0  HLLL");
+    writeFile(dir / "decoder.si", si);
+    const std::string tail = "'" + tools.string() + "/' '" + (dir / "decoder.pld").string() + "' ";
+    const auto failed = vornexe(dir, "RUNSIMULATE " + tail + "l '' '" + (tools / "vorn.dl").string() + "'");
+    EXPECT_EQ(failed.first, "Unexpected termination!\n");
+    EXPECT_EQ(failed.second, 1);
+    const std::string so = lfLines(readFile(dir / "decoder.so"));
+    EXPECT_NE(so.find("0003: 01000000  10  LLLL\n                    ^\n[0019sa] user expected (H) for rom_cs\n"),
+              std::string::npos)
+        << so;
+    EXPECT_NE(lfLines(readFile(dir / "decoder.wo")).find("#V 0003 0100000010LLLL\n#E 0019 H rom_cs\n"),
+              std::string::npos);
+}
+
+}  // namespace
