@@ -127,13 +127,14 @@ size_t qvPosition(std::string_view body) {
 }
 
 // The final text from the copy: the '*' that ends its last field gives way
-// to "*", ETX and the checksum, and the QV field goes before the G field.
+// to "*", ETX and the checksum, and the QV field goes before the G field
+// (a file without one gets none).
 std::string finalText(std::string copy) {
     if (!copy.empty() && copy.back() == '*') copy.pop_back();
     const std::string count = std::to_string(jed.vectors);
     const size_t at = qvPosition(copy);
     if (at == std::string::npos) {
-        copy += "*QV" + count + "\n";
+        // no G field to stand before
     } else if (at < copy.size() && isBlank(copy[at])) {
         copy.insert(at, "\nQV" + count + "*");
     } else {

@@ -193,7 +193,8 @@ TEST_F(SimJedec, EarlierFieldsDropped) {
          "\2Designer G*QP24*QV0\n*G0*F0*C0000\n*P 1 2 3 4\n*\3"},
         {"\2h*QP24\n*\nQV2*\nG0*F0*C0000*P 1 2\n*V0001 1X*v0002 0X*X1*\3ABCD",
          "\2h*QP24\n*\nQV0*\nG0*F0*C0000*P 1 2 3 4\n*\3"},
-        {"\2h*F0*L0000 0101*C0005*\3", "\2h*F0*L0000 0101*C0005*P 1 2 3 4\n*QV0\n*\3"},
+        // no G field: no QV field either
+        {"\2h*F0*L0000 0101*C0005*\3", "\2h*F0*L0000 0101*C0005*P 1 2 3 4\n*\3"},
     };
     DeviceRecord d = device24();
     d.general.npins = 4;
@@ -211,6 +212,14 @@ TEST_F(SimJedec, EarlierFieldsDropped) {
 }
 
 TEST_F(SimJedec, TransmissionChecksum) {
+    // A copy that holds only STX and '*' becomes STX, '*', ETX and 002F.
+    writeFile("counter.jed", counter);
+    ASSERT_FALSE(fatal([&] {
+        jedPrepare(device24(), "counter");
+        writeFile("tmpkest.im", "\2*");
+        jedFinish();
+    }));
+    EXPECT_EQ(readFile("counter.jed"), "\2*\3" "002F");
     EXPECT_EQ(jedChecksum("\2*\3"), 0x2F);
     EXPECT_EQ(jedChecksum("junk\2*\n\3"), 2 + 42 + 13 + 10 + 3);
     EXPECT_EQ(jedChecksum("\2\xC1"), 2 + 0x41);

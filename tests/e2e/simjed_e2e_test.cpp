@@ -1,0 +1,251 @@
+// The simulator on designs compiled by passes A, B, M and C: the decoder
+// of tests/e2e/designs compiled with options j and a, then simulated with
+// option j, which writes its vectors into the design's JEDEC file, and
+// with the listing, whose vector lines show what the '$' statements did.
+// The vectors run with the simulation switched off, so every column shows
+// its test value.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "jedutil.h"
+#include "testfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// The header items of the decoder, blanks placed differently.
+const char* const decoderHeader =
+    "name dec; partno DEC-16L8; rev 01; date 12/16/26; designer Vorn; company Vorn;\n"
+    "assy Testboard; location U1;\n";
+
+// A JEDEC file's test-vector fields as a reader of the format finds them:
+// the fields between STX and ETX, each told by its first character after
+// blanks and line ends.
+struct VectorFields {
+    std::vector<std::string> pins;     // P: the pin numbers listed
+    std::vector<std::string> vectors;  // V: the pin characters, in order
+    std::vector<int> numbers;          // V: the vector numbers
+    std::vector<std::string> counts;   // QV: the counts given
+};
+
+VectorFields readVectorFields(const std::string& jed) {
+    VectorFields v;
+    const size_t stx = jed.find('\2'), etx = jed.find('\3');
+    if (stx == std::string::npos || etx == std::string::npos) return v;
+    const std::string body = jed.substr(stx + 1, etx - stx - 1);
+    size_t at = body.find('*');  // the header runs to the first '*'
+    while (at != std::string::npos) {
+        const size_t next = body.find('*', at + 1);
+        std::string field = body.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        field.erase(0, field.find_first_not_of(" \r\n\t"));
+        while (!field.empty() && std::isspace(static_cast<unsigned char>(field.back()))) field.pop_back();
+        std::istringstream words(field.size() > 1 ? field.substr(1) : "");
+        if (!field.empty() && field[0] == 'P') {
+            for (std::string w; words >> w;) v.pins.push_back(w);
+        } else if (!field.empty() && field[0] == 'V') {
+            int number = 0;
+            std::string pins;
+            words >> number >> pins;
+            v.numbers.push_back(number);
+            v.vectors.push_back(pins);
+        } else if (field.compare(0, 2, "QV") == 0) {
+            v.counts.push_back(field.substr(2));
+        }
+        at = next;
+    }
+    return v;
+}
+
+// The transmission checksum after ETX: every byte from STX to ETX, masked
+// with 127, in four upper-case hex digits.
+std::string transmissionSum(const std::string& jed) {
+    const size_t stx = jed.find('\2'), etx = jed.find('\3');
+    unsigned sum = 0;
+    for (size_t i = stx; i <= etx && i < jed.size(); ++i) sum += static_cast<unsigned char>(jed[i]) & 127;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", sum & 0xffff);
+    return hex;
+}
+
+// The vector lines of a listing: "nnnn: values".
+Lines vectorLines(const std::string& so) {
+    Lines lines;
+    std::istringstream in(so);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 6 && std::all_of(line.begin(), line.begin() + 4, ::isdigit) && line.compare(4, 2, ": ") == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+class SimCompiled : public Compile {
+protected:
+    void SetUp() override {
+        Compile::SetUp();
+        for (int i = 0; i < 2; ++i) {
+            sims[i] = dlopen(i == 0 ? KESTA3_PATH : PIRLA3_PATH, RTLD_NOW | RTLD_LOCAL);
+            ASSERT_NE(sims[i], nullptr) << dlerror();
+            simEntries[i] = reinterpret_cast<Entry>(dlsym(sims[i], i == 0 ? "KestaProc" : "PirlaProc"));
+            ASSERT_NE(simEntries[i], nullptr);
+        }
+    }
+    void TearDown() override {
+        Compile::TearDown();
+        for (void* l : sims)
+            if (l) dlclose(l);
+    }
+    // The simulate driver's call of one build (0 kesta, 1 pirla) on
+    // design.si beside the compiled design; its messages go to simLog.
+    int simulate(const std::string& si, const std::string& options, int build = 0) {
+        writeFile(dir / "design.si", si);
+        std::vector<std::string> slots = {build ? "pirla" : "kesta", dir.string() + "/", libPath, "", "&",
+                                          (dir / "design.pld").string(), options, "serial", "0"};
+        std::vector<char*> argv;
+        for (auto& s : slots) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        const int r = simEntries[build](list, status, 9, argv.data());
+        simLog = ListBoxLines(list);
+        return r;
+    }
+
+    void* sims[2] = {};
+    Entry simEntries[2] = {};
+    Lines simLog;
+};
+
+// Option j on the decoder's JEDEC file: jedutil still accepts it with both
+// checksums and decodes the equations it decoded before; a reader of the
+// format finds the pin list, one V field per vector and the count; the
+// power pins show N, pins without an ORDER column X. ORDER writes a2 with
+// '!', and en and y1, declared active low, without it, so kesta shows
+// their 0/1 and H/L exchanged; pirla exchanges only H and L. A second run
+// on the rewritten file gives the same file.
+TEST_F(SimCompiled, VectorsIntoTheJedecFile) {
+    const bool judge = jedutilPresent();
+    ASSERT_TRUE(compile("decoder.pld", "ja")) << testing::PrintToString(log);
+    const std::string jedName = (dir / "dec.jed").string();
+    const std::string original = readFile(jedName);
+    const std::string equations = judge ? jedutilEquations(jedutilView(jedName, "PAL16L8").out) : "";
+    const std::string si = std::string(decoderHeader) +
+                           "order: !a2, a1, a0, en, !y0, y1;\n"
+                           "vectors:\n"
+                           "$simoff;\n"
+                           "000 1 H L\n"
+                           "$repeat 2;\n"
+                           "101 0 L H\n"
+                           "11* 1 Z X\n";
+    //                 pins: 1 2 3 4 5-8  9 10 11-16  17 18 19 20
+    const Lines kesta = {"X100XXXX0NXXXXXXXHHN", "X001XXXX1NXXXXXXXLLN", "X001XXXX1NXXXXXXXLLN",
+                         "X01XXXXX0NXXXXXXXXZN"};
+    const Lines pirla = {"X000XXXX1NXXXXXXXHHN", "X101XXXX0NXXXXXXXLLN", "X101XXXX0NXXXXXXXLLN",
+                         "X11XXXXX1NXXXXXXXXZN"};
+    for (int build : {0, 1}) {
+        SCOPED_TRACE(build ? "pirla" : "kesta");
+        writeFile(jedName, original);
+        ASSERT_EQ(simulate(si, "j", build), 0) << testing::PrintToString(simLog);
+        EXPECT_EQ(simLog, Lines{});
+        const std::string once = readFile(jedName);
+        const VectorFields v = readVectorFields(once);
+        EXPECT_EQ(v.vectors, build ? pirla : kesta);
+        EXPECT_EQ(v.numbers, (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(v.counts, Lines{"4"});
+        ASSERT_EQ(v.pins.size(), 20u);
+        EXPECT_EQ(v.pins.front() + " " + v.pins.back(), "1 20");
+        EXPECT_EQ(once.substr(once.size() - 4), transmissionSum(once));
+        // pass C's head and fields stay as they were: the count goes before
+        // the G field, the pin list after the C field
+        const size_t g = original.find("*G0"), etx = original.find('\3');
+        EXPECT_EQ(once.substr(0, g + 6), original.substr(0, g) + "*QV4\r\n");
+        EXPECT_EQ(once.substr(g + 6, etx - 1 - g), original.substr(g, etx - 1 - g));
+        EXPECT_EQ(once.substr(g + 6 + etx - 1 - g, 6), "*P 1 2");
+        EXPECT_FALSE(fs::exists(dir / "tmpkest.im"));
+        if (judge) {
+            const JedutilView after = jedutilView(jedName, "PAL16L8");
+            EXPECT_EQ(after.status, 0) << after.err;
+            EXPECT_EQ(after.err, "");
+            EXPECT_EQ(jedutilEquations(after.out), equations);
+        }
+        ASSERT_EQ(simulate(si, "j", build), 0);
+        EXPECT_EQ(readFile(jedName), once);
+    }
+    if (!judge) GTEST_SKIP() << "jedutil (mame-tools) not found: the JEDEC files were not judged";
+}
+
+// A run without vectors still rewrites the file: the pin list, no V field
+// and the count 0 before pass C's G field.
+TEST_F(SimCompiled, NoVectorsCountZero) {
+    ASSERT_TRUE(compile("decoder.pld", "ja")) << testing::PrintToString(log);
+    const std::string jedName = (dir / "dec.jed").string();
+    ASSERT_EQ(simulate(std::string(decoderHeader) + "order: a2, en;\nvectors:\n", "j"), 0)
+        << testing::PrintToString(simLog);
+    const std::string jed = readFile(jedName);
+    const VectorFields v = readVectorFields(jed);
+    EXPECT_EQ(v.vectors, Lines{});
+    EXPECT_EQ(v.counts, Lines{"0"});
+    EXPECT_EQ(v.pins.size(), 20u);
+    EXPECT_NE(jed.find("*QV0\r\n*G0"), std::string::npos);
+    EXPECT_EQ(jed.substr(jed.size() - 4), transmissionSum(jed));
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    const JedutilView view = jedutilView(jedName, "PAL16L8");
+    EXPECT_EQ(view.status, 0) << view.err;
+    EXPECT_EQ(view.err, "");
+}
+
+// '$' programs on the decoder, its field sel = [a2..0] a variable after
+// ORDER: the vectors they simulate, as the listing shows them.
+TEST_F(SimCompiled, ControlStatementsInTheListing) {
+    struct Case {
+        const char* what;
+        std::string program;  // after the first vector "000 1"
+        Lines vectors;        // the vector lines after it
+    };
+    const std::string put = "$macro put(v, n);\n$comp v = n;\n$out;\n$mend;\n";
+    const Case cases[] = {
+        {"FOR up", "$for i = 1..3:\n$comp sel = i;\n$out;\n$endf;\n", {"001 1", "010 1", "011 1"}},
+        {"FOR down", "$for i = 6..4:\n$comp sel = i;\n$out;\n$endf;\n", {"110 1", "101 1", "100 1"}},
+        {"nested loops", "$for i = 0..1:\n$for j = 2..3:\n$comp sel = i * 4 + j;\n$out;\n$endf;\n$endf;\n",
+         {"010 1", "011 1", "110 1", "111 1"}},
+        {"IF on the simulated values", "$if sel = '0':\n101 0\n$else:\n111 0\n$endif;\n$if en = 1:\n010 1\n$endif;\n",
+         {"101 0"}},
+        {"IF with the element negated", "$if !en = 0:\n011 0\n$endif;\n$if sel, !en = 0111:\n100 0\n$endif;\n",
+         {"011 0", "100 0"}},
+        {"DO inside a false IF", "$if en = 0:\n$do:\n010 1\n$until en = 1;\n$endif;\n111 0\n", {"111 0"}},
+        {"DO until a count", "$do:\n$comp sel = sel + 1;\n$out;\n$until sel >= '3';\n", {"001 1", "010 1", "011 1"}},
+        {"WHILE below a count", "$while sel < '2':\n$comp sel = sel + 1;\n$out;\n$endw;\n", {"001 1", "010 1"}},
+        {"SET letters and numbers", "$set sel = 1X0;\n$out;\n$set sel = '6';\n$out;\n$set sel = \"5\";\n$out;\n",
+         {"1X0 1", "110 1", "HLH 1"}},
+        {"COMP precedence and !", "$comp sel = 1 + 2 * 3;\n$out;\n$comp sel = !5;\n$out;\n$comp sel = (1 + 2) * 2;\n$out;\n",
+         {"111 1", "010 1", "110 1"}},
+        {"a macro with arguments", put + "$call put(sel, 4);\n$call put(sel, 'A');\n", {"100 1", "010 1"}},
+        {"nested calls", put + "$macro twice(v, a, b);\n$call put(v, a);\n$call put(v, b);\n$mend;\n"
+                               "$call twice(sel, 3, 5);\n",
+         {"011 1", "101 1"}},
+    };
+    ASSERT_TRUE(compile("decoder.pld", "a")) << testing::PrintToString(log);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string si =
+            std::string(decoderHeader) + "order: sel, %1, en;\nvectors:\n$simoff;\n000 1\n" + c.program;
+        EXPECT_EQ(simulate(si, "l"), 0) << testing::PrintToString(simLog);
+        Lines expected = {"0001: 000 1"};
+        for (size_t i = 0; i < c.vectors.size(); ++i) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%04zu: ", i + 2);
+            expected.push_back(number + c.vectors[i]);
+        }
+        EXPECT_EQ(vectorLines(readFile(dir / "design.so")), expected);
+    }
+}
+
+}  // namespace
