@@ -1,0 +1,142 @@
+// The engine's trace lines in the listing and on the output: a text, the
+// columns of a signal mask after the names of the signals it names, the
+// register values, and the vector line as a trace, each laid out with the
+// ORDER strings and spacings.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "abswriter.h"
+#include "absfile.h"
+#include "driver.h"
+#include "engine.h"
+#include "order.h"
+#include "parse.h"
+#include "pass.h"
+#include "sim_unit.h"
+#include "solist.h"
+#include "tables.h"
+#include "termframe.h"
+#include "testfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Symbols 2 to 5: a, b, y and its enable y.oe.
+const char* const design = R"(
+header part=p16l8 design=demo
+pseudo
+symbol a pin=2 type=2 flags=0x80
+symbol b pin=3 type=2 flags=0x80
+symbol y pin=19 type=2 flags=0x40
+symbol y.oe pin=19 type=5 flags=0x40
+end
+)";
+
+// The inputs give no header items.
+const char* const missingHeader = "[0026sa] Please note: missing header item(s) ";
+
+class SimTrace : public SimUnit {
+protected:
+    void SetUp() override {
+        SimUnit::SetUp();
+        old = fs::current_path();
+        fs::current_path(dir.path());
+        absWriteFile("design.abs", design);
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        SimUnit::TearDown();
+    }
+
+    // Loads the design with the listings on and reads the ORDER statement;
+    // then the traces run and the listing is read back from after the
+    // ORDER line. False when something ended in a fatal error.
+    template <typename F>
+    bool trace(const std::string& order, F&& traces, std::string* so) {
+        writeFile("design.si", order);
+        slots = {"kesta", "", VORN_TEST_LIBRARY_FILE, "", "&", dir.file("design.pld"), "l", "", "0"};
+        std::vector<char*> argv;
+        for (auto& s : slots) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        const bool failed = fatal([&] {
+            passOptions("l");
+            passCopyArgs(argv.data());
+            simSplitSource(slots[5].c_str());
+            lstOpenListing();
+            engLoadModel();
+            absBuildFields();
+            engInitModel();
+            simParse();
+            traces();
+            lstCloseListings();
+        });
+        const std::string text = readFile("design.so");
+        const size_t at = text.find("order:");
+        *so = at == std::string::npos ? "" : text.substr(text.find('\n', at) + 1);
+        for (size_t at; (at = so->find("\r\n")) != std::string::npos;) so->erase(at, 1);
+        return !failed;
+    }
+    // A mask of symbol bits with its control word.
+    static std::vector<uint16_t> mask(std::initializer_list<unsigned> bits) {
+        std::vector<uint16_t> m(3, 0);
+        for (unsigned b : bits) tfSetBit(m.data(), b);
+        return m;
+    }
+
+    TempDir dir;
+    fs::path old;
+    std::vector<std::string> slots;
+};
+
+TEST_F(SimTrace, LinesOfEveryKind) {
+    const std::string order = "order: a, %2, b, \"|\", y, \" end\";\n";
+    std::string so;
+    ASSERT_TRUE(trace(
+        order,
+        [&] {
+            lstTraceText("Before Clock");
+            const auto named = mask({2, 5}), shown = mask({2, 4}), high = mask({4});
+            lstTraceSignals(named.data(), shown.data(), high.data(), 3, 0);
+            lstTraceSignals(mask({}).data(), mask({}).data(), nullptr, 7, 0);
+            const int8_t regs[] = {0, 0, 2, 3, 6, 7};
+            lstTraceSignals(nullptr, nullptr, nullptr, 0, 1, regs);
+            lstTraceSignals(named.data(), shown.data(), high.data(), 3, 5);  // no line of its own
+            ordEntry(0).actual = tvH;
+            ordEntry(1).actual = tv0;
+            ordEntry(2).actual = tvZ;
+            lstTraceVector();
+        },
+        &so));
+    EXPECT_EQ(so,
+              "Before Clock\n"
+              "----> a y.oe \n"
+              "(1)   0  -|1 end\n"
+              "----> \n"
+              "(Z)   -  -|- end\n"
+              "REGS  0  1|X end\n"
+              "      H  0|Z end\n");
+    EXPECT_EQ(messages(), Lines{missingHeader});
+}
+
+// A trace line ends one column before a vector line would.
+TEST_F(SimTrace, LineTooLong) {
+    std::string so;
+    ASSERT_TRUE(trace(
+        "order: %1022, a, b;\n",
+        [&] {
+            ordEntry(0).actual = tv1;
+            ordEntry(1).actual = tv1;
+            lstTraceVector();
+            const auto shown = mask({2, 3}), high = mask({2, 3});
+            lstTraceSignals(nullptr, shown.data(), high.data(), 3, 0);
+            flushLine();
+        },
+        &so));
+    const std::string blanks(1022, ' ');
+    EXPECT_EQ(so, "      " + blanks + "11\n----> \n(1)   " + blanks + "1\n");
+    EXPECT_EQ(messages(), (Lines{missingHeader, "      ^", "[0008sa] invalid output format:  line too long", ""}));
+}
+
+}  // namespace
