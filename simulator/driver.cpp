@@ -73,7 +73,7 @@ const char* arg(int slot) {
 }
 
 int enter(bool isVirtual, HWND listWnd, HWND statusWnd, int argc, char** argv) {
-    virtualBuild = isVirtual;
+    simSelectBuild(isVirtual);
     // Message 34 exists in the virtual build only.
     thePass.messageCount = isVirtual ? saMessageCount : saMessageCount - 1;
     thePass.argsTitle = isVirtual ? "PIRLA" : "KESTA";
@@ -92,6 +92,7 @@ uint16_t simOptions() { return drv.options; }
 bool simOption(SimOption o) { return (drv.options & o) != 0; }
 void simClearOption(SimOption o) { drv.options = static_cast<uint16_t>(drv.options & ~o); }
 bool simVirtual() { return virtualBuild; }
+void simSelectBuild(bool isVirtual) { virtualBuild = isVirtual; }
 
 int passOptions(const char* letters) {
     passScanOptions(letters, option);

@@ -19,6 +19,7 @@ void simClearOption(SimOption option);  // the device step drops j for some devi
 
 // The one switch between the two builds: set by the entry that was called.
 bool simVirtual();
+void simSelectBuild(bool isVirtual);
 
 int passOptions(const char* letters);
 // Splits the source path (slot 5) into the directory part and base name.

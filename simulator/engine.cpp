@@ -282,10 +282,11 @@ void engResetState() {
     clearVectorState();
 }
 
-void engOrderStarted() {
-    if (!resetOnOrder || simVirtual()) return;
+bool engOrderStarted() {
+    if (!resetOnOrder || simVirtual()) return false;
     resetOnOrder = false;
     engResetState();
+    return true;
 }
 
 const char* engTokenText(int code) { return lexValueText(code); }

@@ -42,8 +42,8 @@ void engInitModel();
 // Clears the columns, sets the power-up values again and the vector state.
 void engResetState();
 // The first ORDER signal of a run: the first one after the library was
-// loaded resets the state.
-void engOrderStarted();
+// loaded resets the state (true when it did).
+bool engOrderStarted();
 // Simulates the current vector: fills `actual` of every ORDER entry and
 // queues the messages of the comparison.
 void engStep();

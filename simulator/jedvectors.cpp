@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "driver.h"
 #include "errors.h"
@@ -26,6 +27,11 @@ constexpr int codeNoPowerPins = 1037;
 struct JedecState {
     std::string setup;  // the pin marks of the set-up: blank, then pins 1 to npins
     std::string pins;   // the vector being recorded
+    // What the pin marks are made from: the device's pin count, its input
+    // records and its fpga byte.
+    int npins = 0;
+    uint8_t fpga = 0;
+    std::vector<InputRecord> inputs;
     std::string jedName, tmpName, newName;
     FILE* tmp = nullptr;
     bool prepared = false;  // tmpkest.im exists
@@ -165,18 +171,18 @@ char vectorChar(int actual, bool polMatch, bool preloadVector) {
 }
 
 // The power pins' marks; a device with fewer than two is reported.
-void setUpPins(const DeviceRecord& device) {
-    const int npins = device.general.npins;
+void setUpPins() {
+    const int npins = jed.npins;
     jed.setup.assign(static_cast<size_t>(npins) + 1, 'X');
     jed.setup[0] = ' ';
     int power = 0;
-    for (const InputRecord& r : device.inputs) {
+    for (const InputRecord& r : jed.inputs) {
         char mark = 0;
         switch (r.itype) {
         case 2:
         case 3:
         case 19: mark = 'N'; break;
-        case 4: mark = simVirtual() && device.general.fpga == 4 ? '1' : 'N'; break;
+        case 4: mark = simVirtual() && jed.fpga == 4 ? '1' : 'N'; break;
         case 25:
             if (!simVirtual()) mark = '0';
             break;
@@ -212,7 +218,10 @@ uint16_t jedChecksum(const std::string& text) {
 }
 
 void jedPrepare(const DeviceRecord& device, const std::string& design) {
-    setUpPins(device);
+    jed.npins = device.general.npins;
+    jed.fpga = device.general.fpga;
+    jed.inputs = device.inputs;
+    setUpPins();
     jed.jedName = jedFileName(design);
     jed.tmpName = pathMakeName(simDirectory(), "tmpkest", ".im");
     jed.newName = jed.jedName + ".new";
@@ -225,6 +234,10 @@ void jedPrepare(const DeviceRecord& device, const std::string& design) {
     for (int pin = 1; pin < static_cast<int>(jed.setup.size()); ++pin) field += " " + std::to_string(pin);
     put(jed.tmp, field + "\n*", jed.tmpName);
     flushChecked(jed.tmp, jed.tmpName);
+}
+
+void jedResetPins() {
+    if (jed.tmp) setUpPins();
 }
 
 void jedVectorRecord(bool preloadVector) {

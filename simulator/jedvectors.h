@@ -18,6 +18,9 @@ std::string jedFileName(const std::string& design);
 // the copy of the JEDEC file without its earlier P, V and QV fields, and
 // the P field.
 void jedPrepare(const DeviceRecord& device, const std::string& design);
+// The pin marks of the set-up made again, the power-pin check with them
+// (a later ORDER of the virtual build). Nothing before jedPrepare.
+void jedResetPins();
 // The V field of the vector just simulated: each ORDER column's pin shows
 // the column's simulated value in the sense ORDER wrote it (0 and 1 as
 // they are while the vector preloads registers); every other pin its

@@ -34,6 +34,11 @@ struct OrderState {
     int values = 0;                   // test values given in the current vector line
     int vectors = 0;                  // vectors simulated so far
     std::vector<std::string> header;  // the vector header: rule, then the name lines
+    // The engine's reset of the simulation state to its power-up values,
+    // named by the engine once it has allocated the table. ORDER runs it:
+    // kesta at the first signal of a run's first ORDER, the virtual build
+    // at every ORDER after the run's first.
+    void (*stateReset)() = nullptr;
 };
 
 void ordReset();

@@ -124,6 +124,11 @@ void orderReset() {
     if (!o.entries.empty()) o.entries[0].width = 0;
 }
 
+void resetState() {
+    engResetState();
+    if (ordState().stateReset) ordState().stateReset();
+}
+
 void headerCheck() {
     if (stmt.headerBits == 0xFF) return;
     errWarn(smHeaderMissing, " ");
@@ -225,13 +230,20 @@ void actHeaderCheck(SimToken*& tok) {
 void actOrderBegin(SimToken*&) {
     stmt.withinVectors = false;
     if (ctlDepth() > 0) errFatal(smSyntax, "misplaced ORDER command");
-    if (!strOrderMarked()) {
+    const bool first = !strOrderMarked();
+    if (first) {
         headerCheck();
         strMarkOrder();
     } else {
         strCutToOrderMark();
     }
     orderReset();
+    // The virtual build starts every later layout from the power-up state,
+    // its JEDEC pin marks made again.
+    if (simVirtual() && !first) {
+        resetState();
+        if (simOption(optJedec)) jedResetPins();
+    }
 }
 
 void actOrderSignal(SimToken*& tok) {
@@ -264,7 +276,9 @@ void actOrderSignal(SimToken*& tok) {
     e.col = 0;
     if (e.width == 0) e.width = 1;
     ++o.count;
-    if (o.count == 1) engOrderStarted();
+    // kesta resets the state at the first ORDER signal after the library was
+    // loaded; later layouts go on from the values the vectors left.
+    if (o.count == 1 && engOrderStarted() && ordState().stateReset) ordState().stateReset();
     tok->flags = static_cast<uint8_t>(tok->flags & ~tokFromList);
     OrderEntry& after = ordEntry(o.count);
     after.width = 0;

@@ -154,16 +154,22 @@ TEST_F(SimJedec, NoVectorsGiveCountZero) {
 }
 
 // Each test value as the V field shows it, in the pin's declared sense and
-// written with '!' in ORDER, outside and inside a preload vector.
+// written with '!' in ORDER, outside and inside a preload vector; the
+// virtual build exchanges H and L only.
 TEST_F(SimJedec, ValueCharacters) {
     struct Case {
         int actual;
-        const char* shown;  // polMatch 1, polMatch 0, polMatch 0 while preloading
+        const char* shown;    // polMatch 1, polMatch 0, polMatch 0 while preloading
+        const char* virtual_;  // the same in the virtual build
     };
-    const Case cases[] = {{tvH, "HLL"}, {tvL, "LHH"}, {tv0, "010"}, {tv1, "101"}, {tvZ, "ZZZ"}, {tvX, "XXX"},
-                          {tvP, "PPP"}, {tvC, "CCC"}, {tvK, "KKK"}, {tvN, "NNN"}, {tvStar, "XXX"}, {tvR, "XXX"}};
+    const Case cases[] = {{tvH, "HLL", "HLL"}, {tvL, "LHH", "LHH"}, {tv0, "010", "000"}, {tv1, "101", "111"},
+                          {tvZ, "ZZZ", "ZZZ"}, {tvX, "XXX", "XXX"}, {tvP, "PPP", "PPP"}, {tvC, "CCC", "CCC"},
+                          {tvK, "KKK", "KKK"}, {tvN, "NNN", "NNN"}, {tvStar, "XXX", "XXX"}, {tvR, "XXX", "XXX"}};
+    for (const bool virtualBuild : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(lexValueText(c.actual));
+        simSelectBuild(virtualBuild);
+        const char* shown = virtualBuild ? c.virtual_ : c.shown;
         writeFile("counter.jed", "\2head*QP24*G0*F0*C0000\n*\3ABCD");
         passReset();
         passOptions("j");
@@ -174,9 +180,10 @@ TEST_F(SimJedec, ValueCharacters) {
             jedFinish();
         }));
         const std::vector<std::string> v = vectorFields(readFile("counter.jed"));
+        simSelectBuild(false);
         ASSERT_EQ(v.size(), 2u);
-        EXPECT_EQ(v[0].substr(1, 2), std::string(c.shown, 2));
-        EXPECT_EQ(v[1].substr(1, 2), std::string("X") + c.shown[2]);
+        EXPECT_EQ(v[0].substr(1, 2), std::string(shown, 2));
+        EXPECT_EQ(v[1].substr(1, 2), std::string("X") + shown[2]);
     }
 }
 
@@ -225,8 +232,44 @@ TEST_F(SimJedec, TransmissionChecksum) {
     EXPECT_EQ(jedChecksum("\2\xC1"), 2 + 0x41);
 }
 
+// The power pins of each input type: kesta marks type 25 '0', the virtual
+// build does not count it; type 4 is '1' in the virtual build on a device
+// whose fpga byte is 4.
+TEST_F(SimJedec, PowerPinMarks) {
+    struct Case {
+        int itype, fpga;
+        bool virtualBuild;
+        const char* pins;  // 1 to 4 of the only vector
+        int errors;
+    };
+    const Case cases[] = {
+        {2, 0, false, "1NXN", 0},  {19, 0, true, "1NXN", 0}, {25, 0, false, "10XN", 0},
+        {25, 0, true, "1XXN", 1}, {4, 4, false, "1NXN", 0},  {4, 4, true, "11XN", 0},
+        {4, 0, true, "1NXN", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.itype) + (c.virtualBuild ? " virtual" : ""));
+        writeFile("counter.jed", "\2head*QP4*G0*F0*C0000\n*\3ABCD");
+        DeviceRecord d = device24();
+        d.general.npins = 4;
+        d.general.fpga = static_cast<uint8_t>(c.fpga);
+        d.inputs[1].pin = 2, d.inputs[1].itype = static_cast<uint8_t>(c.itype);
+        d.inputs[2].pin = 4;
+        errReset();
+        passReset();
+        passOptions("j");
+        simSelectBuild(c.virtualBuild);
+        const bool failed = run({{{1, tv1, true}}}, d);
+        simSelectBuild(false);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(vectorFields(readFile("counter.jed")), std::vector<std::string>{c.pins});
+        EXPECT_EQ(errCount(), c.errors);
+    }
+}
+
 // Power pins: 'N' for ground and supply; a device with fewer than two is
-// error 1037, and the vectors are still written.
+// error 1037, and the vectors are still written. The marks made again (a
+// later ORDER of the virtual build) check again.
 TEST_F(SimJedec, PowerPins) {
     writeFile("counter.jed", counter);
     DeviceRecord d = device24();
@@ -236,6 +279,21 @@ TEST_F(SimJedec, PowerPins) {
     EXPECT_EQ(errCount(), 1);
     EXPECT_EQ(messages(), (Lines{"      ^", "[1037sa] program error:  no power pins", ""}));
     EXPECT_EQ(vectorFields(readFile("counter.jed")), std::vector<std::string>{"X1XXXXXXXXXNXXXXXXXXXXXX"});
+
+    writeFile("counter.jed", counter);
+    errReset();
+    passReset();
+    passOptions("j");
+    ASSERT_FALSE(fatal([&] {
+        jedPrepare(d, "counter");
+        record({{2, tv1, true}});
+        jedResetPins();
+        record({{3, tv0, true}});
+        jedFinish();
+    }));
+    EXPECT_EQ(errCount(), 2);
+    EXPECT_EQ(vectorFields(readFile("counter.jed")),
+              (std::vector<std::string>{"X1XXXXXXXXXNXXXXXXXXXXXX", "XX0XXXXXXXXNXXXXXXXXXXXX"}));
 }
 
 // A fatal error anywhere in the rewrite leaves the JEDEC file as it was and

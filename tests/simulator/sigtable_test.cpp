@@ -124,3 +124,41 @@ TEST(SimHeaderTexts, EqualOnceBlanksAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The virtual build's symbol step: "_CLOCK" and "_COE" take pins 1 and 2,
+// a symbol without pin that has no cell or is used becomes an input of
+// record 0, and an input without a cell loses its declared polarity.
+TEST_F(SimSignals, VirtualBuildSymbolStep) {
+    struct Expect {
+        int pin, lin;
+        bool dpol;
+    };
+    const Expect kesta[] = {{9, -1, false}, {0, -1, false}, {5, 3, true}, {0, -1, true}, {0, 4, true}, {0, -1, true}};
+    const Expect virtual_[] = {{1, -1, false}, {2, -1, false}, {5, 3, false}, {0, 0, false}, {0, 0, true},
+                               {0, -1, true}};
+    for (const bool virtualBuild : {false, true}) {
+        SCOPED_TRACE(virtualBuild ? "virtual" : "kesta");
+        passReset();
+        simSelectBuild(virtualBuild);
+        load("header part=p16l8\npseudo\n"
+             "symbol _CLOCK pin=9 type=3\n"
+             "symbol _COE type=3\n"
+             "symbol i pin=5 type=2 flags=0x90 lin=3\n"     // an input pin without cell
+             "symbol n type=3 flags=0x10\n"                 // no pin, no cell
+             "symbol u type=3 flags=0x90 lin=4 lcell=2\n"   // no pin, used, a cell
+             "symbol q type=3 flags=0x10 lcell=3\n"         // no pin, a cell, not used
+             "end\n");
+        simSelectBuild(false);
+        for (int i = 0; i < 6; ++i) {
+            const SymbolEntry& s = absSymbol(i + 2);
+            const Expect& e = (virtualBuild ? virtual_ : kesta)[i];
+            EXPECT_EQ(s.pin, e.pin) << s.name;
+            EXPECT_EQ(s.lin, e.lin) << s.name;
+            EXPECT_EQ((s.flags & tfDpol) != 0, e.dpol) << s.name;
+        }
+    }
+}
+
+}  // namespace

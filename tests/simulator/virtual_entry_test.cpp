@@ -1,0 +1,54 @@
+// The front end of both builds through their entries where the virtual
+// build differs: a later ORDER clears the values the columns showed, and
+// STUCKH and STUCKL are read without effect.
+#include <sstream>
+
+#include "sim_fixture.h"
+#include "testfiles.h"
+
+namespace {
+
+// The vector lines of the listing.
+Lines vectorLines(const std::string& so) {
+    Lines lines;
+    std::istringstream in(so);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 6 && line[4] == ':' && line.find_first_not_of("0123456789") == 4) lines.push_back(line);
+    }
+    return lines;
+}
+
+class VirtualFront : public SimRun, public ::testing::WithParamInterface<SimBuild> {
+protected:
+    bool virtualBuild() const { return GetParam().entry == std::string("PirlaProc"); }
+};
+
+// A condition after a second ORDER reads the value a column showed before
+// it: kesta keeps it, the virtual build has cleared it.
+TEST_P(VirtualFront, LaterOrderClearsTheValues) {
+    useBuild(GetParam());
+    EXPECT_EQ(simulate(std::string(simHeader) +
+                           "order: a, b;\nvectors:\n10\n"
+                           "order: a, b;\nvectors:\n$if a = 1:\n01\n$else:\n00\n$endif;\n",
+                       "l"),
+              0);
+    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(vectorLines(readFile(dir / "design.so")), (Lines{"0001: 10", virtualBuild() ? "0002: 00" : "0002: 01"}));
+}
+
+// A fault id that no term has: kesta reports it, the virtual build reads
+// the statements and does nothing.
+TEST_P(VirtualFront, StuckAtFaults) {
+    useBuild(GetParam());
+    EXPECT_EQ(simulate(std::string(simHeader) + "stuckl 123;\nstuckh 45;\norder: a;\nvectors:\n0\n"),
+              virtualBuild() ? 0 : 1);
+    const Lines kesta = {"   2: stuckl 123;", "               ^", "[0022sa] bad fault id:  123", "",
+                         "   3: stuckh 45;",  "              ^",  "[0022sa] bad fault id:  45",  ""};
+    EXPECT_EQ(messages(), virtualBuild() ? Lines{} : kesta);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, VirtualFront, ::testing::ValuesIn(simBuilds),
+                         [](const auto& info) { return std::string(info.param.entry); });
+
+}  // namespace
