@@ -56,6 +56,7 @@ struct Scratch {
 struct ControlState {
     std::vector<Frame> frames;  // innermost last
     Scratch cond;
+    long passes = 0;  // loop bodies read again in this run
 };
 ControlState ctl;
 
@@ -171,6 +172,12 @@ void conditionTest(Frame& f) {
 void nextPass(Frame& f) {
     if (ordState().vectors == f.vectors) errFatal(smSyntax, "endless loop");
     f.vectors = ordState().vectors;
+}
+
+// Every loop's body read again counts against the run's limit: loops that
+// do end but would run for hours are stopped as if they did not.
+void countPass() {
+    if (++ctl.passes > ctlMaxPasses) errFatal(smSyntax, "endless loop");
 }
 
 Frame* expectFrame(FrameKind kind, const char* misplaced) {
@@ -350,6 +357,7 @@ void actUntilTest(SimToken*&) {
         conditionTest(*f);
     if (!f->result) {
         nextPass(*f);
+        countPass();
         srcSeek(f->position);
         return;
     }
@@ -383,6 +391,7 @@ void actEndw(SimToken*& tok) {
     if (!f->active) f->result = false;
     if (f->result) {
         nextPass(*f);
+        countPass();
         srcSeek(f->position);
     }
     nestPop();
@@ -429,6 +438,7 @@ void actEndf(SimToken*&) {
         return;
     }
     loop.current = static_cast<uint16_t>(loop.current + loop.step);
+    countPass();
     srcSeek(loop.body);
 }
 

@@ -15,6 +15,10 @@ bool stmtActive();
 int ctlDepth();  // open frames
 
 constexpr int ctlMaxDepth = 20;
+// A run reads loop bodies again at most this often and simulates at most
+// this many vectors (fatal 9 "endless loop", "too many vectors").
+constexpr long ctlMaxPasses = 1L << 18;
+constexpr int ctlMaxVectors = 1 << 18;
 
 struct ForLoop {
     const char* index = nullptr;

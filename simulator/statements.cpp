@@ -139,6 +139,7 @@ void simulateLine() {
     if (o.values != o.count) errFatal(smInsufficient, nullptr);
     stmt.completing = true;
     do {
+        if (o.vectors >= ctlMaxVectors) errFatal(smSyntax, "too many vectors");
         engStep();
         lstVectorLine();
         if (simOption(optJedec)) jedVectorRecord(engPreloadVector());

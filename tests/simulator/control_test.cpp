@@ -296,6 +296,8 @@ TEST_F(Control, FatalErrors) {
         // loops that no simulated vector can end
         {"$ do:\n$ comp n = n + 1;\n$ until a = L;\n", "[0009sa] invalid syntax:  endless loop"},
         {"$ while a = H:\n$ comp n = n + 1;\n$ endw;\n", "[0009sa] invalid syntax:  endless loop"},
+        // loops that end, but only after more passes than a run allows
+        {"$ for i = 1..65535:\n$ for j = 1..5:\n$ endf;\n$ endf;\n", "[0009sa] invalid syntax:  endless loop"},
         {"$ macro m();\n$ call m();\n$ mend;\n$ call m();\n", "[0018sa] out of memory:  allocating macro call"},
     };
     for (const Fatal& c : cases) {
