@@ -144,12 +144,12 @@ TEST_F(SimCompiled, VectorsIntoTheJedecFile) {
                            "000 1 H L\n"
                            "$repeat 2;\n"
                            "101 0 L H\n"
-                           "11* 1 Z X\n";
+                           "110 1 Z X\n";
     //                 pins: 1 2 3 4 5-8  9 10 11-16  17 18 19 20
     const Lines kesta = {"X100XXXX0NXXXXXXXHHN", "X001XXXX1NXXXXXXXLLN", "X001XXXX1NXXXXXXXLLN",
-                         "X01XXXXX0NXXXXXXXXZN"};
+                         "X010XXXX0NXXXXXXXXZN"};
     const Lines pirla = {"X000XXXX1NXXXXXXXHHN", "X101XXXX0NXXXXXXXLLN", "X101XXXX0NXXXXXXXLLN",
-                         "X11XXXXX1NXXXXXXXXZN"};
+                         "X110XXXX1NXXXXXXXXZN"};
     for (int build : {0, 1}) {
         SCOPED_TRACE(build ? "pirla" : "kesta");
         writeFile(jedName, original);
