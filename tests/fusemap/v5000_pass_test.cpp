@@ -164,10 +164,16 @@ TEST_F(V5000Pass, EverySectionStartsFromTheDeliveredTable) {
     ASSERT_EQ(run("j"), 0) << testing::PrintToString(messages());
     const std::vector<Row> rows = {{termsAt(4), 184, {80}}, {95680, 80, {0, 2}}, {95760, 80, {4}}, {95840, 80, {6}}};
     EXPECT_EQ(firstDifference(jedFuses("second"), expectedMap(rows)), -1);
-    const std::string jed = readFile(dir / "second.jed");
+    // the fields from the fuse count to the fuse checksum (the header's
+    // date and so the transmission checksum may differ)
+    auto fields = [](const std::string& jed) {
+        const size_t from = jed.find("*QF");
+        return jed.substr(from, jed.find('\x03') - from);
+    };
+    const std::string jed = fields(readFile(dir / "second.jed"));
     writeVc(second);
     ASSERT_EQ(run("j"), 0);
-    EXPECT_EQ(readFile(dir / "second.jed").substr(jed.find("*QF")), jed.substr(jed.find("*QF")));
+    EXPECT_EQ(fields(readFile(dir / "second.jed")), jed);
 }
 
 // A symbol on a pin that the table does not hold takes no row: the pass
