@@ -1,6 +1,7 @@
 // Stand-in simulate driver KESTK: runs the simulator build its first entry
 // names ("kesta" or "pirla") from the current directory, which the launcher
 // made the tool directory.
+#include <cctype>
 #include <filesystem>
 
 #include "passcall.h"
@@ -18,9 +19,17 @@ extern "C" __attribute__((visibility("default"))) int KestkProc(HWND listWnd, HW
         drvPrint(listWnd, "No simulator build " + build);
         return 1;
     }
+    // A P5 that only chose the virtual build names no device: the
+    // simulator then takes the absolute file's own.
+    std::string device = job.device;
+    if (build == "pirla") {
+        std::string upper = device;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper == "VIRTUAL") device = "&";
+    }
     std::error_code ec;
     std::string toolDir = std::filesystem::current_path(ec).string() + "/";
-    std::vector<std::string> args = {build,          toolDir,     job.libPath,    "",          job.device,
+    std::vector<std::string> args = {build,          toolDir,     job.libPath,    "",          device,
                                      job.sourcePath, job.options, job.serialText, job.modeFlag};
     return build == "kesta" ? drvRunPass(listWnd, statusWnd, toolDir + "KESTA3.DLL", "KestaProc", args)
                             : drvRunPass(listWnd, statusWnd, toolDir + "PIRLA3.DLL", "PirlaProc", args);

@@ -6,6 +6,7 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -22,6 +23,7 @@
 #include "solist.h"
 #include "statements.h"
 #include "tables.h"
+#include "virtual.h"
 
 namespace {
 
@@ -64,9 +66,19 @@ int firstOwner(const TermFrame& frame) {
     return -1;
 }
 
+// A virtual device's cells are the design's frames: one slot for each
+// symbol that carries one, and slot 0.
+size_t cellCount() {
+    if (!simVirtual()) return eng.lib.device.general.ncell;
+    size_t framed = 0;
+    for (int i = 0; i < absSymbolCount(); ++i)
+        if (absSymbol(i).lcell >= 0 && (absSymbol(i).flags & tfLhsv)) ++framed;
+    return framed + 1;
+}
+
 void buildCells() {
     EngineModel& m = eng.model;
-    m.cells.assign(eng.lib.device.general.ncell, CellSlot{});
+    m.cells.assign(cellCount(), CellSlot{});
     // FIELD frames are kept apart; their count is known only at the end.
     std::vector<std::pair<int, TermFrame>> fields;
     for (;;) {
@@ -74,7 +86,7 @@ void buildCells() {
         if (!absReadFrame(frame)) break;
         const size_t words = tfRowWords(frame.header.nvar);
         if (m.rowWords == 0) m.rowWords = words;
-        if (words != m.rowWords) errFatal(1020, nullptr);
+        if (words != m.rowWords) errFatal(1020, simVirtual() ? "pt width mismatch" : nullptr);
         if (frame.header.fflags & tfFieldFrame) {
             const int owner = firstOwner(frame);
             if (owner < 0)
@@ -84,7 +96,13 @@ void buildCells() {
             continue;
         }
         if (frame.header.cell >= m.cells.size()) {
-            errReport(1003, nullptr);
+            if (simVirtual()) {
+                char text[40];
+                std::snprintf(text, sizeof text, "wrong cell number: %d", int(frame.header.cell));
+                errReport(1003, text);
+            } else {
+                errReport(1003, nullptr);
+            }
             continue;
         }
         CellSlot& slot = m.cells[frame.header.cell];
@@ -115,7 +133,11 @@ void engLoadModel() {
     const std::string device = absDeviceName();
     setFamilies(device.c_str());
     const char* requested = passArg(argDeviceName);
-    if (requested && requested[0] != '&' && device != requested && !engCheckDevice(requested, device.c_str()))
+    // A virtual device accepts no other name than its own; no variants.
+    if (simVirtual() && requested && std::strcmp(requested, "&") != 0 && device != requested)
+        errFatal(smExpectDevice, device.c_str());
+    if (!simVirtual() && requested && requested[0] != '&' && device != requested &&
+        !engCheckDevice(requested, device.c_str()))
         errFatal(smExpectDevice, device.c_str());
     libOpenDevice(eng.lib, device.c_str());
     if (device == "p7c330") m.famP7c330 = true;
@@ -172,6 +194,13 @@ int pinType(int s) {
     return in ? in->itype : -1;
 }
 
+// Whether the design has registers: the clock phases, the before-clock
+// banner and the power-up marking depend on it.
+bool registersPresent() {
+    if (simVirtual() && eng.model.fpga) return vrtRegistersPresent();
+    return general().nffs != 0;
+}
+
 int8_t powerUpValue() {
     switch (general().pwrup) {
     case 1: return vL;
@@ -222,9 +251,10 @@ void initValues() {
         const SignalModel* m = mdlModel(s);
         const bool invertedNode = m && m->pin > g.npins && g.outinv == 2 && m->outPol != 0;
         engSig.reg[s] = invertedNode ? valComplement(p) : p;
-        engSig.regPrev[s] = p;
+        // A virtual device fitted outside starts with no previous state.
+        engSig.regPrev[s] = simVirtual() && eng.model.fpga ? int8_t(0) : p;
     }
-    if (g.noffs != 0) engMarkDone(0);
+    if (simVirtual() ? registersPresent() : g.noffs != 0) engMarkDone(0);
     for (int s = 0; s < engSig.count; ++s) {
         const int in = inputCode(s);
         engSig.inReg[s] = in == 23 || in == 24 ? p : vX;
@@ -252,6 +282,18 @@ void bindLookups() {
     archBind(std::move(d));
 }
 
+// Every symbol of a virtual design that is neither assigned nor used counts
+// as a used input of its own.
+void markUnused() {
+    vrtStartFreshInputs();
+    for (int i = 0; i < absSymbolCount(); ++i) {
+        SymbolEntry& e = absSymbol(i);
+        if (e.flags & (tfLhsv | tfRhsv)) continue;
+        e.flags = static_cast<uint8_t>(e.flags | tfRhsv);
+        vrtFreshInput(i);
+    }
+}
+
 }  // namespace
 
 void engInitModel() {
@@ -268,12 +310,20 @@ void engInitModel() {
         errFatal(smMemory, "initialization");
     }
     bindLookups();
-    // The virtual build's model and its engine differences are its own.
-    if (simVirtual()) return;
+    if (simVirtual()) markUnused();
     mdlSetUp();
+    if (simVirtual()) {
+        AbsVirtualLookups v;
+        v.inputHasCode = [](int s) { return mdlModel(s) && mdlModel(s)->inCode != 0; };
+        v.hasRoutines = [](int s) { return mdlModel(s) && featureTable[mdlModel(s)->cellCode].init != nullptr; };
+        v.extensionCode = vrtSymbolCode;
+        v.inputCode = [](int s) { return mdlModel(s) ? int(mdlModel(s)->inCode) : 0; };
+        absSetVirtualLookups(v);
+    }
     absFeedbackPartners(engSig.fbColumn);
     initValues();
     std::fill(engSig.inDrive.begin(), engSig.inDrive.end(), vX);
+    if (simVirtual()) vrtCheckRegisterTypes();
 }
 
 void engResetState() {
@@ -308,7 +358,10 @@ const char* nameOf(const OrderEntry& e) { return e.symbol ? e.symbol->name : "";
 // Message 21 at the entry's column; the signal's column becomes X.
 void invalidTestValue(const OrderEntry& e, uint16_t written) {
     const char* text = engTokenText(written);
-    errQueueAt(smTestValue, e.col, text ? text : "");
+    if (simVirtual())
+        errQueueTestValue(e.col, text ? text : "", nameOf(e));
+    else
+        errQueueAt(smTestValue, e.col, text ? text : "");
     engSetColumnX(e.sym);
 }
 
@@ -332,6 +385,7 @@ void vectorKind() {
             eng.preloadVector = true;
             return;
         }
+        if (simVirtual()) continue;   // only P preloads a virtual device
         const bool match = e.polMatch != 0;
         const uint16_t t = e.test;
         const bool low = (t == tv0 && match) || (t == tv1 && !match);
@@ -356,13 +410,19 @@ void applyEntry(OrderEntry& e) {
     if (!engHasSignal(s)) return;
     const bool preload = eng.preloadVector;
     uint16_t t = e.test;
-    if (!preload && e.polMatch == 0) {
+    const SignalModel* sm = mdlModel(s);
+    const bool exchange = simVirtual() ? e.polMatch == 0 || (sm && sm->outPol == 0) : e.polMatch == 0;
+    if (!preload && exchange) {
         if (t == tv0) t = tv1;
         else if (t == tv1) t = tv0;
         else if (t == tvC) t = tvK;
         else if (t == tvK) t = tvC;
     }
-    if (t == tvR) t = (drawRandom() & 1) ? tv1 : tv0;
+    if (t == tvR) {
+        t = (drawRandom() & 1) ? tv1 : tv0;
+        // The drawn value stands in the test for every later use.
+        if (simVirtual()) e.test = t;
+    }
     const SignalModel* m = mdlModel(s);
     const bool present = m && m->inCode != 0;
     const int kind = m ? m->modelKind : 0;
@@ -394,6 +454,15 @@ void applyEntry(OrderEntry& e) {
     case tvP:
     case tvC:
     case tvK: {
+        if (simVirtual()) {
+            if (!vrtHasInput(s)) {
+                invalidTestValue(e, e.test);
+            } else if (!preload) {
+                engSetInputValue(s, t == tvC ? vL : vH);
+            }
+            engSetColumn(t == tvC ? vL : vH, s);
+            break;
+        }
         const bool clockPin = in && oneOf(itype, {5, 12, 16, 17, 22, 23});
         bool allowed = clockPin;
         if (clockPin && itype == 17) allowed = t == (e.polMatch ? tvK : tvC);
@@ -446,7 +515,11 @@ void applyClock(int phase) {
         const int s = e.sym;
         if (!engHasSignal(s)) continue;
         const InputRecord* in = pinInput(s);
-        if (!in || !oneOf(in->itype, {5, 12, 16, 22, 23})) continue;
+        if (simVirtual()) {
+            if (!vrtHasInput(s)) continue;
+        } else if (!in || !oneOf(in->itype, {5, 12, 16, 22, 23})) {
+            continue;
+        }
         int8_t v;
         if ((e.test == tvC && phase == 2) || (e.test == tvK && phase == 3))
             v = vH;
@@ -455,8 +528,8 @@ void applyClock(int phase) {
         else
             continue;
         engSig.cur[s] = v;
-        if (in->itype != 5) engSetColumn(v, s);
-        if (e.test == tvC && phase == 2 && engSig.prev[s] == vX) engSig.prev[s] = vL;
+        if (!in || in->itype != 5) engSetColumn(v, s);
+        if (e.test == tvC && phase == 2 && (simVirtual() || engSig.prev[s] == vX)) engSig.prev[s] = vL;
     }
 }
 
@@ -469,7 +542,8 @@ void clockIterations(int phase) {
     const auto iteration = [phase] {
         evalInputs(phase, [](int code) { return code != 0; });
         shift();
-        engSettle(1);
+        // A virtual device settles with the phase of the clock.
+        engSettle(simVirtual() ? phase : 1);
     };
     iteration();
     for (int round = 1;; ++round) {
@@ -511,6 +585,7 @@ void clockPhases() {
 
     std::fill(engSig.out.begin(), engSig.out.end(), 0);
     if (traceClocks()) lstTraceText("****** After Clock ******");
+    if (simVirtual()) engSettle(3);
     applyClock(3);
     engMarkDone(3);
     clockIterations(3);
@@ -519,10 +594,10 @@ void clockPhases() {
 }
 
 void ordinaryVector() {
-    const bool registers = general().nffs != 0;
+    const bool registers = registersPresent();
     if (traceClocks() && registers) lstTraceText("****** Before Clock ******");
     std::fill(engSig.out.begin(), engSig.out.end(), 0);
-    evalInputs(0, [](int code) { return code == 46; });
+    if (!simVirtual()) evalInputs(0, [](int code) { return code == 46; });
     engSettle(1);
     evalInputs(1, [](int code) { return code != 0 && code != 23 && code != 24; });
     engSettle(1);
@@ -543,10 +618,6 @@ void notePinTests() {
 }  // namespace
 
 void engStep() {
-    if (simVirtual()) {
-        ordShowTestValues();
-        return;
-    }
     clearVectorState();
     notePinTests();
     applyVector();

@@ -6,12 +6,16 @@
 // data is loaded; then the output buffer drives the pin and the feedback.
 #include "evaluate.h"
 
+#include <cstring>
 #include <vector>
 
+#include "driver.h"
 #include "errors.h"
 #include "lookups.h"
 #include "model.h"
+#include "order.h"
 #include "signals.h"
+#include "virtual.h"
 
 namespace {
 
@@ -22,6 +26,11 @@ int8_t curOf(int s) { return valid(s) ? engSig.cur[s] : vNone; }
 bool act(int s) { return valid(s) && engSig.cur[s] == vH; }
 int unstableOf(int s) { return valid(s) ? engSig.unstable[s] : 0; }
 int slot(const Block& b, int i) { return mdlSlot(b, i); }
+bool oneOfCodes(int v, std::initializer_list<int> list) {
+    for (int x : list)
+        if (v == x) return true;
+    return false;
+}
 bool isKnown(int8_t v) { return v == vL || v == vH || v == vX; }
 int8_t knownOr(int8_t v) { return isKnown(v) ? v : vX; }
 
@@ -95,6 +104,20 @@ bool controlsAct(int8_t& reg, std::initializer_list<Control> controls) {
 
 int8_t& regOf(int q) { return engSig.reg[q]; }
 
+// On a virtual device a reset and a preset active together leave the
+// register unknown.
+bool bothUnknown(int8_t& reg, int arst, int apre) {
+    if (!simVirtual() || !act(arst) || !act(apre)) return false;
+    reg = vX;
+    return true;
+}
+
+bool fpgaMode() { return general().fpga != 0; }
+
+// The level a vector drives at a signal's pin: on a virtual device by the
+// signal's name.
+int8_t pinDrive(int s, int pin) { return simVirtual() ? mdlPinDriveByName(s) : mdlPinDrive(pin); }
+
 void writeColumn(int8_t v, int column) { engSetColumn(knownOr(v), column); }
 
 }  // namespace
@@ -165,6 +188,19 @@ int8_t mdlPinDrive(int pin) {
     return vX;
 }
 
+int8_t mdlPinDriveByName(int s) {
+    const SymbolEntry* e = archSymbol(s);
+    if (!e) return vX;
+    for (int i = 0; i < ordCount(); ++i) {
+        const OrderEntry& o = ordEntry(i);
+        if (!o.symbol || std::strncmp(o.symbol->name, e->name, sizeof e->name) != 0) continue;
+        if (o.test != tokDrive0 && o.test != tokDrive1) continue;
+        const bool high = (o.test == tokDrive1) != bool(o.symbol->flags & tfDpol);
+        return high ? vH : vL;
+    }
+    return vX;
+}
+
 int8_t mdlDValue(int s, int d) {
     const int8_t v = curOf(d);
     return invertsData(s) ? valComplement(v) : v;
@@ -185,6 +221,18 @@ int8_t mdlTristate(int s, int8_t p, int e1, int e2, int e3) {
             e = mdlNotAnd(engSig.cur[e3], o);
         else
             errReport(1035, "");
+    } else if (valid(e1) && simVirtual()) {
+        const InputRecord* in = archInput(e1);
+        const SymbolEntry* en = archSymbol(e1);
+        e = engSig.cur[e1];
+        if (vrtHasInput(e1) && !fpgaMode() && in && in->itype == 2) e = vL;
+        if (vrtHasInput(e1) && !fpgaMode() && in && in->itype == 3) e = vH;
+        if (vrtHasInput(e1) && fpgaMode() && std::strcmp(en->name, "_gnd") == 0) e = vL;
+        if (vrtHasInput(e1) && fpgaMode() && std::strcmp(en->name, "_vcc") == 0) e = vH;
+    } else if (valid(e2) && simVirtual()) {
+        const SymbolEntry* en = archSymbol(e2);
+        e = engSig.drive[e2];
+        if (vrtHasInput(e2) && (en->flags & tfDpol)) e = valComplement(e);
     } else if (valid(e1)) {
         const InputRecord* in = archInput(e1);
         if (!in) {
@@ -212,12 +260,16 @@ int8_t mdlOutputBuffer(int s, int f, int8_t v, int e1, int e2, int e3) {
     int8_t p = v;
     if ((m->outPol == 0 && !(g.outinv != 0 && g.outinv != 2 && f == 1)) || (m->outPol != 0 && g.outinv == 2 && f == 1))
         p = valComplement(v);
+    // A virtual device of fpga kind 10 shows an inverted T register inverted.
+    if (simVirtual() && g.fpga == 10 && m->cellCode == 27 && m->outPol == 0) p = valComplement(p);
     const int8_t r = mdlTristate(s, p, e1, e2, e3);
     const int column = engSig.fbColumn[s];
     if (column == 0) return r;
 
     const InputRecord* in = archInput(s);
-    const int itype = in ? in->itype : -1;
+    int itype = in ? in->itype : -1;
+    if (simVirtual() && (fpgaMode() || m->pin == 0 || !in))
+        itype = oneOfCodes(m->cellCode, {0, 37, 51, 52}) ? 7 : 11;
     const int8_t floating = f == 1 ? vH : vX;
     int8_t c;
     if (itype == 7 || itype == 16) {
@@ -251,6 +303,10 @@ int mdlEvalD(int s, int phase) {
     if (!valid(q)) return 0;
     int8_t& reg = regOf(q);
     int flag = 0;
+    if (bothUnknown(reg, slot(b, 6), slot(b, 7))) {
+        engSig.out[s] = mdlOutputBuffer(s, 1, reg, slot(b, 2), slot(b, 3), -1);
+        return 0;
+    }
     if (mdl.famSetResetD && act(slot(b, 6)) && act(slot(b, 7))) {
         reg = mdlDValue(s, d);
     } else {
@@ -308,9 +364,13 @@ int mdlEvalDe(int s, int phase) {
     if (!valid(q)) return 0;
     int8_t& reg = regOf(q);
     int flag = 0;
+    if (bothUnknown(reg, slot(b, 7), slot(b, 8))) {
+        engSig.out[s] = mdlOutputBuffer(s, 1, reg, slot(b, 3), slot(b, 4), -1);
+        return 0;
+    }
     engSig.regOld[q] = reg;
     // A node (pin above npins) of an inverting device resets high.
-    const bool node = general().outinv == 2 && m.pin > general().npins;
+    const bool node = !simVirtual() && general().outinv == 2 && m.pin > general().npins;
     const bool edge = mdlEdge(slot(b, 11), slot(b, 12));
     if (!edge && phase >= 1 && phase <= 3) {
         flag = asyncPart(reg, q, {{slot(b, 7), node ? vH : vL}, {slot(b, 8), node ? vL : vH}, {slot(b, 13), vL}});
@@ -325,7 +385,7 @@ int mdlEvalDe(int s, int phase) {
                 const int8_t e = engSig.cur[ce];
                 if (e == vH)
                     reg = mdlDValue(s, d);
-                else if (e != vL)
+                else if (e != vL && (e == vX || !simVirtual()))
                     reg = reg == vL ? vL : vX;
             }
         }
@@ -341,6 +401,10 @@ int mdlEvalT(int s, int phase) {
     if (!valid(q)) return 0;
     int8_t& reg = regOf(q);
     int flag = 0;
+    if (bothUnknown(reg, slot(b, 6), slot(b, 7))) {
+        engSig.out[s] = mdlOutputBuffer(s, 1, reg, slot(b, 2), slot(b, 3), -1);
+        return 0;
+    }
     engSig.regOld[q] = reg;
     const bool edge = mdlEdge(slot(b, 10), slot(b, 11));
     if (!edge && phase >= 1 && phase <= 3) {
@@ -363,6 +427,10 @@ int mdlEvalLatch(int s, int phase) {
     if (!valid(q)) return 0;
     int8_t& reg = regOf(q);
     int flag = 0;
+    if (bothUnknown(reg, slot(b, 6), slot(b, 7))) {
+        engSig.out[s] = mdlOutputBuffer(s, 1, reg, slot(b, 2), slot(b, 3), slot(b, 4));
+        return 0;
+    }
     engSig.regOld[q] = reg;
     if (phase >= 1 && phase <= 3) {
         if (!mdlLevel(slot(b, 10), slot(b, 11))) {
@@ -385,6 +453,11 @@ int twoInput(int s, int phase, const SignalModel& m, int8_t (*next)(int8_t, int8
     if (!valid(q)) return 0;
     int8_t& reg = regOf(q);
     int flag = 0;
+    if (bothUnknown(reg, slot(b, 6), slot(b, 7))) {
+        engSig.out[s] = mdlOutputBuffer(s, 0, reg, slot(b, 3), slot(b, 4), -1);
+        return 0;
+    }
+    if (simVirtual()) engSig.regOld[q] = reg;
     const bool edge = mdlEdge(slot(b, 10), slot(b, 11));
     if (!edge && phase >= 1 && phase <= 3) {
         flag = asyncPart(reg, q, {{slot(b, 6), vL}, {slot(b, 7), vH}});
@@ -412,7 +485,10 @@ int inputRegister(int s, int phase, const SignalModel& m, bool latch) {
     const int q = slot(b, 1), d = slot(b, 0);
     if (!valid(q) || !valid(d)) return 0;
     int8_t& reg = engSig.inReg[q];
-    if (mdl.famSetResetD && act(slot(b, 6)) && act(slot(b, 7))) {
+    // The virtual D input register takes what is driven at any edge of its clock.
+    if (simVirtual() && !latch && (mdlEdge(slot(b, 10), 15) || mdlEdge(slot(b, 10), 39))) reg = engSig.inDrive[d];
+    if (bothUnknown(reg, slot(b, 6), slot(b, 7))) {
+    } else if (mdl.famSetResetD && act(slot(b, 6)) && act(slot(b, 7))) {
         reg = engSig.inDrive[d];
     } else {
         const bool open = latch ? mdlLevel(slot(b, 10), slot(b, 11)) : mdlEdge(slot(b, 10), slot(b, 12));
@@ -492,16 +568,36 @@ int8_t pinLevel(int s, const Block& b, int8_t v) {
     return invert ? valComplement(engSig.regOld[d]) : engSig.regOld[d];
 }
 
+// The virtual form: an enabled pin gives the output's value before the
+// evaluation (or its current one when it has none), inverted for an
+// inverting output.
+int8_t virtualData(const Block& b) {
+    const int d = slot(b, 0);
+    if (!valid(d)) return vX;
+    int8_t v = engSig.regOld[d] > 0 ? engSig.regOld[d] : engSig.cur[d];
+    const SignalModel* dm = mdlModel(d);
+    if (dm && dm->outPol == 0) v = valComplement(v);
+    return v;
+}
+int8_t virtualPinLevel(int s, const Block& b, int8_t v) {
+    const int d = slot(b, 0);
+    if (!valid(d)) return vX;
+    if (mdlTristate(s, v, slot(b, 2), slot(b, 3), slot(b, 4)) == vZ)
+        return engSig.drive[d] == vNone ? vX : engSig.drive[d];
+    return virtualData(b);
+}
+
 int ioRegister(int s, int phase, const SignalModel& m, bool latch) {
     const Block& b = blockOf(m, true);
     const int q = slot(b, 1);
     if (!valid(q)) return 0;
     int8_t& reg = regOf(q);
     bool open = false;
-    if (mdl.famSetResetD && act(slot(b, 5)) && act(slot(b, 6))) {
+    if (bothUnknown(reg, slot(b, 5), slot(b, 6))) {
+    } else if (mdl.famSetResetD && act(slot(b, 5)) && act(slot(b, 6))) {
         reg = mdlDValue(s, slot(b, 0));
     } else {
-        const int8_t data = pinLevel(s, b, reg);
+        const int8_t data = simVirtual() ? virtualPinLevel(s, b, reg) : pinLevel(s, b, reg);
         open = latch ? mdlLevel(slot(b, 9), slot(b, 10)) : mdlEdge(slot(b, 9), slot(b, 10));
         if (!open && phase >= 1 && phase <= 3) {
             controlsAct(reg, {{slot(b, 5), vL}, {slot(b, 6), vH}});
@@ -510,6 +606,12 @@ int ioRegister(int s, int phase, const SignalModel& m, bool latch) {
                                    {slot(b, 11), vL}}))
                 reg = data;
         }
+    }
+    if (simVirtual()) {
+        // No pin check: the new value goes to the column, the register and the pin.
+        writeColumn(reg, s);
+        engSig.out[s] = reg;
+        return 0;
     }
     const int8_t r = mdlTristate(s, reg, slot(b, 2), slot(b, 3), slot(b, 4));
     if (r == vZ) {
@@ -543,7 +645,8 @@ int mdlEvalIot(int s, int phase) {
     const int q = slot(b, 1), d = slot(b, 0);
     if (!valid(q)) return 0;
     int8_t& reg = regOf(q);
-    if (mdl.famSetResetD && act(slot(b, 5)) && act(slot(b, 6))) {
+    if (bothUnknown(reg, slot(b, 5), slot(b, 6))) {
+    } else if (mdl.famSetResetD && act(slot(b, 5)) && act(slot(b, 6))) {
         reg = mdlDValue(s, d);
     } else {
         const bool edge = mdlEdge(slot(b, 9), slot(b, 10));
@@ -551,8 +654,8 @@ int mdlEvalIot(int s, int phase) {
             controlsAct(reg, {{slot(b, 5), vL}, {slot(b, 6), vH}});
         } else if (edge && (phase == 2 || phase == 3)) {
             const SignalModel* dm = mdlModel(d);
-            int8_t t = curOf(d);
-            if (dm && dm->outPol == 0) t = valComplement(t);
+            int8_t t = simVirtual() ? virtualData(b) : curOf(d);
+            if (!simVirtual() && dm && dm->outPol == 0) t = valComplement(t);
             if (mdlTristate(s, t, slot(b, 2), slot(b, 3), slot(b, 4)) == vZ) t = valid(d) ? engSig.drive[d] : vX;
             reg = toggle(t, reg);
         }
@@ -576,7 +679,13 @@ int mdlEvalInt(int s, int phase) {
     (void)phase;
     const SignalModel& m = served(s, true, {38}, 1032, "int");
     const int d = slot(blockOf(m, true), 0);
-    writeColumn(curOf(d), s);
+    int8_t v = curOf(d);
+    if (simVirtual()) {
+        const SignalModel* om = mdlModel(m.owner);
+        const GeneralRecord& g = general();
+        if (om && om->outPol == 0 && (g.outinv == 1 || g.outinv == 2) && g.intpol == 0) v = valComplement(v);
+    }
+    writeColumn(v, s);
     if (valid(d)) engSig.out[d] = engSig.cur[d];
     return engSig.unstable[s];
 }
@@ -598,7 +707,7 @@ int mdlEvalIo(int s, int phase) {
     }
     const int8_t r = mdlTristate(s, v, slot(b, 1), slot(b, 2), slot(b, 3));
     if (r == vZ) {
-        const int8_t pd = mdlPinDrive(m.pin);
+        const int8_t pd = pinDrive(s, m.pin);
         writeColumn(pd == vL || pd == vH ? pd : vX, s);
     } else {
         writeColumn(r, s);
@@ -634,5 +743,11 @@ int mdlEvalCounter(int s, int phase) {
     }
     engSig.inReg[s] = reg;
     writeColumn(reg, s);
+    return 0;
+}
+
+int mdlEvalMode(int s, int phase) {
+    (void)phase;
+    served(s, false, {12}, 1031, "flip-flop mode");
     return 0;
 }

@@ -26,6 +26,7 @@ int mdlEvalCounter(int s, int phase);
 int mdlEvalIod(int s, int phase);
 int mdlEvalIol(int s, int phase);
 int mdlEvalIot(int s, int phase);
+int mdlEvalMode(int s, int phase);   // flip-flop mode: checks its code only
 
 // The pin value of an output: polarity, enables, and the feedback column of
 // its macrocell. f is 1 for the D, T and latch registers.
@@ -35,6 +36,8 @@ bool mdlEdge(int s, int kind);
 bool mdlLevel(int s, int kind);
 bool mdlEdgeOrLow(int s, int kind);
 int8_t mdlPinDrive(int pin);
+// Virtual devices: the first ORDER signal of the same name tested "0" or "1".
+int8_t mdlPinDriveByName(int signal);
 int8_t mdlDValue(int s, int d);
 
 // The value tables: NOR, (NOT a) AND b, and buffer (value, enable).

@@ -7,7 +7,9 @@
 
 #include <utility>
 
+#include "driver.h"
 #include "model.h"
+#include "virtual.h"
 
 namespace {
 
@@ -174,6 +176,7 @@ const SymbolEntry* archSymbol(int s) {
 }
 
 const CellRecord* archCell(int s) {
+    if (simVirtual()) return nullptr;   // a virtual device has no cell records
     const SymbolEntry* e = archSymbol(s);
     if (!e || !arch.design.device || e->lcell < 0 || e->lcell >= int(arch.design.device->cells.size()))
         return nullptr;
@@ -181,6 +184,8 @@ const CellRecord* archCell(int s) {
 }
 
 const InputRecord* archInput(int s) {
+    // A virtual device fitted outside numbers its inputs itself.
+    if (simVirtual() && arch.design.device && arch.design.device->general.fpga != 0) return nullptr;
     const SymbolEntry* e = archSymbol(s);
     if (!e || !arch.design.device || e->lin < 0 || e->lin >= int(arch.design.device->inputs.size()))
         return nullptr;
@@ -198,6 +203,7 @@ bool archUsedNotAssigned(int s) {
 }
 
 int archFindOwner(int s) {
+    if (simVirtual()) return vrtFindOwner(s);
     const CellRecord* own = archCell(s);
     if (!own) return -1;
     for (int t = 0; t < archSignalCount(); ++t) {
@@ -208,6 +214,7 @@ int archFindOwner(int s) {
 }
 
 int archFindCellOfType(int s, int code) {
+    if (simVirtual()) return vrtFindCellOfType(s, code);
     if (!archCell(s)) return -1;
     for (int t = 0; t < archSignalCount(); ++t) {
         const CellRecord* c = archCell(t);
@@ -217,6 +224,7 @@ int archFindCellOfType(int s, int code) {
 }
 
 int archFindOtherCellOfType(int s, int code) {
+    if (simVirtual()) return vrtFindCellOfType(s, code);
     const CellRecord* own = archCell(s);
     if (!own) return -1;
     const bool anyCid = arch.design.device->general.arch == 3;
@@ -228,6 +236,7 @@ int archFindOtherCellOfType(int s, int code) {
 }
 
 int archFindCellOfTypeFromInput(int s, int code) {
+    if (simVirtual()) return vrtFindCellOfType(s, code);
     if (!archInput(s)) return -1;
     for (int t = 0; t < archSignalCount(); ++t) {
         const CellRecord* c = archCell(t);
@@ -237,6 +246,7 @@ int archFindCellOfTypeFromInput(int s, int code) {
 }
 
 int archFindInputOfType(int s, int code) {
+    if (simVirtual()) return vrtFindInputOfType(s, code);
     if (!archCell(s)) return -1;
     for (int t = 0; t < archSignalCount(); ++t) {
         const InputRecord* in = archInput(t);
@@ -246,12 +256,14 @@ int archFindInputOfType(int s, int code) {
 }
 
 int archFindConnected(int s, int type) {
+    if (simVirtual()) return vrtFindConnected(s, type);
     ConnectionProbe p;
     if (!seed(s, {23, 24, 51, 52}, p)) return -1;
     return peerOrPair(s, nextPeer(p, type), isClockType(type));
 }
 
 int archFindSecondConnected(int s, int type) {
+    if (simVirtual()) return -1;   // no second connection by name
     ConnectionProbe p;
     if (!seed(s, {}, p)) return -1;
     if (nextPeer(p, type) < 0) return -1;
@@ -260,6 +272,7 @@ int archFindSecondConnected(int s, int type) {
 }
 
 int archFindConnectedFromInput(int s, int type) {
+    if (simVirtual()) return vrtFindConnected(s, type);
     const InputRecord* in = archInput(s);
     if (!in) return -1;
     ConnectionProbe p = seedFromInput(*in);
@@ -276,13 +289,14 @@ int archFindConnectedAtPin(int s, int type, int pin) {
     return -1;
 }
 
-ArchControl archPtClock(int s, int t) { return edgeReader(s, t, 15, 39); }
-ArchControl archPtLatch(int s, int t) { return edgeReader(s, t, 29, 30); }
-ArchControl archPtReset(int s, int t) { return levelReader(s, t, 7); }
-ArchControl archPtPreset(int s, int t) { return levelReader(s, t, 5); }
-ArchControl archPtEnable(int s, int t) { return levelReader(s, t, 17); }
+ArchControl archPtClock(int s, int t) { return simVirtual() ? vrtPtControl(s, t, vrtClock) : edgeReader(s, t, 15, 39); }
+ArchControl archPtLatch(int s, int t) { return simVirtual() ? vrtPtControl(s, t, vrtLatch) : edgeReader(s, t, 29, 30); }
+ArchControl archPtReset(int s, int t) { return simVirtual() ? vrtPtControl(s, t, vrtReset) : levelReader(s, t, 7); }
+ArchControl archPtPreset(int s, int t) { return simVirtual() ? vrtPtControl(s, t, vrtPreset) : levelReader(s, t, 5); }
+ArchControl archPtEnable(int s, int t) { return simVirtual() ? vrtPtControl(s, t, vrtEnable) : levelReader(s, t, 17); }
 
 void archRebindCell(int s, int type) {
+    if (simVirtual()) return vrtRebindCell(s, type);
     const CellRecord* own = archCell(s);
     if (!own) return;
     const auto& cells = arch.design.device->cells;

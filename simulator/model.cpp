@@ -13,6 +13,9 @@
 #include "lookups.h"
 #include "messages.h"
 #include "signals.h"
+#include "driver.h"
+#include "engine.h"
+#include "virtual.h"
 
 ModelState mdl;
 
@@ -96,6 +99,17 @@ int clockKindOf(int clk, int plain, int inverted) {
     return (e && e->lcell > 0 && polClass(clk) == 6) ? inverted : plain;
 }
 
+// The I/O T register and the I/O latch of a virtual device are clocked by
+// the iock symbol of their name.
+bool ioClock(int s) { return model(s).inCode == 53 || model(s).inCode == 52; }
+
+void resolveClock(std::vector<int32_t>& b, int clk, int kind) {
+    int c = b[clk], k = b[kind];
+    vrtResolveClock(c, k);
+    b[clk] = c;
+    b[kind] = k;
+}
+
 // Clock block: a clock product term on the macrocell, else the clock
 // connection (with the pol-6 rule where asked).
 void clockBlock(int s, std::vector<int32_t>& b, int clk, int kind, bool pol6) {
@@ -105,8 +119,9 @@ void clockBlock(int s, std::vector<int32_t>& b, int clk, int kind, bool pol6) {
         b[clk] = c.signal;
         b[kind] = c.kind;
     } else {
-        b[clk] = find(s, ctCk);
+        b[clk] = find(s, simVirtual() && ioClock(s) ? ctIoCk : ctCk);
         b[kind] = pol6 ? clockKindOf(b[clk], kindRise, kindFall) : kindRise;
+        if (simVirtual()) resolveClock(b, clk, kind);
     }
 }
 
@@ -121,8 +136,12 @@ void latchEnable(int s, int pt, std::vector<int32_t>& b, int clk, int kind, bool
     }
     b[clk] = find(s, ctLe);
     b[kind] = pol6 ? clockKindOf(b[clk], kindLatchHigh, kindLatchLow) : kindLatchHigh;
+    if (simVirtual()) {
+        const SymbolEntry* e = archSymbol(b[clk]);
+        b[kind] = e && (e->flags & tfDpol) ? kindLatchLow : kindLatchHigh;
+    }
     if (b[clk] == -1) {
-        b[clk] = find(s, ctCk);
+        b[clk] = find(s, simVirtual() && ioClock(s) ? ctIoCk : ctCk);
         b[kind] = kindRise;
     }
 }
@@ -164,6 +183,7 @@ void initD(int s) {
         b[10] = find(s, ctCk);
         b[12] = clockKindOf(b[10], kindRise, kindFall);
         b[11] = mdl.famDualClock ? archFindSecondConnected(s, ctCk) : -1;
+        if (simVirtual()) resolveClock(b, 10, 12);
     }
     markClock(b[10]);
 }
@@ -260,6 +280,7 @@ void inputClock(int s, std::vector<int32_t>& b, int clk, int kind) {
     } else {
         b[clk] = find(s, ctCk);
         b[kind] = kindRise;
+        if (simVirtual()) resolveClock(b, clk, kind);
     }
 }
 
@@ -313,7 +334,8 @@ void initIo(int s) {
     auto& b = inBlock(s);
     const int o = ownerOf(s);
     if (model(o).cellCode == 0) {
-        for (int i = 0; i < 4; ++i) b[i] = mdlSlot(model(o).cellState, i);
+        for (int i = 0; i < (simVirtual() ? 3 : 4); ++i) b[i] = mdlSlot(model(o).cellState, i);
+        if (simVirtual()) b[3] = -1;   // no third enable by name
     } else {
         b[0] = mdlRegisterHolder(o);
         archRebindCell(s, 0);
@@ -393,6 +415,10 @@ void initIod(int s) {
         const ArchControl c = archPtClock(s, pt);
         b[9] = c.signal;
         b[10] = c.kind;
+    } else if (simVirtual()) {
+        b[9] = find(s, ctIoCk);
+        b[10] = kindRise;
+        resolveClock(b, 9, 10);
     } else {
         b[9] = findIn(s, ctCk);
         b[10] = clockKindOf(b[9], kindRise, kindFall);
@@ -417,6 +443,9 @@ void initIot(int s) {
     markClock(b[9]);
     model(o).modelKind = 3;
 }
+
+// Flip-flop mode: its routines only check the code.
+void initMode(int s) { checkCell(s, {12}, 1030, "flip-flop mode"); }
 
 void initIol(int s) {
     checkInput(s, {52}, "iol");
@@ -542,7 +571,8 @@ const FeatureEntry featureTable[mdlFeatureCount] = {
     /*  8 */ {48, initSr, mdlEvalSr, "sr", "sr"},
     {},
     /* 10 */ {48, initJk, mdlEvalJk, "jk", "jk"},
-    {}, {},
+    {},
+    /* 12 */ {56, initMode, mdlEvalMode, "flip-flop mode", "flip-flop mode"},
     /* 13 */ {20, initComb, mdlEvalComb, "", ""},
     {}, {}, {}, {}, {}, {}, {},
     /* 21 */ {56, initD, mdlEvalDt, "d", "dt"},
@@ -585,7 +615,90 @@ int mdlRegisterHolder(int o) {
     return mdlSlot(m->cellState, oneOf(m->cellCode, {8, 9, 10, 11}) ? 2 : 1);
 }
 
+namespace {
+
+// A register Q.d beside a Q.ce is a D register with clock enable.
+int virtualCellCode(int s) {
+    const int code = vrtSymbolCode(s);
+    if (code != 1) return code;
+    for (int t = 0; t < archSignalCount(); ++t)
+        if (t != s && std::strncmp(archSymbol(t)->name, archSymbol(s)->name, sizeof archSymbol(s)->name) == 0 &&
+            vrtSymbolCode(t) == 31)
+            return 22;
+    return code;
+}
+
+void virtualPolarity(int s, SignalModel& m) {
+    const uint8_t f = archSymbol(s)->flags;
+    if (engModel().fpga) {
+        m.outPol = (f & tfLpol) ? 0 : 1;
+        m.fbPol = 1;
+    } else if (bool(f & tfLpol) == bool(f & tfDpol)) {
+        m.outPol = m.fbPol = 1;
+    } else {
+        m.outPol = 0;
+        m.fbPol = oneOf(m.cellCode, {1, 8, 9, 10, 11, 27, 28}) ? 0 : ((f & tfDpol) ? 0 : 1);
+    }
+}
+
+// The initialisation of a virtual device's symbol: the input side for a
+// used symbol with an input record, else the cell side (in the last pass
+// only for an assigned symbol). A used output without input feature is
+// initialised on its cell side, so that its data names the output itself.
+void runVirtualInit(int s, bool lastPass) {
+    const SignalModel& m = model(s);
+    const bool input = vrtHasInput(s) && !(lastPass && archSymbol(s)->lin == 0);
+    if (input && vrtUsed(s) && m.inCode != 0) {
+        if (featureTable[m.inCode].init) featureTable[m.inCode].init(s);
+        return;
+    }
+    if (!vrtHasCell(s) || (lastPass && !archAssigned(s))) return;
+    if (input && vrtUsed(s) && !archAssigned(s)) return;
+    if (featureTable[m.cellCode].init) featureTable[m.cellCode].init(s);
+}
+
+void virtualSetUp() {
+    for (int s = 0; s < archSignalCount(); ++s) {
+        SignalModel& m = model(s);
+        const SymbolEntry* e = archSymbol(s);
+        if (vrtHasInput(s)) {
+            const int code = checkedCode(vrtSymbolCode(s));
+            m.modelKind = 1;
+            m.hasFeature = 1;
+            m.inCode = uint16_t(code);
+            m.pin = e->pin;
+            m.outPol = m.fbPol = 1;
+            if (code != 0 && featureTable[code].stateSize) m.inState.assign(featureTable[code].stateSize / 4, 0);
+            if (vrtHasCell(s) && (archAssigned(s) || !vrtUsed(s))) {
+                m.modelKind = 3;
+                engAddColumn(engSig.fbCols, s);
+            }
+            if (archUsedNotAssigned(s)) continue;
+        }
+        if (!vrtHasCell(s)) continue;
+        if (m.modelKind != 3) m.modelKind = 2;
+        const int code = checkedCode(virtualCellCode(s));
+        m.hasFeature = 1;
+        m.cellCode = uint16_t(code);
+        m.pin = e->pin;
+        virtualPolarity(s, m);
+        m.assigned = (e->flags & tfLhsv) ? 1 : 0;
+        if (std::strcmp(e->ext, "byp") == 0) bypass(s);
+        if (featureTable[code].stateSize) m.cellState.assign(featureTable[code].stateSize / 4, 0);
+    }
+    for (int s = 0; s < archSignalCount(); ++s) runVirtualInit(s, false);
+    for (int s = 0; s < archSignalCount(); ++s) runVirtualInit(s, true);
+}
+
+}  // namespace
+
 void mdlSetUp() {
+    if (simVirtual()) {
+        mdl.models.assign(archSignalCount(), SignalModel{});
+        for (int s = 0; s < engSig.count; ++s) engSig.bypassOf[s] = 0;
+        virtualSetUp();
+        return;
+    }
     const std::string& name = archDesign().deviceName;
     mdl.models.assign(archSignalCount(), SignalModel{});
     mdl.devP7c330 = name == "p7c330";

@@ -10,7 +10,9 @@
 #include "messages.h"
 #include "model.h"
 #include "order.h"
+#include "driver.h"
 #include "signals.h"
+#include "virtual.h"
 #include "solist.h"
 #include "statements.h"
 
@@ -214,6 +216,10 @@ void engSettle(int phase) {
 
 void engSetInputValue(int s, int value) {
     if (!engHasSignal(s)) return;
+    if (simVirtual() && engModel().fpga) {
+        if (vrtHasInput(s)) engSig.cur[s] = static_cast<int8_t>(value);
+        return;
+    }
     const InputRecord* in = archInput(s);
     if (in && oneOf(in->itype, {5, 9, 10, 12, 13, 14, 15, 16, 18, 22, 23, 24})) engSig.cur[s] = static_cast<int8_t>(value);
 }

@@ -1,0 +1,167 @@
+// Designs compiled for the virtual device by passes A, B, M and C (option a)
+// and simulated by the virtual-device build through its entry: registers
+// clocked by their ck equation, by _CLOCK or by nothing, a clock enable, a
+// falling-edge clock, reset and preset together, a JK register, a pin read
+// back, random values, test values an input cannot take, the register-type
+// warning, the device check, and runs through the launcher.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lfLines(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+class VirtualSim : public Compile {
+protected:
+    void SetUp() override {
+        Compile::SetUp();
+        pirla = dlopen(PIRLA3_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(pirla, nullptr) << dlerror();
+        sim = reinterpret_cast<Entry>(dlsym(pirla, "PirlaProc"));
+        ASSERT_NE(sim, nullptr);
+    }
+    void TearDown() override {
+        Compile::TearDown();
+        if (pirla) dlclose(pirla);
+    }
+    void build(const std::string& design) {
+        ASSERT_TRUE(compile("virtual/" + design + ".pld", "a")) << testing::PrintToString(log);
+        ASSERT_TRUE(fs::exists(dir / "design.abs"));
+    }
+    // The eight header items of a design of tests/e2e/designs/virtual.
+    static std::string header(const std::string& name, const std::string& partno) {
+        return "name " + name + "; partno " + partno +
+               "; rev 01; date 12/16/26; designer Vorn; company Vorn; assy Test board; location U1;\n";
+    }
+    int simulate(const std::string& si, const std::string& device = "&") {
+        writeFile(dir / "design.si", si);
+        std::vector<std::string> slots = {"pirla", dir.string() + "/", libPath, "", device,
+                                          (dir / "design.pld").string(), "l", "serial", "0"};
+        std::vector<char*> argv;
+        for (auto& s : slots) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        const int r = sim(list, status, 9, argv.data());
+        simLog = ListBoxLines(list);
+        return r;
+    }
+    // The simulation listing after its head (program, input, date).
+    std::string so() const {
+        const std::string text = lfLines(readFile(dir / "design.so"));
+        size_t at = 0;
+        for (int i = 0; i < 3 && at != std::string::npos; ++i) at = text.find('\n', at) + 1;
+        return text.substr(at);
+    }
+    std::string wo() const { return lfLines(readFile(dir / "design.wo")); }
+    static std::string expected(const std::string& name) {
+        return lfLines(readFile(fs::path(E2E_EXPECTED) / "virtual" / name));
+    }
+
+    void* pirla = nullptr;
+    Entry sim = nullptr;
+    std::vector<std::string> simLog;
+};
+
+struct SimRun {
+    const char* what;
+    const char* listing;   // tests/e2e/expected/virtual/<listing>.so and .wo
+    const char* design;    // tests/e2e/designs/virtual/<design>.pld
+    const char* partno;
+    const char* body;      // what follows the header items
+    int result;
+    std::vector<std::string> messages;   // the list box (queued messages go to the listing)
+};
+
+// Each run's .so (after its head) and .wo against its expected files.
+TEST_F(VirtualSim, ListingsOfVirtualDesigns) {
+    const SimRun runs[] = {
+        {"q.d with q.ck: the register loads at each rising edge of clk", "dreg", "dreg", "V1",
+         "order: clk, a, b, %1, q, y;\nvectors:\n0 0 0 X X\nC 1 1 H H\nC 0 1 L H\n0 1 1 L H\nC 1 0 L L\n", 0, {}},
+        {"q.d alone: _CLOCK clocks it", "clockonly", "clockonly", "V2",
+         "order: _CLOCK, a, %1, q;\nvectors:\n0 0 X\nC 1 H\nC 0 L\n0 1 L\n", 0, {}},
+        {"q.d without any clock: it never loads", "noclock", "noclock", "V3",
+         "order: clk, a, %1, q;\nvectors:\n0 0 X\nC 1 X\nC 0 X\n1 1 X\n", 0, {}},
+        {"q.d with q.ce: loads only while enabled", "enabled", "enabled", "V4",
+         "order: clk, en, a, %1, q;\nvectors:\nC 1 0 L\nC 0 1 L\nC 1 1 H\nC 0 0 H\nC 1 0 L\n", 0, {}},
+        {"q.ck = !clk: the falling edge loads, the rising one does not", "falling", "falling", "V5",
+         "order: clk, a, %1, q;\nvectors:\n0 0 X\n1 1 X\n0 1 H\n1 0 H\n0 0 L\nC 1 H\n1 0 H\nK 0 L\n", 0, {}},
+        {"reset and preset: each alone, then both give X, a clock ends it", "resetpreset", "resetpreset", "V6",
+         "order: clk, r, p, a, %1, q;\nvectors:\nC 0 0 1 H\n0 1 0 1 L\n0 0 1 0 H\n0 1 1 0 X\nC 0 0 0 L\n", 0, {}},
+        {"JK: reset, set, hold, toggle twice, reset", "jk", "jk", "V7",
+         "order: clk, j, k, %1, q;\nvectors:\nC 0 1 L\nC 1 0 H\nC 0 0 H\nC 1 1 L\nC 1 1 H\nC 0 1 L\n", 0, {}},
+        {"y.io reads the pin: the output while enabled, X when it floats", "pinread", "pinread", "V8",
+         "order: a, b, e, %1, y, z;\nvectors:\n1 1 1 H H\n0 1 1 L L\n1 0 1 H L\n1 1 0 Z X\n", 0, {}},
+        // The first draws of the generator after loading are even: "R" is
+        // shown, and compared, as the "0" it drew; STUCKH changes nothing
+        // here and needs no fault id that exists.
+        {"R shows its drawn value; stuck-at faults have no effect", "random", "gates", "V9",
+         "stuckh 12345;\nstuckl 0;\norder: a, b, %1, y, w;\nvectors:\nR 1 L H\n1 R * L\n11 H L\n", 0, {}},
+        {"test values an input cannot take: message 21 names the signal", "testvalues", "gates", "V9",
+         "order: a, b, %1, y, w;\nvectors:\n* 1 L H\n1 N H L\n", 1, {}},
+        {"C and K on a plain input drive its column", "clocktokens", "gates", "V9",
+         "order: a, b, %1, y, w;\nvectors:\nC 1 L H\nK 1 H L\n", 0, {}},
+        {"a ck equation for y, which has no register extension: warning 34", "ckonly", "ckonly", "V10",
+         "order: clk, a, %1, y;\nvectors:\n0 1 H\nC 0 L\n", 0,
+         {"[0034sa] Please note: possible undefined register type: y"}},
+    };
+    for (const SimRun& r : runs) {
+        SCOPED_TRACE(r.what);
+        build(r.design);
+        EXPECT_EQ(simulate(header(r.design, r.partno) + r.body), r.result) << so();
+        EXPECT_EQ(simLog, r.messages) << so();
+        const std::string name = r.listing;
+        EXPECT_EQ(so(), expected(name + ".so"));
+        EXPECT_EQ(wo(), expected(name + ".wo"));
+    }
+}
+
+// Only "&" or the absolute file's own device name is accepted, before the
+// input is read; a device that lists it as a variant is refused as well.
+TEST_F(VirtualSim, DeviceNameIsTheFilesOwn) {
+    build("gates");
+    const std::string si = header("gates", "V9") + "order: a, b, %1, y, w;\nvectors:\n11 H L\n";
+    EXPECT_EQ(simulate(si, "virtual"), 0);
+    EXPECT_EQ(simLog, std::vector<std::string>{});
+    for (const char* other : {"p22v10", "VIRTUAL", "nosuchdevice"}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(simulate(si, other), 1);
+        EXPECT_EQ(simLog, std::vector<std::string>{"[0010sa] expecting device:  virtual"});
+    }
+}
+
+std::pair<std::string, int> vornexe(const fs::path& dir, const std::string& args) {
+    const std::string command = "cd '" + dir.string() + "' && '" VORNEXE "' " + args + " </dev/null 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = p ? pclose(p) : -1;
+    return {out, status};
+}
+
+// The launcher with P5 "VIRTUAL" runs the virtual build, which takes the
+// device of the absolute file.
+TEST_F(VirtualSim, LauncherRunsTheVirtualBuild) {
+    build("dreg");
+    const std::string tools = TOOLS_DIR;
+    const std::string tail = "'" + tools + "/' '" + (dir / "design.pld").string() + "' l VIRTUAL '" + libPath + "'";
+    writeFile(dir / "design.si", header("dreg", "V1") + "order: clk, a, b, %1, q, y;\nvectors:\nC 1 1 H H\n");
+    auto run = vornexe(dir, "RUNSIMULATE " + tail);
+    EXPECT_NE(run.first.find("Success."), std::string::npos) << run.first;
+    writeFile(dir / "design.si", header("dreg", "V1") + "order: clk, a, b, %1, q, y;\nvectors:\nC 1 1 L H\n");
+    run = vornexe(dir, "RUNSIMULATE " + tail);
+    EXPECT_NE(run.first.find("Unexpected termination!"), std::string::npos) << run.first;
+    EXPECT_NE(lfLines(readFile(dir / "design.so")).find("user expected (L) for q"), std::string::npos);
+}
+
+}  // namespace
