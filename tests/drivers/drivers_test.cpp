@@ -287,7 +287,8 @@ TEST_F(DriverTest, SimulateCallsTheBuildItsFirstEntryNames) {
         const char* device;
         const char* run;
         const char* deviceSlot;
-    } cases[] = {{"kesta", "P22V10", "S", "P22V10"}, {"kesta", "", "S", "&"}, {"pirla", "VIRTUAL", "V", "VIRTUAL"}};
+    } cases[] = {{"kesta", "P22V10", "S", "P22V10"}, {"kesta", "", "S", "&"}, {"pirla", "VIRTUAL", "V", "&"},
+                   {"pirla", "virtual", "V", "&"}, {"pirla", "P22V10", "V", "P22V10"}};
     for (const Case& c : cases) {
         tools.remove("passes.log");
         EXPECT_EQ(simulate(c.build, c.device), 0) << c.build;

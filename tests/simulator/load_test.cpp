@@ -47,7 +47,7 @@ const Damaged damagedFiles[] = {
     {"a device not in the library", "header part=p99x9\n" + symbols + "end\n", "[0007sa] device not in library:  p99x9"},
     {"frames of two widths",
      "header part=p16l8\n" + wideSymbols() + "frame cell=1\nrow a : a\nframe cell=2 nvar=16\nrow a : a\nend\n",
-     "[1020sa] program error:  "},
+     "[1020sa] program error:  ", false},
 };
 
 class DamagedAbs : public SimRun, public ::testing::WithParamInterface<Damaged> {};
@@ -89,6 +89,21 @@ TEST_F(SimRun, FramesThatFitNoCellAreReported) {
     writeAbs("header part=p16l8\n" + symbols + "frame cell=17\nrow a : a\nframe fflags=0x80\nrow : a\nend\n");
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(messages(), (Lines{"[1003sa] program error:  ", "[1004sa] program error:  unreferenced field"}));
+}
+
+// The virtual build has a cell slot for each symbol with a frame and slot
+// 0: a frame of another cell number is reported with it, frames of another
+// width are fatal; both messages carry their texts.
+TEST_F(SimRun, VirtualBuildReportsFramesByCellNumber) {
+    useBuild(simBuilds[1]);
+    writeSi("msg;\n");
+    const std::string framed = "pseudo\nsymbol a pin=2 type=2 flags=0x80\nsymbol y pin=3 type=2 flags=0x40 lcell=1\n";
+    writeAbs("header part=p16l8\n" + framed + "frame cell=1\nrow y : a\nframe cell=2\nrow y : a\nframe cell=9\nrow y : a\nend\n");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(messages(), (Lines{"[1003sa] program error:  wrong cell number: 2", "[1003sa] program error:  wrong cell number: 9"}));
+    writeAbs("header part=p16l8\n" + wideSymbols() + "frame cell=0\nrow a : a\nframe cell=0 nvar=16\nrow a : a\nend\n");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(messages(), Lines{"[1020sa] program error:  pt width mismatch"});
 }
 
 struct DeviceCase {
