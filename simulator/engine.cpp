@@ -499,7 +499,7 @@ void applyEntry(OrderEntry& e) {
         drivePin(s, level, itype == 18 ? valComplement(level) : level);
         break;
     }
-    default: errFatal(1022, "");
+    default: errFatal(1022, simVirtual() ? "module CONVERT" : "");
     }
 }
 
@@ -649,7 +649,7 @@ void engCompare(bool messages) {
             e.actual = e.test;
             continue;
         }
-        if (v >= 9) errReport(1024, "");
+        if (v >= 9) errReport(1024, simVirtual() ? "module CONVERT" : "");
         uint16_t t = tokenOf(v);
         if (e.polMatch == 0 && (t == tvH || t == tvL)) t = t == tvH ? uint16_t(tvL) : uint16_t(tvH);
         if (t == tvZ && oneOf(e.test, {tv0, tv1, tvX, tvZ})) {
