@@ -1,8 +1,9 @@
 // A design on each test device of the routed families (ep324-test and the
 // lcc packages of the ep312 and ep324, the v2500b and its lcc package, the
-// PROM-decoded promdec-test) through passes A, B, M and C with option j:
-// the rows of its terms, the selector and steering fuses or decoded words
-// read back from the JEDEC file, and its fuse checksum checked against them.
+// f7024's connection-bit cells, the PROM-decoded promdec-test) through
+// passes A, B, M and C with option j: the rows of its terms, the selector,
+// steering and connection-bit fuses or decoded words read back from the
+// JEDEC file, and its fuse checksum checked against them.
 #include <algorithm>
 
 #include "compile_fixture.h"
@@ -111,6 +112,21 @@ TEST_F(FamilyCompile, EachRoutedTestDeviceFromSourceToJedec) {
             code4(80, 8, v4lcc), code4(80, 11, v4lcc)}},
           {{30720}, {row(80, {{0, true}, {1, false}})}}},
          {{71645, "01"}, {71742, "1"}}},
+        // f7024: cells of 8 rows of 22 from 176 x cell; column pairs 0-3 are
+        // pins 13, 14, 15 and node 69's feedback. Each cell's three
+        // connection bits (from 13000 + 10 x cell) hold its record's value.
+        {"connect.pld", "connect", 13784, 22,
+         {{{0}, {row(22, {{0, true}})}},
+          {{176}, {row(22, {{1, false}})}},
+          {{352}, {row(22, {{0, true}, {1, true}})}},
+          {{528}, {row(22, {{1, true}})}},
+          {{704}, {row(22, {{2, true}})}},
+          {{880, 902}, {row(22, {{0, true}}), row(22, {{3, true}})}},
+          {{1056}, {row(22, {{0, true}})}},
+          {{1232}, {row(22, {{1, false}})}}},
+         {{13000, "100"}, {13010, "011"}, {13020, "110"}, {13030, "001"}, {13040, "110"}, {13050, "000"},
+          {13060, "111"}, {13070, "011"}, {13776, "1000"}, {13780, "1000"},
+          {22, std::string(22, '0')}, {924, std::string(22, '0')}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
