@@ -30,13 +30,14 @@ protected:
             if (l) dlclose(l);
     }
 
+    // The nine slots a driver fills for a pass or a simulator build on
+    // design.pld in the test's directory.
+    std::vector<std::string> driverSlots(const std::string& title, const std::string& options, const std::string& jobId,
+                                         const std::string& device = "&") const {
+        return {title, dir.string() + "/", libPath, jobId, device, (dir / "design.pld").string(), options, "serial", "0"};
+    }
     int call(Entry e, const char* title, const std::string& options, const std::string& jobId) {
-        std::vector<std::string> slots = {title, dir.string() + "/", libPath, jobId, "&",
-                                          (dir / "design.pld").string(), options, "serial", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        const int r = e(list, status, 9, argv.data());
+        const int r = callEntry(e, driverSlots(title, options, jobId));
         for (const std::string& m : ListBoxLines(list)) log.push_back(m);
         SendMessage(list, LB_RESETCONTENT, 0, 0);
         return r;

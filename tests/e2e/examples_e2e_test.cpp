@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lfLines(std::string text) {
-    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-}
-
 // The program's output and exit code, run in dir.
 std::pair<std::string, int> vornexe(const fs::path& dir, const std::string& args) {
     const std::string command = "cd '" + dir.string() + "' && '" VORNEXE "' " + args + " </dev/null 2>&1";

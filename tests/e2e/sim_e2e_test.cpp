@@ -4,66 +4,26 @@
 // C and K, preload, enables and high impedance, reset and preset, SIMOFF,
 // "*" and "N", a signal listed inverted, random values, a loop that never
 // settles and the traces.
-#include <dlfcn.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "compile_fixture.h"
+#include "sim_compile_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string lfLines(std::string text) {
-    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-}
-
-class SimCompile : public Compile {
+class SimCompile : public SimCompileTest {
 protected:
-    void SetUp() override {
-        Compile::SetUp();
-        kesta = dlopen(KESTA3_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(kesta, nullptr) << dlerror();
-        sim = reinterpret_cast<Entry>(dlsym(kesta, "KestaProc"));
-        ASSERT_NE(sim, nullptr);
+    SimCompile() : SimCompileTest(KESTA3_PATH, "KestaProc", "kesta") {}
+
+    // The header items from "name|partno|location".
+    static std::string headerOf(const std::string& h) {
+        const size_t p1 = h.find('|'), p2 = h.rfind('|');
+        return header(h.substr(0, p1), h.substr(p1 + 1, p2 - p1 - 1), h.substr(p2 + 1));
     }
-    void TearDown() override {
-        Compile::TearDown();
-        if (kesta) dlclose(kesta);
-    }
-    // Compiles the design with option a; a failed compile ends the test.
-    void build(const std::string& design) {
-        ASSERT_TRUE(compile(design, "a")) << testing::PrintToString(log);
-        ASSERT_TRUE(fs::exists(dir / "design.abs"));
-    }
-    // The header items of the design (all eight, so that no warning 26 comes).
-    static std::string header(const std::string& name, const std::string& partno, const std::string& location) {
-        return "name " + name + "; partno " + partno + "; rev 01; date 12/16/26; designer Vorn; company Vorn; " +
-               "assy Test board; location " + location + ";\n";
-    }
-    int simulate(const std::string& si, const std::string& options = "l") {
-        writeFile(dir / "design.si", si);
-        std::vector<std::string> slots = {"kesta", dir.string() + "/", libPath, "", "&",
-                                          (dir / "design.pld").string(), options, "serial", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        SendMessage(list, LB_RESETCONTENT, 0, 0);
-        const int r = sim(list, status, 9, argv.data());
-        simLog = ListBoxLines(list);
-        return r;
-    }
-    // The simulation listing after its head (program, input, date).
-    std::string so() const {
-        const std::string text = lfLines(readFile(dir / "design.so"));
-        size_t at = 0;
-        for (int i = 0; i < 3 && at != std::string::npos; ++i) at = text.find('\n', at) + 1;
-        return text.substr(at);
-    }
-    std::string wo() const { return lfLines(readFile(dir / "design.wo")); }
+    int simulate(const std::string& si, const std::string& options = "l") { return simulateWith(si, options, "&"); }
     // The vector lines of the listing ("0001: ..."), values only.
     std::vector<std::string> vectorLines() const {
         std::vector<std::string> out;
@@ -80,10 +40,6 @@ protected:
         return out;
     }
     bool listingHas(const std::string& text) const { return so().find(text) != std::string::npos; }
-
-    void* kesta = nullptr;
-    Entry sim = nullptr;
-    std::vector<std::string> simLog;
 };
 
 const char* bit(bool v) { return v ? "1" : "0"; }
@@ -118,9 +74,7 @@ TEST_F(SimCompile, CombinationalOutputsOverEveryInput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
         build(c.design);
-        std::string h = c.header;
-        const size_t p1 = h.find('|'), p2 = h.rfind('|');
-        std::string si = header(h.substr(0, p1), h.substr(p1 + 1, p2 - p1 - 1), h.substr(p2 + 1));
+        std::string si = headerOf(c.header);
         si += std::string("order: ") + c.order + ";\nvectors:\n";
         std::vector<std::string> expected;
         for (int v = 0; v < (1 << c.inputs); ++v) {
@@ -191,13 +145,6 @@ struct Listed {
     std::vector<std::string> vectors;   // the vector lines, values only
     std::vector<std::string> listed;    // texts the .so must hold
 };
-
-std::string headerOf(const char* h) {
-    const std::string t = h;
-    const size_t p1 = t.find('|'), p2 = t.rfind('|');
-    return "name " + t.substr(0, p1) + "; partno " + t.substr(p1 + 1, p2 - p1 - 1) +
-           "; rev 01; date 12/16/26; designer Vorn; company Vorn; assy Test board; location " + t.substr(p2 + 1) + ";\n";
-}
 
 const char* const cnt3 = "cnt3|CNT-16R8|U6";
 const char* const regs = "regs|REG-22V10|U8";
@@ -286,10 +233,7 @@ TEST_F(SimCompile, RandomValuesPerLoading) {
     const std::vector<std::string> first = draws();
     const std::vector<std::string> second = draws();
     EXPECT_NE(first, second);
-    dlclose(kesta);
-    kesta = dlopen(KESTA3_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(kesta, nullptr);
-    sim = reinterpret_cast<Entry>(dlsym(kesta, "KestaProc"));
+    ASSERT_NO_FATAL_FAILURE(reloadSim());
     EXPECT_EQ(draws(), first);
 }
 

@@ -108,13 +108,8 @@ protected:
     // design.si beside the compiled design; its messages go to simLog.
     int simulate(const std::string& si, const std::string& options, int build = 0) {
         writeFile(dir / "design.si", si);
-        std::vector<std::string> slots = {build ? "pirla" : "kesta", dir.string() + "/", libPath, "", "&",
-                                          (dir / "design.pld").string(), options, "serial", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
         SendMessage(list, LB_RESETCONTENT, 0, 0);
-        const int r = simEntries[build](list, status, 9, argv.data());
+        const int r = callEntry(simEntries[build], driverSlots(build ? "pirla" : "kesta", options, ""));
         simLog = ListBoxLines(list);
         return r;
     }

@@ -4,72 +4,26 @@
 // falling-edge clock, reset and preset together, a JK register, a pin read
 // back, random values, test values an input cannot take, the register-type
 // warning, the device check, and runs through the launcher.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "compile_fixture.h"
+#include "sim_compile_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string lfLines(std::string text) {
-    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-}
-
-class VirtualSim : public Compile {
+class VirtualSim : public SimCompileTest {
 protected:
-    void SetUp() override {
-        Compile::SetUp();
-        pirla = dlopen(PIRLA3_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(pirla, nullptr) << dlerror();
-        sim = reinterpret_cast<Entry>(dlsym(pirla, "PirlaProc"));
-        ASSERT_NE(sim, nullptr);
-    }
-    void TearDown() override {
-        Compile::TearDown();
-        if (pirla) dlclose(pirla);
-    }
-    void build(const std::string& design) {
-        ASSERT_TRUE(compile("virtual/" + design + ".pld", "a")) << testing::PrintToString(log);
-        ASSERT_TRUE(fs::exists(dir / "design.abs"));
-    }
-    // The eight header items of a design of tests/e2e/designs/virtual.
-    static std::string header(const std::string& name, const std::string& partno) {
-        return "name " + name + "; partno " + partno +
-               "; rev 01; date 12/16/26; designer Vorn; company Vorn; assy Test board; location U1;\n";
-    }
-    int simulate(const std::string& si, const std::string& device = "&") {
-        writeFile(dir / "design.si", si);
-        std::vector<std::string> slots = {"pirla", dir.string() + "/", libPath, "", device,
-                                          (dir / "design.pld").string(), "l", "serial", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        SendMessage(list, LB_RESETCONTENT, 0, 0);
-        const int r = sim(list, status, 9, argv.data());
-        simLog = ListBoxLines(list);
-        return r;
-    }
-    // The simulation listing after its head (program, input, date).
-    std::string so() const {
-        const std::string text = lfLines(readFile(dir / "design.so"));
-        size_t at = 0;
-        for (int i = 0; i < 3 && at != std::string::npos; ++i) at = text.find('\n', at) + 1;
-        return text.substr(at);
-    }
-    std::string wo() const { return lfLines(readFile(dir / "design.wo")); }
+    VirtualSim() : SimCompileTest(PIRLA3_PATH, "PirlaProc", "pirla") {}
+
+    // Compiles tests/e2e/designs/virtual/<design>.pld.
+    void build(const std::string& design) { SimCompileTest::build("virtual/" + design + ".pld"); }
+    int simulate(const std::string& si, const std::string& device = "&") { return simulateWith(si, "l", device); }
     static std::string expected(const std::string& name) {
         return lfLines(readFile(fs::path(E2E_EXPECTED) / "virtual" / name));
     }
-
-    void* pirla = nullptr;
-    Entry sim = nullptr;
-    std::vector<std::string> simLog;
 };
 
 struct SimRun {

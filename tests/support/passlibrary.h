@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "window.h"
 
@@ -31,6 +32,15 @@ protected:
         fs::create_directories(dir);
         cwd = fs::current_path();
         fs::current_path(dir);
+    }
+
+    // Calls an entry as a driver does: the slots as argv (null after the
+    // last), their count as argc, with the test's list box and status window.
+    int callEntry(Entry e, std::vector<std::string> slots) {
+        std::vector<char*> argv;
+        for (auto& s : slots) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        return e(list, status, static_cast<int>(slots.size()), argv.data());
     }
 
     void TearDown() override {

@@ -38,3 +38,9 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
+
+// The text with every CR LF line end made LF.
+inline std::string lfLines(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
