@@ -20,8 +20,17 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 std::vector<uint8_t> absBuildBytes(const std::string& text);
 void absWriteFile(const std::string& path, const std::string& text);
+
+// The lines that open a design "demo" on the part: its header, the header
+// texts given (none by default) and the pseudo-symbols.
+inline std::string absHead(const std::string& part, std::initializer_list<const char*> texts = {}) {
+    std::string head = "header part=" + part + " design=demo\n";
+    for (const char* t : texts) head += std::string("text ") + t + "\n";
+    return head + "pseudo\n";
+}

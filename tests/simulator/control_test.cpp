@@ -2,10 +2,6 @@
 // ORDER columns are set up by the test: conditions on the columns' simulated
 // values, loops counted by COMP, SET and COMP on the columns' test values,
 // macros with arguments, and the fatal messages a source can reach.
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "abswriter.h"
 #include "absfile.h"
 #include "control.h"
@@ -23,13 +19,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Inputs a, b, q3 to q0 and the output y (assigned, so COMP writes it in
 // L and H); s is declared negated.
-const char* const design = R"(
-header part=p16l8 design=demo
-pseudo
+const std::string design = absHead("p16l8") + R"(
 symbol a pin=2 type=2 flags=0x80
 symbol b pin=3 type=2 flags=0x80
 symbol q3 pin=4 type=2 flags=0x80
@@ -57,33 +49,17 @@ struct Case {
     uint32_t n;      // the counter's value at the end
 };
 
-class Control : public SimUnit {
+class Control : public SimDesignUnit {
 protected:
-    void SetUp() override {
-        SimUnit::SetUp();
-        old = fs::current_path();
-        fs::current_path(dir.path());
-        absWriteFile("design.abs", design);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        SimUnit::TearDown();
-    }
+    Control() : SimDesignUnit(design) {}
 
     // Loads the design, sets up the ORDER columns and parses the input;
     // false when it ended in a fatal error.
     bool run(const std::string& si) {
         writeFile("design.si", si);
-        slots = {"kesta", "", VORN_TEST_LIBRARY_FILE, "", "&", dir.file("design.pld"), "", "", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
         return !fatal([&] {
-            passCopyArgs(argv.data());
-            simSplitSource(slots[5].c_str());
-            engLoadModel();
-            absBuildFields();
-            engInitModel();
+            takeArgs();
+            loadDesign();
             setUpOrder();
             simParse();
         });
@@ -141,10 +117,6 @@ protected:
             EXPECT_EQ(macCallDepth(), 0);
         }
     }
-
-    TempDir dir;
-    fs::path old;
-    std::vector<std::string> slots;
 };
 
 
@@ -324,13 +296,8 @@ TEST_F(Control, NestingDepth) {
 // VAR before any ORDER has made the variables.
 TEST_F(Control, VarBeforeOrder) {
     writeFile("design.si", "var v = a;\n");
-    slots = {"kesta", "", VORN_TEST_LIBRARY_FILE, "", "&", dir.file("design.pld"), "", "", "0"};
-    std::vector<char*> argv;
-    for (auto& s : slots) argv.push_back(s.data());
-    argv.push_back(nullptr);
     EXPECT_TRUE(fatal([&] {
-        passCopyArgs(argv.data());
-        simSplitSource(slots[5].c_str());
+        takeArgs();
         engLoadModel();
         engInitModel();
         simParse();

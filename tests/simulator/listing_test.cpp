@@ -14,17 +14,7 @@ namespace fs = std::filesystem;
 // A design on the p16r8 (its clock on pin 1) with a field of the compiled
 // design and pins whose names are longer and shorter than their columns;
 // x and y are I/O pins, which take '*'.
-const char* const listingAbs = R"(
-header part=p16r8 design=demo
-text demo
-text 1
-text 1
-text 1
-text d
-text c
-text a
-text l
-pseudo
+const std::string listingAbs = simAbsHead("p16r8") + R"(
 symbol clock pin=1 type=2 flags=0x80 lin=1
 symbol a pin=2 type=2 flags=0x80 lin=2
 symbol b pin=3 type=2 flags=0x90 lin=3
@@ -41,12 +31,6 @@ end
 )";
 
 std::string dataFile(const std::string& name) { return readFile(fs::path(SIM_DATA_DIR) / name); }
-
-// Text files are written with CR LF; the expected files hold LF.
-std::string lfLines(std::string text) {
-    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-}
 
 // The listing after its head (program, input and creation date).
 std::string afterHead(const std::string& so) {

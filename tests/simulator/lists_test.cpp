@@ -19,23 +19,11 @@ protected:
         const std::string base = (fs::temp_directory_path() / ("simlists-" + std::to_string(::getpid()))).string();
         std::ofstream(base + ".si", std::ios::binary) << si;
         absWriteFile(base + ".abs", "header part=p16l8\npseudo\nsymbol a pin=2 type=2\nend\n");
-        std::vector<std::string> slots = {"kesta", "", VORN_TEST_LIBRARY_FILE, "", "&", base + ".pld", "", "", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        const bool ok = !fatal([&] { passMain(9, argv.data()); });
+        char** args = driverArgs(base + ".pld");
+        const bool ok = !fatal([&] { passMain(9, args); });
         fs::remove(base + ".si");
         fs::remove(base + ".abs");
         return ok;
-    }
-    // "name" for a positive member, "!name" for a negated one.
-    static std::string members(const char* field) {
-        const FieldEntry* f = fldFind(field);
-        if (!f) return "(none)";
-        std::string s;
-        for (const SimToken* t = f->members.first; t; t = t->next)
-            s += std::string(t->flags & tokPositive ? "" : "!") + t->text + (t->next ? "," : "");
-        return s;
     }
 };
 
@@ -44,9 +32,9 @@ TEST_F(SimLists, FieldMembers) {
                       "fld g = ![x, !y, z2..z1];\n"
                       "field h = [];\n"
                       "msg;\n"));
-    EXPECT_EQ(members("f"), "a,!b,q3,q2,q1,!r1,!r2,!r3,c,d,!e,7");
-    EXPECT_EQ(members("g"), "!x,y,!z2,!z1");
-    EXPECT_EQ(members("h"), "");
+    EXPECT_EQ(fieldMembers("f"), "a,!b,q3,q2,q1,!r1,!r2,!r3,c,d,!e,7");
+    EXPECT_EQ(fieldMembers("g"), "!x,y,!z2,!z1");
+    EXPECT_EQ(fieldMembers("h"), "");
     EXPECT_EQ(messages(), Lines{});
     EXPECT_EQ(ctxLevel(), 0);
     EXPECT_EQ(lexModeLevel(), 0);
@@ -54,8 +42,8 @@ TEST_F(SimLists, FieldMembers) {
 
 TEST_F(SimLists, FieldDefinedTwice) {
     EXPECT_FALSE(parse("field f = [a];\nfield f = [b, c];\nfield g = [a1..];\nmsg;\n"));
-    EXPECT_EQ(members("f"), "b,c");
-    EXPECT_EQ(members("g"), "a1");
+    EXPECT_EQ(fieldMembers("f"), "b,c");
+    EXPECT_EQ(fieldMembers("g"), "a1");
     EXPECT_EQ(messages(), (Lines{"   2: field f = [b, c];", "            ^", "[0015sa] field already defined:  f", "",
                                  "   3: field g = [a1..];", "                     ^", "[0009sa] invalid syntax:  ]", ""}));
     EXPECT_EQ(ctxLevel(), 0);

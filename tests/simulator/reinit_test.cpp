@@ -1,10 +1,6 @@
 // When ORDER runs the engine's reset of the simulation state: kesta once,
 // at the first signal of the run's first ORDER; the virtual build at every
 // ORDER after the run's first, with its JEDEC pin marks made again.
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "abswriter.h"
 #include "absfile.h"
 #include "driver.h"
@@ -17,11 +13,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const char* const design = R"(
-header part=p16l8 design=demo
-pseudo
+const std::string design = absHead("p16l8") + R"(
 symbol a pin=2 type=2 flags=0x80
 symbol b pin=3 type=2 flags=0x80
 end
@@ -30,18 +22,12 @@ end
 int resets = 0;
 int ordersAtReset = 0;  // the columns ORDER had entered at the last reset
 
-class StateReset : public SimUnit {
+class StateReset : public SimDesignUnit {
 protected:
-    void SetUp() override {
-        SimUnit::SetUp();
-        old = fs::current_path();
-        fs::current_path(dir.path());
-        absWriteFile("design.abs", design);
-    }
+    StateReset() : SimDesignUnit(design) {}
     void TearDown() override {
         simSelectBuild(false);
-        fs::current_path(old);
-        SimUnit::TearDown();
+        SimDesignUnit::TearDown();
     }
 
     // The resets a run of the input makes in one build.
@@ -50,16 +36,9 @@ protected:
         simSelectBuild(virtualBuild);
         resets = 0;
         writeFile("design.si", si);
-        slots = {"kesta", "", VORN_TEST_LIBRARY_FILE, "", "&", dir.file("design.pld"), "", "", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
         EXPECT_FALSE(fatal([&] {
-            passCopyArgs(argv.data());
-            simSplitSource(slots[5].c_str());
-            engLoadModel();
-            absBuildFields();
-            engInitModel();
+            takeArgs();
+            loadDesign();
             ordState().stateReset = [] {
                 ++resets;
                 ordersAtReset = ordCount();
@@ -68,10 +47,6 @@ protected:
         }));
         return resets;
     }
-
-    TempDir dir;
-    fs::path old;
-    std::vector<std::string> slots;
 };
 
 TEST_F(StateReset, OncePerLoadingOrAtEveryLaterOrder) {

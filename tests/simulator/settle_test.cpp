@@ -13,23 +13,13 @@ namespace {
 // cid 1, the pin showing the complement of the sum, always enabled); the
 // frame's rows follow.
 std::string termsAbs(const std::string& rows) {
-    return std::string(R"(
-header part=p16l8 design=demo
-text demo
-text 1
-text 1
-text 1
-text d
-text c
-text a
-text l
-pseudo
+    return simAbsHead("p16l8") + R"(
 symbol a pin=2 type=2 flags=0x80 lin=2
 symbol b pin=3 type=2 flags=0x80 lin=3
 symbol c pin=4 type=2 flags=0x80 lin=4
 symbol y pin=19 type=2 flags=0x40 lcell=1
 frame cell=1
-)") + rows + "end\n";
+)" + rows + "end\n";
 }
 
 // Each vector is "a b c" and the sum at y (listed inverted, so the letter

@@ -19,26 +19,12 @@ protected:
     // Loads the design as the run's first steps do.
     void load(const std::string& abs) {
         absWriteFile(tmp.file("d.abs"), abs);
-        slots = {"kesta", "", VORN_TEST_LIBRARY_FILE, "", "&", tmp.file("d.pld"), "", "", "0"};
-        argv.clear();
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        passCopyArgs(argv.data());
-        simSplitSource(tmp.file("d.pld").c_str());
+        passCopyArgs(driverArgs(tmp.file("d.pld")));
+        simSplitSource(slots[5].c_str());
         engLoadModel();
         absBuildFields();
     }
-    static std::string members(const char* field) {
-        const FieldEntry* f = fldFind(field);
-        if (!f) return "(none)";
-        std::string s;
-        for (const SimToken* t = f->members.first; t; t = t->next)
-            s += std::string(t->flags & tokPositive ? "" : "!") + t->text + (t->next ? "," : "");
-        return s;
-    }
     TempDir tmp;
-    std::vector<std::string> slots;
-    std::vector<char*> argv;
 };
 
 // A name on an input-side feature and on a buried node is the input,
@@ -67,8 +53,8 @@ TEST_F(SimSignals, FieldsFromTheirFrames) {
          "frame fflags=0x80\nrow f : c !a\nrow f : b\n"
          "frame fflags=0x80\nrow g : b\n"
          "end\n");
-    EXPECT_EQ(members("f"), "!a,c,b");
-    EXPECT_EQ(members("g"), "b");
+    EXPECT_EQ(fieldMembers("f"), "!a,c,b");
+    EXPECT_EQ(fieldMembers("g"), "b");
     EXPECT_EQ(messages(), Lines{});
 }
 

@@ -19,20 +19,15 @@ struct SimBuild {
 };
 inline const SimBuild simBuilds[] = {{KESTA3_PATH, "KestaProc"}, {PIRLA3_PATH, "PirlaProc"}};
 
+// The head of a design on the part whose header texts agree with simHeader.
+inline std::string simAbsHead(const std::string& part) {
+    return absHead(part, {"demo", "1", "1", "1", "d", "c", "a", "l"});
+}
+
 // The compiled design of most tests: inputs of the p16l8 under every name
 // the language tests write (bound to the pin's input record where the pin
 // has one), and the header texts of simHeader.
-inline const char* const simDefaultAbs = R"(
-header part=p16l8 design=demo
-text demo
-text 1
-text 1
-text 1
-text d
-text c
-text a
-text l
-pseudo
+inline const std::string simDefaultAbs = simAbsHead("p16l8") + R"(
 symbol a pin=2 type=2 flags=0x80 lin=2
 symbol b pin=3 type=2 flags=0x80 lin=3
 symbol q3 pin=4 type=2 flags=0x80 lin=4
@@ -59,7 +54,7 @@ symbol x pin=12 type=2 flags=0x80
 symbol y pin=12 type=2 flags=0x80
 end
 )";
-// Header items that agree with simDefaultAbs, on one line.
+// Header items that agree with simAbsHead, on one line.
 inline const char* const simHeader = "name demo; partno 1; rev 1; date 1; designer d; company c; assy a; location l;\n";
 
 class SimRun : public PassLibraryTest {

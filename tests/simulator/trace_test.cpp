@@ -2,10 +2,6 @@
 // columns of a signal mask after the names of the signals it names, the
 // register values, and the vector line as a trace, each laid out with the
 // ORDER strings and spacings.
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "abswriter.h"
 #include "absfile.h"
 #include "driver.h"
@@ -21,12 +17,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Symbols 2 to 5: a, b, y and its enable y.oe.
-const char* const design = R"(
-header part=p16l8 design=demo
-pseudo
+const std::string design = absHead("p16l8") + R"(
 symbol a pin=2 type=2 flags=0x80
 symbol b pin=3 type=2 flags=0x80
 symbol y pin=19 type=2 flags=0x40
@@ -37,18 +29,9 @@ end
 // The inputs give no header items.
 const char* const missingHeader = "[0026sa] Please note: missing header item(s) ";
 
-class SimTrace : public SimUnit {
+class SimTrace : public SimDesignUnit {
 protected:
-    void SetUp() override {
-        SimUnit::SetUp();
-        old = fs::current_path();
-        fs::current_path(dir.path());
-        absWriteFile("design.abs", design);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        SimUnit::TearDown();
-    }
+    SimTrace() : SimDesignUnit(design) {}
 
     // Loads the design with the listings on and reads the ORDER statement;
     // then the traces run and the listing is read back from after the
@@ -56,18 +39,11 @@ protected:
     template <typename F>
     bool trace(const std::string& order, F&& traces, std::string* so) {
         writeFile("design.si", order);
-        slots = {"kesta", "", VORN_TEST_LIBRARY_FILE, "", "&", dir.file("design.pld"), "l", "", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
         const bool failed = fatal([&] {
             passOptions("l");
-            passCopyArgs(argv.data());
-            simSplitSource(slots[5].c_str());
+            takeArgs("l");
             lstOpenListing();
-            engLoadModel();
-            absBuildFields();
-            engInitModel();
+            loadDesign();
             simParse();
             traces();
             lstCloseListings();
@@ -75,7 +51,7 @@ protected:
         const std::string text = readFile("design.so");
         const size_t at = text.find("order:");
         *so = at == std::string::npos ? "" : text.substr(text.find('\n', at) + 1);
-        for (size_t at; (at = so->find("\r\n")) != std::string::npos;) so->erase(at, 1);
+        *so = lfLines(*so);
         return !failed;
     }
     // A mask of symbol bits with its control word.
@@ -84,10 +60,6 @@ protected:
         for (unsigned b : bits) tfSetBit(m.data(), b);
         return m;
     }
-
-    TempDir dir;
-    fs::path old;
-    std::vector<std::string> slots;
 };
 
 TEST_F(SimTrace, LinesOfEveryKind) {
