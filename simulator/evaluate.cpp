@@ -39,15 +39,16 @@ const GeneralRecord& general() {
     return archDesign().device ? archDesign().device->general : none;
 }
 
-// Serves only the codes listed; another code is a fatal internal error.
-const SignalModel& served(int s, bool inputSide, std::initializer_list<int> codes, int error, const char* name) {
+// Serves only the codes listed; another code is a fatal internal error named
+// by the text of the routine's own code.
+const SignalModel& served(int s, bool inputSide, std::initializer_list<int> codes, int error, int own) {
     const SignalModel* m = mdlModel(s);
     if (m && valid(s)) {
         const int code = inputSide ? m->inCode : m->cellCode;
         for (int c : codes)
             if (c == code) return *m;
     }
-    errFatal(error, name);
+    errFatal(error, mdlEvalContext(own));
 }
 
 // The block of a feature, sized as the table says whatever the record holds.
@@ -297,7 +298,7 @@ int8_t mdlOutputBuffer(int s, int f, int8_t v, int e1, int e2, int e3) {
 // ---- cell-side registers ----
 
 int mdlEvalD(int s, int phase) {
-    const SignalModel& m = served(s, false, {1}, 1031, "df");
+    const SignalModel& m = served(s, false, {1}, 1031, 1);
     const Block& b = blockOf(m, false);
     const int q = slot(b, 1), d = slot(b, 0);
     if (!valid(q)) return 0;
@@ -330,7 +331,7 @@ int mdlEvalD(int s, int phase) {
 }
 
 int mdlEvalDt(int s, int phase) {
-    const SignalModel& m = served(s, false, {21}, 1031, "dt");
+    const SignalModel& m = served(s, false, {21}, 1031, 21);
     const Block& b = blockOf(m, false);
     const int q = slot(b, 1), d = slot(b, 0);
     if (!valid(q)) return 0;
@@ -358,7 +359,7 @@ int mdlEvalDt(int s, int phase) {
 }
 
 int mdlEvalDe(int s, int phase) {
-    const SignalModel& m = served(s, false, {22}, 1031, "de");
+    const SignalModel& m = served(s, false, {22}, 1031, 22);
     const Block& b = blockOf(m, false);
     const int q = slot(b, 1), d = slot(b, 0);
     if (!valid(q)) return 0;
@@ -395,7 +396,7 @@ int mdlEvalDe(int s, int phase) {
 }
 
 int mdlEvalT(int s, int phase) {
-    const SignalModel& m = served(s, false, {27}, 1031, "tf");
+    const SignalModel& m = served(s, false, {27}, 1031, 27);
     const Block& b = blockOf(m, false);
     const int q = slot(b, 1), d = slot(b, 0);
     if (!valid(q)) return 0;
@@ -421,7 +422,7 @@ int mdlEvalT(int s, int phase) {
 }
 
 int mdlEvalLatch(int s, int phase) {
-    const SignalModel& m = served(s, false, {28}, 1031, "lt");
+    const SignalModel& m = served(s, false, {28}, 1031, 28);
     const Block& b = blockOf(m, false);
     const int q = slot(b, 1), d = slot(b, 0);
     if (!valid(q)) return 0;
@@ -471,8 +472,8 @@ int twoInput(int s, int phase, const SignalModel& m, int8_t (*next)(int8_t, int8
 
 }  // namespace
 
-int mdlEvalSr(int s, int phase) { return twoInput(s, phase, served(s, false, {8}, 1031, "sr"), mdlSrNext); }
-int mdlEvalJk(int s, int phase) { return twoInput(s, phase, served(s, false, {10}, 1031, "jk"), mdlJkNext); }
+int mdlEvalSr(int s, int phase) { return twoInput(s, phase, served(s, false, {8}, 1031, 8), mdlSrNext); }
+int mdlEvalJk(int s, int phase) { return twoInput(s, phase, served(s, false, {10}, 1031, 10), mdlJkNext); }
 
 // ---- input registers ----
 
@@ -545,11 +546,11 @@ int feedback(int s, int phase, const SignalModel& m, int matching, int kind) {
 
 }  // namespace
 
-int mdlEvalDi(int s, int phase) { return inputRegister(s, phase, served(s, true, {23}, 1031, "di"), false); }
-int mdlEvalDl(int s, int phase) { return inputRegister(s, phase, served(s, true, {24}, 1031, "dl"), true); }
-int mdlEvalDfb(int s, int phase) { return feedback(s, phase, served(s, true, {34}, 1031, "dfb"), 1, 34); }
-int mdlEvalLfb(int s, int phase) { return feedback(s, phase, served(s, true, {35}, 1031, "lfb"), 28, 35); }
-int mdlEvalTfb(int s, int phase) { return feedback(s, phase, served(s, true, {36}, 1031, "tfb"), 27, 36); }
+int mdlEvalDi(int s, int phase) { return inputRegister(s, phase, served(s, true, {23}, 1031, 23), false); }
+int mdlEvalDl(int s, int phase) { return inputRegister(s, phase, served(s, true, {24}, 1031, 24), true); }
+int mdlEvalDfb(int s, int phase) { return feedback(s, phase, served(s, true, {34}, 1031, 34), 1, 34); }
+int mdlEvalLfb(int s, int phase) { return feedback(s, phase, served(s, true, {35}, 1031, 35), 28, 35); }
+int mdlEvalTfb(int s, int phase) { return feedback(s, phase, served(s, true, {36}, 1031, 36), 27, 36); }
 
 // ---- I/O registers ----
 
@@ -636,11 +637,11 @@ int ioRegister(int s, int phase, const SignalModel& m, bool latch) {
 
 }  // namespace
 
-int mdlEvalIod(int s, int phase) { return ioRegister(s, phase, served(s, true, {51}, 1031, "iod"), false); }
-int mdlEvalIol(int s, int phase) { return ioRegister(s, phase, served(s, true, {52}, 1031, "iol"), true); }
+int mdlEvalIod(int s, int phase) { return ioRegister(s, phase, served(s, true, {51}, 1031, 51), false); }
+int mdlEvalIol(int s, int phase) { return ioRegister(s, phase, served(s, true, {52}, 1031, 52), true); }
 
 int mdlEvalIot(int s, int phase) {
-    const SignalModel& m = served(s, true, {53}, 1031, "iot");
+    const SignalModel& m = served(s, true, {53}, 1031, 53);
     const Block& b = blockOf(m, true);
     const int q = slot(b, 1), d = slot(b, 0);
     if (!valid(q)) return 0;
@@ -668,7 +669,7 @@ int mdlEvalIot(int s, int phase) {
 // ---- other features ----
 
 int mdlEvalComb(int s, int phase) {
-    const SignalModel& m = served(s, false, {0, 13, 48}, 1032, "");
+    const SignalModel& m = served(s, false, {0, 13, 48}, 1032, 0);
     if (phase == 2) return 0;
     const Block& b = blockOf(m, false);
     engSig.out[s] = mdlOutputBuffer(s, 0, curOf(slot(b, 0)), slot(b, 1), slot(b, 2), slot(b, 3));
@@ -677,7 +678,7 @@ int mdlEvalComb(int s, int phase) {
 
 int mdlEvalInt(int s, int phase) {
     (void)phase;
-    const SignalModel& m = served(s, true, {38}, 1032, "int");
+    const SignalModel& m = served(s, true, {38}, 1032, 38);
     const int d = slot(blockOf(m, true), 0);
     int8_t v = curOf(d);
     if (simVirtual()) {
@@ -692,7 +693,7 @@ int mdlEvalInt(int s, int phase) {
 
 int mdlEvalIo(int s, int phase) {
     (void)phase;
-    const SignalModel& m = served(s, true, {37}, 1032, "io");
+    const SignalModel& m = served(s, true, {37}, 1032, 37);
     const Block& b = blockOf(m, true);
     const int d = slot(b, 0);
     const SignalModel* om = mdlModel(m.owner);
@@ -718,7 +719,7 @@ int mdlEvalIo(int s, int phase) {
 
 int mdlEvalCounter(int s, int phase) {
     (void)phase;
-    const SignalModel& m = served(s, true, {46}, 1031, "cnt2");
+    const SignalModel& m = served(s, true, {46}, 1031, 46);
     const Block& b = blockOf(m, true);
     int8_t& reg = engSig.reg[s];
     const int8_t held = engSig.regPrev[s];
@@ -748,6 +749,6 @@ int mdlEvalCounter(int s, int phase) {
 
 int mdlEvalMode(int s, int phase) {
     (void)phase;
-    served(s, false, {12}, 1031, "flip-flop mode");
+    served(s, false, {12}, 1031, 12);
     return 0;
 }

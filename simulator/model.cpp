@@ -43,11 +43,13 @@ bool oneOf(int v, std::initializer_list<int> list) {
     return false;
 }
 
-void checkCell(int s, std::initializer_list<int> codes, int error, const char* name) {
-    if (!oneOf(model(s).cellCode, codes)) errFatal(error, name);
+// A routine serves only the codes listed; its error names it by the text
+// of its own code.
+void checkCell(int s, std::initializer_list<int> codes, int error, int own) {
+    if (!oneOf(model(s).cellCode, codes)) errFatal(error, mdlInitContext(own));
 }
-void checkInput(int s, std::initializer_list<int> codes, const char* name) {
-    if (!oneOf(model(s).inCode, codes)) errFatal(1029, name);
+void checkInput(int s, std::initializer_list<int> codes, int own) {
+    if (!oneOf(model(s).inCode, codes)) errFatal(1029, mdlInitContext(own));
 }
 
 // A block of the size the feature needs, even when the record was made
@@ -159,14 +161,14 @@ int ownerOf(int s) {
 // ---- initialisation per feature ----
 
 void initComb(int s) {
-    checkCell(s, {0, 13, 48}, 1029, "");
+    checkCell(s, {0, 13, 48}, 1029, 0);
     auto& b = cellBlock(s);
     b[0] = s;
     enableBlock(s, s, b, 1, 2, 3);
 }
 
 void initD(int s) {
-    checkCell(s, {1, 21}, 1030, "d");
+    checkCell(s, {1, 21}, 1030, 1);
     auto& b = cellBlock(s);
     b[0] = b[1] = s;
     enableBlock(s, s, b, 2, 3, 4);
@@ -189,7 +191,7 @@ void initD(int s) {
 }
 
 void initDe(int s) {
-    checkCell(s, {22}, 1030, "de");
+    checkCell(s, {22}, 1030, 22);
     auto& b = cellBlock(s);
     b[0] = b[1] = s;
     b[2] = archFindCellOfType(s, cellCe);
@@ -201,7 +203,7 @@ void initDe(int s) {
 }
 
 void initT(int s) {
-    checkCell(s, {27}, 1030, "t");
+    checkCell(s, {27}, 1030, 27);
     auto& b = cellBlock(s);
     b[0] = b[1] = s;
     enableBlock(s, s, b, 2, 3, 4);
@@ -212,7 +214,7 @@ void initT(int s) {
 }
 
 void initLatch(int s) {
-    checkCell(s, {28}, 1030, "L");
+    checkCell(s, {28}, 1030, 28);
     auto& b = cellBlock(s);
     b[0] = b[1] = s;
     enableBlock(s, s, b, 2, 3, 4);
@@ -222,11 +224,11 @@ void initLatch(int s) {
 }
 
 void initSr(int s) {
-    checkCell(s, {8}, 1030, "sr");
+    checkCell(s, {8}, 1030, 8);
     auto& b = cellBlock(s);
     b[0] = s;
     b[1] = archFindCellOfType(s, cellR);
-    if (b[1] < 0) errFatal(1038, "sr");
+    if (b[1] < 0) errFatal(1038, mdlInitContext(8));
     b[2] = s;
     enableBlock(s, s, b, 3, 4, -1);
     controlBlock(s, b, 8, 6, 9, 7, false);
@@ -242,11 +244,11 @@ void initSr(int s) {
 }
 
 void initJk(int s) {
-    checkCell(s, {10}, 1030, "jk");
+    checkCell(s, {10}, 1030, 10);
     auto& b = cellBlock(s);
     b[0] = s;
     b[1] = archFindCellOfType(s, cellK);
-    if (b[1] < 0) errFatal(1039, "");
+    if (b[1] < 0) errFatal(1039, simVirtual() ? mdlInitContext(10) : "");
     b[2] = s;
     enableBlock(s, s, b, 3, 4, -1);
     int pt = archFindOtherCellOfType(s, cellArPt);
@@ -285,7 +287,7 @@ void inputClock(int s, std::vector<int32_t>& b, int clk, int kind) {
 }
 
 void initDi(int s) {
-    checkInput(s, {23}, "di");
+    checkInput(s, {23}, 23);
     auto& b = inBlock(s);
     b[0] = b[1] = s;
     inputClock(s, b, 10, 12);
@@ -294,7 +296,7 @@ void initDi(int s) {
 }
 
 void initLq(int s) {
-    checkInput(s, {24}, "lq");
+    checkInput(s, {24}, 24);
     auto& b = inBlock(s);
     b[0] = b[1] = s;
     latchEnable(s, archFindCellOfTypeFromInput(s, cellLePt), b, 10, 11, false);
@@ -303,8 +305,8 @@ void initLq(int s) {
 
 // The register feedbacks keep a register of their own only when their
 // macrocell output is not the matching register.
-void initFeedback(int s, int code, int matching, const char* name) {
-    checkInput(s, {code}, name);
+void initFeedback(int s, int code, int matching) {
+    checkInput(s, {code}, code);
     auto& b = inBlock(s);
     const int o = ownerOf(s);
     if (model(o).cellCode != matching) {
@@ -325,12 +327,12 @@ void initFeedback(int s, int code, int matching, const char* name) {
     }
     b[2] = b[3] = b[4] = -1;
 }
-void initDfb(int s) { initFeedback(s, 34, 1, "dfb"); }
-void initLfb(int s) { initFeedback(s, 35, 28, "lfb"); }
-void initTfb(int s) { initFeedback(s, 36, 27, "tfb"); }
+void initDfb(int s) { initFeedback(s, 34, 1); }
+void initLfb(int s) { initFeedback(s, 35, 28); }
+void initTfb(int s) { initFeedback(s, 36, 27); }
 
 void initIo(int s) {
-    checkInput(s, {37}, "io");
+    checkInput(s, {37}, 37);
     auto& b = inBlock(s);
     const int o = ownerOf(s);
     if (model(o).cellCode == 0) {
@@ -347,7 +349,7 @@ void initIo(int s) {
 }
 
 void initInt(int s) {
-    checkInput(s, {38}, "int");
+    checkInput(s, {38}, 38);
     auto& b = inBlock(s);
     const int o = ownerOf(s);
     b[0] = mdlSlot(model(o).cellState, 0);
@@ -361,7 +363,7 @@ int firstAtPin(int pin, int cellCode) {
 }
 
 void initCounter(int s) {
-    checkInput(s, {46}, "cnt_1");
+    checkInput(s, {46}, 46);
     if (!mdl.devF507) errFatal(1030, "f507");
     auto& b = inBlock(s);
     b[0] = s;
@@ -395,7 +397,7 @@ void ioControls(int s, std::vector<int32_t>& b) {
 }
 
 void initIod(int s) {
-    checkInput(s, {51}, "iod");
+    checkInput(s, {51}, 51);
     auto& b = inBlock(s);
     b[0] = b[1] = s;
     const int o = ownerOf(s);
@@ -432,7 +434,7 @@ void initIod(int s) {
 }
 
 void initIot(int s) {
-    checkInput(s, {53}, "iot");
+    checkInput(s, {53}, 53);
     auto& b = inBlock(s);
     b[0] = b[1] = s;
     const int o = ownerOf(s);
@@ -445,10 +447,10 @@ void initIot(int s) {
 }
 
 // Flip-flop mode: its routines only check the code.
-void initMode(int s) { checkCell(s, {12}, 1030, "flip-flop mode"); }
+void initMode(int s) { checkCell(s, {12}, 1030, 12); }
 
 void initIol(int s) {
-    checkInput(s, {52}, "iol");
+    checkInput(s, {52}, 52);
     auto& b = inBlock(s);
     b[1] = s;
     const int o = ownerOf(s);
@@ -476,7 +478,7 @@ void polarity(int s, SignalModel& m, const CellRecord& cell) {
 }
 
 int checkedCode(int code) {
-    if (code >= mdlFeatureCount) errFatal(1026, "");
+    if (code >= mdlFeatureCount) errFatal(1026, simVirtual() ? "module MACINIT1" : "");
     return code;
 }
 
@@ -564,39 +566,53 @@ void dumpBlock(std::string& out, const char* side, int code, const std::vector<i
 
 }  // namespace
 
+// Feature code: state size, routines, kesta's names of the routines, the
+// virtual-device build's texts. Codes that share a routine share its texts.
 const FeatureEntry featureTable[mdlFeatureCount] = {
-    /*  0 */ {20, initComb, mdlEvalComb, "", ""},
-    /*  1 */ {56, initD, mdlEvalD, "d", "df"},
+    /*  0 */ {20, initComb, mdlEvalComb, "", "", "combinatorial output initialization", "combinatorial output evaluation"},
+    /*  1 */ {56, initD, mdlEvalD, "d", "df", "d-type output initialization", "d-type output evaluation"},
     {}, {}, {}, {}, {}, {},
-    /*  8 */ {48, initSr, mdlEvalSr, "sr", "sr"},
+    /*  8 */ {48, initSr, mdlEvalSr, "sr", "sr", "sr-type output initialization", "sr-type output evaluation"},
     {},
-    /* 10 */ {48, initJk, mdlEvalJk, "jk", "jk"},
+    /* 10 */ {48, initJk, mdlEvalJk, "jk", "jk", "jk-type output initialization", "jk-type output evaluation"},
     {},
-    /* 12 */ {56, initMode, mdlEvalMode, "flip-flop mode", "flip-flop mode"},
-    /* 13 */ {20, initComb, mdlEvalComb, "", ""},
+    /* 12 */ {56, initMode, mdlEvalMode, "flip-flop mode", "flip-flop mode", "flip-flop mode output initialization",
+              "flip-flop mode output evaluation"},
+    /* 13 */ {20, initComb, mdlEvalComb, "", "", "combinatorial output initialization", "combinatorial output evaluation"},
     {}, {}, {}, {}, {}, {}, {},
-    /* 21 */ {56, initD, mdlEvalDt, "d", "dt"},
-    /* 22 */ {56, initDe, mdlEvalDe, "de", "de"},
-    /* 23 */ {56, initDi, mdlEvalDi, "di", "di"},
-    /* 24 */ {52, initLq, mdlEvalDl, "lq", "dl"},
+    /* 21 */ {56, initD, mdlEvalDt, "d", "dt", "d-type output initialization", "d-type set-reset output evaluation"},
+    /* 22 */ {56, initDe, mdlEvalDe, "de", "de", "d-type clock-enable output initialization",
+              "d-type clock-enable output evaluation"},
+    /* 23 */ {56, initDi, mdlEvalDi, "di", "di", "d-type input initialization", "d-type input evaluation"},
+    /* 24 */ {52, initLq, mdlEvalDl, "lq", "dl", "latched input initialization", "latched input evaluation"},
     {}, {},
-    /* 27 */ {52, initT, mdlEvalT, "t", "tf"},
-    /* 28 */ {52, initLatch, mdlEvalLatch, "L", "lt"},
-    {}, {}, {}, {}, {}, 
-    /* 34 */ {56, initDfb, mdlEvalDfb, "dfb", "dfb"},
-    /* 35 */ {52, initLfb, mdlEvalLfb, "lfb", "lfb"},
-    /* 36 */ {52, initTfb, mdlEvalTfb, "tfb", "tfb"},
-    /* 37 */ {20, initIo, mdlEvalIo, "io", ""},
-    /* 38 */ {20, initInt, mdlEvalInt, "int", ""},
-    {}, {}, {}, {}, {}, {}, {}, 
-    /* 46 */ {36, initCounter, mdlEvalCounter, "cnt_1", "cnt2"},
+    /* 27 */ {52, initT, mdlEvalT, "t", "tf", "t-type output initialization", "t-type output evaluation"},
+    /* 28 */ {52, initLatch, mdlEvalLatch, "L", "lt", "latch output initialization", "latch output evaluation"},
+    {}, {}, {}, {}, {},
+    /* 34 */ {56, initDfb, mdlEvalDfb, "dfb", "dfb", "d-type feedback initialization", "d-type feedback evaluation"},
+    /* 35 */ {52, initLfb, mdlEvalLfb, "lfb", "lfb", "latch feedback initialization", "latch feedback evaluation"},
+    /* 36 */ {52, initTfb, mdlEvalTfb, "tfb", "tfb", "t-type feedback initialization", "t-type feedback evaluation"},
+    /* 37 */ {20, initIo, mdlEvalIo, "io", "io", "io feedback initialization", "io feedback evaluation"},
+    /* 38 */ {20, initInt, mdlEvalInt, "int", "int", "internal feedback initialization", "internal feedback evaluation"},
+    {}, {}, {}, {}, {}, {}, {},
+    /* 46 */ {36, initCounter, mdlEvalCounter, "cnt_1", "cnt2", "counter input initialization", "counter input evaluation"},
     {},
-    /* 48 */ {20, initComb, mdlEvalComb, "", ""},
+    /* 48 */ {20, initComb, mdlEvalComb, "", "", "combinatorial output initialization", "combinatorial output evaluation"},
     {}, {},
-    /* 51 */ {48, initIod, mdlEvalIod, "iod", "iod"},
-    /* 52 */ {48, initIol, mdlEvalIol, "iol", "iol"},
-    /* 53 */ {48, initIot, mdlEvalIot, "iot", "iot"},
+    /* 51 */ {48, initIod, mdlEvalIod, "iod", "iod", "iod feedback initialization", "iod feedback evaluation"},
+    /* 52 */ {48, initIol, mdlEvalIol, "iol", "iol", "iol feedback initialization", "iol feedback evaluation"},
+    /* 53 */ {48, initIot, mdlEvalIot, "iot", "iot", "iot feedback initialization", "iot feedback evaluation"},
 };
+
+namespace {
+const FeatureEntry& entryOf(int code) {
+    static const FeatureEntry none;
+    return code >= 0 && code < mdlFeatureCount ? featureTable[code] : none;
+}
+}  // namespace
+
+const char* mdlInitContext(int code) { return simVirtual() ? entryOf(code).initText : entryOf(code).initName; }
+const char* mdlEvalContext(int code) { return simVirtual() ? entryOf(code).evalText : entryOf(code).evalName; }
 
 void mdlReset() { mdl = ModelState{}; }
 

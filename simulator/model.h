@@ -13,10 +13,19 @@ struct FeatureEntry {
     uint32_t stateSize = 0;             // bytes of the state block; 0: no feature
     void (*init)(int signal) = nullptr;
     int (*eval)(int signal, int phase) = nullptr;   // returns the unsettled flag
-    const char* initName = "";          // texts of the routines' internal errors
+    // The context texts of the routines' internal errors: short names in
+    // kesta, descriptive texts in the virtual-device build.
+    const char* initName = "";
     const char* evalName = "";
+    const char* initText = "";
+    const char* evalText = "";
 };
 extern const FeatureEntry featureTable[mdlFeatureCount];
+
+// The context text of the initialisation or evaluation routine of a code,
+// for the build that runs.
+const char* mdlInitContext(int code);
+const char* mdlEvalContext(int code);
 
 struct SignalModel {
     uint16_t cellCode = 0;   // feature code of the cell side (the cell's type)

@@ -3,7 +3,9 @@
 // clocked by their ck equation, by _CLOCK or by nothing, a clock enable, a
 // falling-edge clock, reset and preset together, a JK register, a pin read
 // back, random values, test values an input cannot take, the register-type
-// warning, the device check, and runs through the launcher.
+// warning, the internal errors of the model's routines, the device check,
+// and runs through the launcher; and designs compiled onto a test target
+// that is not fitted outside (registers, enables, pin feedback, polarity).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,18 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class VirtualSim : public SimCompileTest {
-protected:
-    VirtualSim() : SimCompileTest(PIRLA3_PATH, "PirlaProc", "pirla") {}
-
-    // Compiles tests/e2e/designs/virtual/<design>.pld.
-    void build(const std::string& design) { SimCompileTest::build("virtual/" + design + ".pld"); }
-    int simulate(const std::string& si, const std::string& device = "&") { return simulateWith(si, "l", device); }
-    static std::string expected(const std::string& name) {
-        return lfLines(readFile(fs::path(E2E_EXPECTED) / "virtual" / name));
-    }
-};
 
 struct SimRun {
     const char* what;
@@ -36,9 +26,33 @@ struct SimRun {
     std::vector<std::string> messages;   // the list box (queued messages go to the listing)
 };
 
+class VirtualSim : public SimCompileTest {
+protected:
+    VirtualSim() : SimCompileTest(PIRLA3_PATH, "PirlaProc", "pirla") {}
+
+    // Compiles tests/e2e/designs/virtual/<design>.pld.
+    void build(const std::string& design) { SimCompileTest::build("virtual/" + design + ".pld"); }
+    int simulate(const std::string& si, const std::string& device = "&") { return simulateWith(si, "l", device); }
+    static std::string expected(const std::string& name) {
+        return lfLines(readFile(fs::path(E2E_EXPECTED) / "virtual" / name));
+    }
+    // Each run's .so (after its head) and .wo against its expected files.
+    void expectRuns(const std::vector<SimRun>& runs) {
+        for (const SimRun& r : runs) {
+            SCOPED_TRACE(r.what);
+            build(r.design);
+            EXPECT_EQ(simulate(header(r.design, r.partno) + r.body), r.result) << so();
+            EXPECT_EQ(simLog, r.messages) << so();
+            const std::string name = r.listing;
+            EXPECT_EQ(so(), expected(name + ".so"));
+            EXPECT_EQ(wo(), expected(name + ".wo"));
+        }
+    }
+};
+
 // Each run's .so (after its head) and .wo against its expected files.
 TEST_F(VirtualSim, ListingsOfVirtualDesigns) {
-    const SimRun runs[] = {
+    const std::vector<SimRun> runs = {
         {"q.d with q.ck: the register loads at each rising edge of clk", "dreg", "dreg", "V1",
          "order: clk, a, b, %1, q, y;\nvectors:\n0 0 0 X X\nC 1 1 H H\nC 0 1 L H\n0 1 1 L H\nC 1 0 L L\n", 0, {}},
         {"q.d alone: _CLOCK clocks it", "clockonly", "clockonly", "V2",
@@ -72,14 +86,42 @@ TEST_F(VirtualSim, ListingsOfVirtualDesigns) {
          "order: clk, a, %1, y;\nvectors:\n0 1 H\nC 0 L\n", 0,
          {"[0034sa] Please note: possible undefined register type: y"}},
     };
-    for (const SimRun& r : runs) {
-        SCOPED_TRACE(r.what);
-        build(r.design);
-        EXPECT_EQ(simulate(header(r.design, r.partno) + r.body), r.result) << so();
-        EXPECT_EQ(simLog, r.messages) << so();
-        const std::string name = r.listing;
-        EXPECT_EQ(so(), expected(name + ".so"));
-        EXPECT_EQ(wo(), expected(name + ".wo"));
+    expectRuns(runs);
+}
+
+// A target of the device-independent kind that is not fitted outside (fpga
+// 0): the polarities come from the symbols' flags alone, the feedback of an
+// output from its pin's input record, and registers clock because the
+// device has flip-flops; they power up low.
+TEST_F(VirtualSim, ListingsOnATargetNotFittedOutside) {
+    libPath = VORN_TEST_LIBRARY_FILE;
+    expectRuns({
+        {"registers clocked by clk from their power-up low; r on an active-low pin, listed both ways and read "
+         "by y as its own value", "a9reg", "a9reg", "F1",
+         "order: clk, a, b, %1, q, r, !r, y;\nvectors:\n0 0 0 L L H L\nC 1 1 H H L H\nC 0 1 L L H L\n"
+         "0 1 1 L L H L\nC 1 0 L H L L\n", 0, {}},
+        {"outputs disabled by e: the I/O pin's reader sees the pin (X, or what the vector drives), the other "
+         "pin's reader the output's value; n on an active-low pin", "a9pins", "a9pins", "F2",
+         "order: a, b, e, %1, z, y, %1, v, x, %1, n, !n;\nvectors:\n1 1 1 H H H H H L\n0 1 1 L L L L L H\n"
+         "1 1 0 Z X Z H H L\n1 1 0 1 H Z H H L\n1 1 0 0 L Z H H L\n0 1 0 1 H Z L L H\n", 0, {}},
+    });
+}
+
+// An SR register without R, a JK register without K: the model's set-up
+// stops with the internal error of the routine, named by its text.
+TEST_F(VirtualSim, InternalErrorsNameTheRoutine) {
+    const struct {
+        const char* design;
+        const char* partno;
+        const char* message;
+    } cases[] = {{"srnor", "V13", "[1038sa] program error:  sr-type output initialization"},
+                 {"jknok", "V14", "[1039sa] program error:  jk-type output initialization"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.design);
+        build(c.design);
+        EXPECT_EQ(simulate(header(c.design, c.partno) + "order: clk, %1, q;\nvectors:\nC H\n"), 1);
+        EXPECT_EQ(simLog, std::vector<std::string>{c.message});
+        EXPECT_NE(so().find(c.message), std::string::npos) << so();
     }
 }
 

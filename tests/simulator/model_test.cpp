@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "driver.h"
 #include "messages.h"
 #include "model_fixture.h"
 
@@ -140,6 +141,57 @@ TEST_F(Model, RoutinesCheckTheirCodes) {
     EXPECT_NE(messages().back().find("[1031sa] program error:  tf"), std::string::npos) << messages().back();
     EXPECT_TRUE(fatal([&] { mdlEvalIo(q, 1); }));
     EXPECT_NE(messages().back().find("[1032sa]"), std::string::npos) << messages().back();
+}
+
+// In the virtual-device build each routine names itself in its internal
+// errors by a descriptive text; codes that share a routine share its text.
+TEST_F(Model, VirtualBuildRoutinesNameThemselves) {
+    deviceText(featDevice("feat", "d"));
+    const int clk = sym("clk in=1 rhs");   // no feature on either side
+    const int q = sym("q cell=19:d lhs");  // a D register, served only by the D routines
+    setUp();
+    simSelectBuild(true);
+    struct Case {
+        int code;
+        int initError, evalError;
+        const char* init;
+        const char* eval;
+    } cases[] = {
+        {0, 1029, 1032, "combinatorial output initialization", "combinatorial output evaluation"},
+        {13, 1029, 1032, "combinatorial output initialization", "combinatorial output evaluation"},
+        {48, 1029, 1032, "combinatorial output initialization", "combinatorial output evaluation"},
+        {1, 1030, 1031, "d-type output initialization", "d-type output evaluation"},
+        {21, 1030, 1031, "d-type output initialization", "d-type set-reset output evaluation"},
+        {22, 1030, 1031, "d-type clock-enable output initialization", "d-type clock-enable output evaluation"},
+        {27, 1030, 1031, "t-type output initialization", "t-type output evaluation"},
+        {28, 1030, 1031, "latch output initialization", "latch output evaluation"},
+        {8, 1030, 1031, "sr-type output initialization", "sr-type output evaluation"},
+        {10, 1030, 1031, "jk-type output initialization", "jk-type output evaluation"},
+        {12, 1030, 1031, "flip-flop mode output initialization", "flip-flop mode output evaluation"},
+        {23, 1029, 1031, "d-type input initialization", "d-type input evaluation"},
+        {24, 1029, 1031, "latched input initialization", "latched input evaluation"},
+        {34, 1029, 1031, "d-type feedback initialization", "d-type feedback evaluation"},
+        {35, 1029, 1031, "latch feedback initialization", "latch feedback evaluation"},
+        {36, 1029, 1031, "t-type feedback initialization", "t-type feedback evaluation"},
+        {37, 1029, 1032, "io feedback initialization", "io feedback evaluation"},
+        {38, 1029, 1032, "internal feedback initialization", "internal feedback evaluation"},
+        {51, 1029, 1031, "iod feedback initialization", "iod feedback evaluation"},
+        {52, 1029, 1031, "iol feedback initialization", "iol feedback evaluation"},
+        {53, 1029, 1031, "iot feedback initialization", "iot feedback evaluation"},
+    };
+    const auto line = [](int error, const char* text) {
+        return "[" + std::to_string(error) + "sa] program error:  " + text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const int s = c.code == 1 || c.code == 21 ? clk : q;
+        EXPECT_TRUE(fatal([&] { featureTable[c.code].init(s); }));
+        ASSERT_FALSE(messages().empty());
+        EXPECT_EQ(messages().back(), line(c.initError, c.init));
+        EXPECT_TRUE(fatal([&] { featureTable[c.code].eval(s, 2); }));
+        EXPECT_EQ(messages().back(), line(c.evalError, c.eval));
+    }
+    simSelectBuild(false);
 }
 
 // Polarity by the cell's pol class and fbcp, or in the device-independent
