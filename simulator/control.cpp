@@ -448,6 +448,10 @@ void actEndf(SimToken*&) {
 void actOut(SimToken*&) {
     if (!stmtActive()) return;
     OrderState& ord = ordState();
+    // A column that no vector line, SET or COMP has given a value yet has
+    // nothing to simulate.
+    for (int i = 0; i < ord.count; ++i)
+        if (ordEntry(i).test == 0) errFatal(smInsufficient, nullptr);
     ord.values = ord.count;
     SimToken* end = tokMake(tcEol, nullptr);
     actVectorEnd(end);

@@ -16,9 +16,15 @@ int ctlDepth();  // open frames
 
 constexpr int ctlMaxDepth = 20;
 // A run reads loop bodies again at most this often and simulates at most
-// this many vectors (fatal 9 "endless loop", "too many vectors").
+// this many vectors (fatal 9 "endless loop", "too many vectors"). The fuzz
+// build lowers both so that no single input runs for seconds.
+#ifdef VORN_FUZZ_BOUNDS
+constexpr long ctlMaxPasses = 1L << 10;
+constexpr int ctlMaxVectors = 1 << 11;
+#else
 constexpr long ctlMaxPasses = 1L << 18;
 constexpr int ctlMaxVectors = 1 << 18;
+#endif
 
 struct ForLoop {
     const char* index = nullptr;

@@ -67,12 +67,17 @@ int firstOwner(const TermFrame& frame) {
 }
 
 // A virtual device's cells are the design's frames: one slot for each
-// symbol that carries one, and slot 0.
+// symbol that carries one, and slot 0. The cells are numbered over the
+// equations and the FIELD and GROUP symbols together, though the latter's
+// frames are kept apart.
 size_t cellCount() {
     if (!simVirtual()) return eng.lib.device.general.ncell;
     size_t framed = 0;
-    for (int i = 0; i < absSymbolCount(); ++i)
-        if (absSymbol(i).lcell >= 0 && (absSymbol(i).flags & tfLhsv)) ++framed;
+    for (int i = 0; i < absSymbolCount(); ++i) {
+        const SymbolEntry& s = absSymbol(i);
+        const int type = s.type & 0x0F;
+        if (s.lcell >= 0 && ((s.flags & tfLhsv) || type == 1 || type == 14)) ++framed;
+    }
     return framed + 1;
 }
 

@@ -62,13 +62,14 @@ mkdir -p "$exprwork"
 "$out/expr_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
   -max_len=96 -print_final_stats=1 "$exprwork"
 
-# The simulator's input reader, seeded with simulation inputs.
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+# The simulator's input reader, seeded with simulation inputs and the
+# absolute files the target writes; its loop and vector limits lowered.
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -DVORN_FUZZ_BOUNDS \
   -Isimulator -Ishell -Iplatform -Itests/simulator simulator/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp \
   platform/module.cpp platform/textfile.cpp tests/simulator/abswriter.cpp tests/fuzz/si_fuzz.cpp -ldl -o "$out/si_fuzz"
 siwork="$out/si-corpus"
 mkdir -p "$siwork"
-"$out/si_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
+VORN_SI_SEEDS="$siwork" "$out/si_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=10 -rss_limit_mb=2048 \
   -max_len=4096 -print_final_stats=1 "$siwork" "$root/tests/fuzz/si-corpus"
 
 # The Berkeley PLA seam of the minimizer (its core modules, without the pass
