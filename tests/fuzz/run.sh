@@ -70,7 +70,7 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 siwork="$out/si-corpus"
 mkdir -p "$siwork"
 VORN_SI_SEEDS="$siwork" "$out/si_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=10 -rss_limit_mb=2048 \
-  -max_len=4096 -print_final_stats=1 "$siwork" "$root/tests/fuzz/si-corpus"
+  -max_len=4096 -dict="$root/tests/fuzz/si.dict" -print_final_stats=1 "$siwork" "$root/tests/fuzz/si-corpus"
 
 # The Berkeley PLA seam of the minimizer (its core modules, without the pass
 # driver), seeded with small PLA texts.
