@@ -54,17 +54,7 @@ TEST_P(VirtualFront, StuckAtFaults) {
 // their equations give; an enable bound to no record follows its equation.
 TEST_F(SimRun, VirtualBuildTiedEnables) {
     useBuild(simBuilds[1]);
-    writeAbs(R"(
-header part=arch9-test design=demo
-text demo
-text 1
-text 1
-text 1
-text d
-text c
-text a
-text l
-pseudo
+    writeAbs(simAbsHead("arch9-test") + R"(
 symbol a pin=2 type=2 flags=0x80 lin=2
 symbol e pin=3 type=2 flags=0x80 lin=3
 symbol u pin=16 type=2 flags=0x40 lin=15 lcell=1
