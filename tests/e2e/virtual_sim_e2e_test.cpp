@@ -96,10 +96,10 @@ TEST_F(VirtualSim, ListingsOfVirtualDesigns) {
 TEST_F(VirtualSim, ListingsOnATargetNotFittedOutside) {
     libPath = VORN_TEST_LIBRARY_FILE;
     expectRuns({
-        {"registers clocked by clk from their power-up low; r on an active-low pin, listed both ways and read "
-         "by y as its own value", "a9reg", "a9reg", "F1",
-         "order: clk, a, b, %1, q, r, !r, y;\nvectors:\n0 0 0 L L H L\nC 1 1 H H L H\nC 0 1 L L H L\n"
-         "0 1 1 L L H L\nC 1 0 L H L L\n", 0, {}},
+        {"registers clocked by clk from their power-up low; r and the T register t on active-low pins, listed "
+         "both ways and read by y and x as their own values", "a9reg", "a9reg", "F1",
+         "order: clk, a, b, %1, q, r, !r, y, %1, t, !t, x;\nvectors:\n0 0 0 L L H L L H L\nC 1 1 H H L H H L H\n"
+         "C 0 1 L L H L H L H\n0 1 1 L L H L H L H\nC 1 0 L H L L L H L\n", 0, {}},
         {"outputs disabled by e: the I/O pin's reader sees the pin (X, or what the vector drives), the other "
          "pin's reader the output's value; n on an active-low pin", "a9pins", "a9pins", "F2",
          "order: a, b, e, %1, z, y, %1, v, x, %1, n, !n;\nvectors:\n1 1 1 H H H H H L\n0 1 1 L L L L L H\n"
