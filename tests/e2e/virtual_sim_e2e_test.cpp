@@ -91,8 +91,9 @@ TEST_F(VirtualSim, ListingsOfVirtualDesigns) {
 
 // A target of the device-independent kind that is not fitted outside (fpga
 // 0): the polarities come from the symbols' flags alone, the feedback of an
-// output from its pin's input record, and registers clock because the
-// device has flip-flops; they power up low.
+// output from its pin's input record, a level driven onto an input reaches
+// its value only on a clock pin, and registers clock because the device has
+// flip-flops; they power up low.
 TEST_F(VirtualSim, ListingsOnATargetNotFittedOutside) {
     libPath = VORN_TEST_LIBRARY_FILE;
     expectRuns({
@@ -104,6 +105,10 @@ TEST_F(VirtualSim, ListingsOnATargetNotFittedOutside) {
          "pin's reader the output's value; n on an active-low pin", "a9pins", "a9pins", "F2",
          "order: a, b, e, %1, z, y, %1, v, x, %1, n, !n;\nvectors:\n1 1 1 H H H H H L\n0 1 1 L L L L L H\n"
          "1 1 0 Z X Z H H L\n1 1 0 1 H Z H H L\n1 1 0 0 L Z H H L\n0 1 0 1 H Z L L H\n", 0, {}},
+        {"_CLOCK on the clock pin: its levels clock q, as its pulses do", "a9clock", "a9clock", "F3",
+         "order: _CLOCK, a, %1, q;\nvectors:\n0 1 L\n1 1 H\n0 0 H\n1 0 L\nC 1 H\n1 0 L\n", 0, {}},
+        {"_CLOCK on an ordinary pin: only its pulses clock q", "a9plain", "a9plain", "F4",
+         "order: _CLOCK, a, %1, q;\nvectors:\n0 1 L\n1 1 L\n0 0 L\nC 1 H\n1 0 H\n", 0, {}},
     });
 }
 
