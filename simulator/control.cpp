@@ -174,12 +174,6 @@ void nextPass(Frame& f) {
     f.vectors = ordState().vectors;
 }
 
-// Every loop's body read again counts against the run's limit: loops that
-// do end but would run for hours are stopped as if they did not.
-void countPass() {
-    if (++ctl.passes > ctlMaxPasses) errFatal(smSyntax, "endless loop");
-}
-
 Frame* expectFrame(FrameKind kind, const char* misplaced) {
     Frame* f = innermost();
     if (!f || f->kind != kind) errFatal(smSyntax, misplaced);
@@ -243,6 +237,12 @@ const ForLoop* ctlFindLoop(const char* name) {
     for (size_t i = ctl.frames.size(); i-- > 0;)
         if (ctl.frames[i].kind == frameFor && same(ctl.frames[i].loop.index, name)) return &ctl.frames[i].loop;
     return nullptr;
+}
+
+// Every body read again counts against the run's limit: loops (and macro
+// calls) that do end but would run for hours are stopped as if they did not.
+void ctlCountPass() {
+    if (++ctl.passes > ctlMaxPasses) errFatal(smSyntax, "endless loop");
 }
 
 void ctlClearNumericFlags() { ctl.cond.numeric = ctl.cond.levels = false; }
@@ -357,7 +357,7 @@ void actUntilTest(SimToken*&) {
         conditionTest(*f);
     if (!f->result) {
         nextPass(*f);
-        countPass();
+        ctlCountPass();
         srcSeek(f->position);
         return;
     }
@@ -391,7 +391,7 @@ void actEndw(SimToken*& tok) {
     if (!f->active) f->result = false;
     if (f->result) {
         nextPass(*f);
-        countPass();
+        ctlCountPass();
         srcSeek(f->position);
     }
     nestPop();
@@ -438,7 +438,7 @@ void actEndf(SimToken*&) {
         return;
     }
     loop.current = static_cast<uint16_t>(loop.current + loop.step);
-    countPass();
+    ctlCountPass();
     srcSeek(loop.body);
 }
 

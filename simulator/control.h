@@ -15,9 +15,10 @@ bool stmtActive();
 int ctlDepth();  // open frames
 
 constexpr int ctlMaxDepth = 20;
-// A run reads loop bodies again at most this often and simulates at most
-// this many vectors (fatal 9 "endless loop", "too many vectors"). The fuzz
-// build lowers both so that no single input runs for seconds.
+// A run reads loop bodies and macro bodies again at most this often and
+// simulates at most this many vectors (fatal 9 "endless loop", "too many
+// vectors"). The fuzz build lowers both so that no single input runs for
+// seconds.
 #ifdef VORN_FUZZ_BOUNDS
 constexpr long ctlMaxPasses = 1L << 10;
 constexpr int ctlMaxVectors = 1 << 11;
@@ -34,6 +35,8 @@ struct ForLoop {
 };
 // The loop of that index among the open FOR frames, innermost first.
 const ForLoop* ctlFindLoop(const char* name);
+// The input goes back to a body once more: counted against the run's limit.
+void ctlCountPass();
 
 // The quote of a number in a condition or SET: CALL clears the flags.
 void ctlClearNumericFlags();

@@ -194,6 +194,7 @@ void actCallEnd(SimToken*&) {
             if (const MacroArg* outer = argumentIn(mac.calls.back(), a.text.c_str())) a = *outer;
     }
     if (mac.calls.size() >= callLimit) errFatal(smMemory, "allocating macro call");
+    ctlCountPass();  // macros calling each other twice over double at every level
     call.back = srcTell();
     const uint32_t body = call.macro->body;
     mac.calls.push_back(std::move(call));

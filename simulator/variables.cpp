@@ -26,6 +26,10 @@ namespace {
 
 constexpr uint8_t opNumber = 50;
 
+// Members of all the variables declared since ORDER: a VAR joins copies of
+// the variables it names, so a chain of them doubles at every step.
+constexpr long memberLimit = 1L << 16;
+
 struct ExprNode {
     uint8_t op = opNumber;
     uint32_t value = 0;
@@ -50,6 +54,7 @@ struct VariableState {
     std::deque<ExprNode> nodes;
     Tree tree;
     std::vector<Tree> saved;        // one per open parenthesis
+    long members = 0;               // joined by VAR since ORDER
 };
 VariableState var;
 
@@ -214,6 +219,7 @@ void varClear() {
     var.vars.clear();
     var.first = var.last = var.declaring = var.target = nullptr;
     var.defined = false;
+    var.members = 0;
 }
 
 void varCreateForOrder() {
@@ -310,6 +316,8 @@ void actVarMembers(SimToken*&) {
             if (t->code == tcString) continue;
             const Variable* v = varFind(t->text);
             if (!v) errFatal(smUnknownSymbol, t->text ? t->text : "");
+            var.members += v->members->count;
+            if (var.members > memberLimit) errFatal(smMemory, "allocating variable list");
             SimList* copy = varCopyMembers(*v, (t->flags & tokPositive) == 0);
             tokListJoin(var.declaring->members, copy);
             tokListFreeHead(copy);

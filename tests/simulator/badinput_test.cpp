@@ -28,6 +28,23 @@ row f : y kind=0
 end
 )";
 
+// Macros that call the one below twice: the last call runs 2^levels bodies.
+std::string macroTree(int levels) {
+    std::string si = "order: a, b;\nvectors:\n$macro m0();\n$mend;\n";
+    for (int i = 1; i <= levels; ++i)
+        si += "$macro m" + std::to_string(i) + "();\n$call m" + std::to_string(i - 1) + "();\n$call m" +
+              std::to_string(i - 1) + "();\n$mend;\n";
+    return si + "$call m" + std::to_string(levels) + "();\n";
+}
+
+// Variables that each join the one before twice over.
+std::string variableChain(int length) {
+    std::string si = "order: a, b;\nvar v0 = a, b;\n";
+    for (int i = 1; i <= length; ++i)
+        si += "var v" + std::to_string(i) + " = v" + std::to_string(i - 1) + ", v" + std::to_string(i - 1) + ";\n";
+    return si + "vectors:\n00\n";
+}
+
 struct Case {
     const char* what;
     int build;         // -1 both, else the index into simBuilds
@@ -42,6 +59,11 @@ const Case cases[] = {
      "[0014sa] insufficient test values"},
     {"OUT after a later ORDER adds a column", -1, nullptr, "order: a;\nvectors:\n0\n$order: a, b;\n$out;\n", 1,
      "[0014sa] insufficient test values"},
+    {"macro calls doubling at each of 20 levels", 0, nullptr, macroTree(20), 1,
+     "[0009sa] invalid syntax:  endless loop"},
+    {"macro calls doubling at each of 4 levels", -1, nullptr, macroTree(4), 0, nullptr},
+    {"variables doubling 20 times", -1, nullptr, variableChain(20), 1, "[0018sa] out of memory:  allocating variable list"},
+    {"variables doubling 10 times", -1, nullptr, variableChain(10), 0, nullptr},
     {"a virtual design with its FIELD numbered first", 1, virtualFieldFirst, "order: a, y;\nvectors:\n0 L\n1 H\n", 0,
      nullptr},
 };
@@ -53,7 +75,7 @@ TEST_F(SimRun, InputsThatOnceBrokeARun) {
             SCOPED_TRACE(std::string(c.what) + " in " + simBuilds[b].entry);
             useBuild(simBuilds[b]);
             if (c.abs) writeAbs(c.abs);
-            EXPECT_EQ(simulate(simHeader + c.si, "l"), c.result);
+            EXPECT_EQ(simulate(simHeader + c.si), c.result);
             const Lines m = messages();
             if (c.last) {
                 ASSERT_FALSE(m.empty());
