@@ -45,15 +45,9 @@ protected:
 
     int call(Entry e, const std::string& title, const std::string& options, const std::string& device,
              const std::string& jobId, const std::string& modeFlag, int argc = 9) {
-        std::vector<std::string> slots = {title, dir.string() + "/", libPath, jobId, device,
-                                          sourcePath.empty() ? source() : sourcePath, options,
-                                          "serial", modeFlag};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        SendMessage(list, LB_RESETCONTENT, 0, 0);
-        ClearRecordedMessages(status);
-        return e(list, status, argc, argv.data());
+        return callFresh(e, {title, dir.string() + "/", libPath, jobId, device, sourcePath.empty() ? source() : sourcePath,
+                             options, "serial", modeFlag},
+                         argc);
     }
 
     // Pass A on the source; it must succeed.
@@ -72,12 +66,6 @@ protected:
         return runB(options);
     }
 
-    Lines messages() const { return ListBoxLines(list); }
-    std::vector<UINT> notifications() const {
-        std::vector<UINT> out;
-        for (const MSG& m : RecordedMessages(status)) out.push_back(m.message);
-        return out;
-    }
 
     // VM<id> as tfdump prints it.
     std::string vm() const {

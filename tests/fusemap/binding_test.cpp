@@ -26,6 +26,23 @@ SymbolEntry out(const char* name, int pin, int lcell, int lptcell, const char* e
     return testSymbol(name, ext, pin, 2, -1, lcell, lptcell, tfLhsv);
 }
 
+// Frames of an expander chain programmed on a 44-pin part from row 100,
+// rows 10 apart, with the rows each term went to.
+struct Chain {
+    Chain() { general.npins = 44; }
+    void program(FrameRecord& f) {
+        xpProgramChain(vcSection, general, f, &row, 10, &counter, record, &rows, nullptr);
+    }
+    static void record(void* rows, FrameRecord&, int, uint32_t row) {
+        static_cast<std::vector<uint32_t>*>(rows)->push_back(row);
+    }
+
+    GeneralRecord general;
+    uint32_t row = 100;
+    int counter = 0;
+    std::vector<uint32_t> rows;
+};
+
 std::vector<Term> minterms(int first, int n) {
     std::vector<Term> t;
     for (int m = first; m < first + n; ++m) t.push_back({{A, (m & 1) != 0}, {B, (m & 2) != 0}, {C, (m & 4) != 0}});
@@ -295,20 +312,14 @@ TEST_F(SectionTest, ExpanderReleaseAndUnknownPins) {
 TEST_F(SectionTest, ExpanderChainProgramsLaterTermsOnExpanderRows) {
     start(withOutputs("max5t", {out("y17", 17, 8, 10)}, {sumOf(5, minterms(0, 5))}));
     ASSERT_TRUE(section());
-    static std::vector<uint32_t> rows;
-    rows.clear();
-    auto program = [](void*, FrameRecord&, int, uint32_t row) { rows.push_back(row); };
-    uint32_t row = 100;
-    int counter = 0;
-    GeneralRecord g;
-    g.npins = 44;
-    xpProgramChain(vcSection, g, *frame(5), &row, 10, &counter, program, nullptr, nullptr);
-    EXPECT_EQ(rows, (std::vector<uint32_t>{100, 110, 120, 2448, 2592}));
-    EXPECT_EQ(counter, 5);
+    Chain chain;
+    chain.program(*frame(5));
+    EXPECT_EQ(chain.rows, (std::vector<uint32_t>{100, 110, 120, 2448, 2592}));
+    EXPECT_EQ(chain.counter, 5);
     EXPECT_EQ(vcSection.maxExpanders, 30);
     // More terms requested than the pool can give: fatal 16.
     xpRequest(17, 40);
-    EXPECT_THROW(xpProgramChain(vcSection, g, *frame(5), &row, 10, &counter, program, nullptr, nullptr), PassFatal);
+    EXPECT_THROW(chain.program(*frame(5)), PassFatal);
     EXPECT_EQ(messages().back(), "[0016vc] exceeded number of expander product terms");
 }
 
@@ -324,17 +335,11 @@ TEST_F(SectionTest, ExpanderChainOfTwoFramesGoesOnAfterTheFirst) {
                       {sumOf(5, {seven.begin(), seven.begin() + 3}), sumOf(6, {seven.begin() + 3, seven.end()})}));
     ASSERT_TRUE(section());
     ASSERT_EQ(frame(5)->next, frame(6));
-    static std::vector<uint32_t> rows;
-    rows.clear();
-    auto program = [](void*, FrameRecord&, int, uint32_t row) { rows.push_back(row); };
-    uint32_t row = 100;
-    int counter = 0;
-    GeneralRecord g;
-    g.npins = 44;
-    xpProgramChain(vcSection, g, *frame(5), &row, 10, &counter, program, nullptr, nullptr);
-    xpProgramChain(vcSection, g, *frame(6), &row, 10, &counter, program, nullptr, nullptr);
-    EXPECT_EQ(rows, (std::vector<uint32_t>{100, 110, 120, 2448, 2592, 3888, 4032}));
-    EXPECT_EQ(counter, 7);
+    Chain chain;
+    chain.program(*frame(5));
+    chain.program(*frame(6));
+    EXPECT_EQ(chain.rows, (std::vector<uint32_t>{100, 110, 120, 2448, 2592, 3888, 4032}));
+    EXPECT_EQ(chain.counter, 7);
 }
 
 }  // namespace

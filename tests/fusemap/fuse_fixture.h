@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "fusemap.h"
 #include "jedec.h"
+#include "libdevice.h"
 #include "library.h"
 #include "output.h"
 #include "window.h"
@@ -62,14 +63,7 @@ protected:
     }
 
     // A device of the bundled library.
-    static DeviceRecord bundled(const char* name) {
-        LibraryContext ctx;
-        DeviceRecord d;
-        if (libOpen(1, VORN_LIBRARY_PATH, ctx) == 0 && libFindDevice(name, ctx) == 1 && libReadDevice(ctx) == 1)
-            d = ctx.device;
-        libClose(ctx);
-        return d;
-    }
+    static DeviceRecord bundled(const char* name) { return libraryDevice(VORN_LIBRARY_PATH, name); }
 
     std::filesystem::path dir, cwd;
     HWND list = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jedutil.h"
+#include "libdevice.h"
 #include "library.h"
 #include "passc_fixture.h"
 
@@ -12,29 +13,10 @@ namespace {
 
 class JedecPass : public PassC {
 protected:
-    // A table index of the bundled device, -1 when there is none.
-    static DeviceRecord bundledDevice(const char* name) {
-        LibraryContext ctx;
-        DeviceRecord d;
-        if (libOpen(1, VORN_LIBRARY_PATH, ctx) == 0 && libFindDevice(name, ctx) == 1 && libReadDevice(ctx) == 1)
-            d = ctx.device;
-        libClose(ctx);
-        return d;
-    }
-    static int cellOf(const DeviceRecord& d, int pin, int type, int pol) {
-        for (size_t i = 1; i < d.cells.size(); ++i)
-            if (d.cells[i].pin == pin && d.cells[i].type == type && d.cells[i].pol == pol) return int(i);
-        return -1;
-    }
-    static int inputOf(const DeviceRecord& d, int pin, int selkey) {
-        for (size_t i = 1; i < d.inputs.size(); ++i)
-            if (d.inputs[i].pin == pin && d.inputs[i].selkey == selkey) return int(i);
-        return -1;
-    }
     // a and b on pins 2 and 3; y = a & b combinational, active high, on pin
     // 22; q.d = a & !b registered, active low, on pin 14; both always enabled.
     static TestSection counterSection(const std::string& design) {
-        const DeviceRecord d = bundledDevice("p22v10");
+        const DeviceRecord d = libraryDevice(VORN_LIBRARY_PATH, "p22v10");
         const int dcode = d.extensionCode("d"), oe = d.extensionCode("oe");
         auto output = [&](const char* name, const char* ext, int pin, int type, int pol, int lin) {
             const int c = cellOf(d, pin, type, pol);

@@ -20,24 +20,11 @@ protected:
     void writeVc(const TestSection& section) { writeVc(std::vector<TestSection>{section}); }
 
     int run(const std::string& options, const std::string& modeFlag = "0") {
-        std::vector<std::string> slots = {"VORNC", dir.string() + "/", libPath, "123456", "&",
-                                          source(),  options,          "serial", modeFlag};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        SendMessage(list, LB_RESETCONTENT, 0, 0);
-        ClearRecordedMessages(status);
-        return entry(list, status, 9, argv.data());
+        return callFresh(entry, {"VORNC", dir.string() + "/", libPath, "123456", "&", source(), options, "serial", modeFlag});
     }
 
     std::string source() const { return (dir / "design.pld").string(); }
     fs::path listingPath() const { return dir / "design.lst"; }
-    Lines messages() const { return ListBoxLines(list); }
-    std::vector<UINT> notifications() const {
-        std::vector<UINT> out;
-        for (const MSG& m : RecordedMessages(status)) out.push_back(m.message);
-        return out;
-    }
     std::set<std::string> files() const {
         std::set<std::string> out;
         for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "jedread.h"
+#include "libdevice.h"
 #include "library.h"
 #include "passc_fixture.h"
 
@@ -17,24 +18,7 @@ protected:
         libPath = VORN_TEST_LIBRARY_PATH;
     }
 
-    static DeviceRecord device(const char* name) {
-        LibraryContext ctx;
-        DeviceRecord d;
-        if (libOpen(1, VORN_TEST_LIBRARY_PATH, ctx) == 0 && libFindDevice(name, ctx) == 1 && libReadDevice(ctx) == 1)
-            d = ctx.device;
-        libClose(ctx);
-        return d;
-    }
-    static int cellOf(const DeviceRecord& d, int pin, int type, int pol = -1) {
-        for (size_t i = 1; i < d.cells.size(); ++i)
-            if (d.cells[i].pin == pin && d.cells[i].type == type && (pol < 0 || d.cells[i].pol == pol)) return int(i);
-        return -1;
-    }
-    static int inputOf(const DeviceRecord& d, int pin) {
-        for (size_t i = 1; i < d.inputs.size(); ++i)
-            if (d.inputs[i].pin == pin) return int(i);
-        return -1;
-    }
+    static DeviceRecord device(const char* name) { return libraryDevice(VORN_TEST_LIBRARY_PATH, name); }
 
     // A section of the device: inputs on the given pins (columns 2 on), then
     // outputs added by output().

@@ -5,19 +5,15 @@
 // so that the inputs reach the device's tables instead of stopping at the
 // device load (the seeds were written against an earlier build of the
 // library).
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "window.h"
+#include "fuzz_pass.h"
 
 extern "C" int VorncProc(HWND listWnd, HWND statusWnd, int argc, char** argv);
 
@@ -53,30 +49,17 @@ void patchEntries(std::vector<uint8_t>& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    namespace fs = std::filesystem;
-    const char* lib = std::getenv("VORN_FUZZ_LIBRARY");
-    libraryPath = lib ? lib : "vorn.dl";
-    if (fs::exists(libraryPath)) libraryPath = fs::absolute(libraryPath).string();
+    libraryPath = fuzzLibraryPath();
     findEntry("p22v10");
-    workDir = (fs::temp_directory_path() / ("vorn-vcfuzz-" + std::to_string(::getpid()))).string();
-    fs::create_directories(workDir);
-    fs::current_path(workDir);
+    workDir = fuzzWorkDir("vorn-vcfuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     patchEntries(bytes);
-    {
-        std::ofstream out("VC012345", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::vector<std::string> slots = {"VORNC", workDir + "/", libraryPath, "012345", "&",
-                                      workDir + "/fuzz.pld", "ljxptc", "", "0"};
-    std::vector<char*> argv;
-    for (auto& s : slots) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    VorncProc(nullptr, nullptr, 9, argv.data());
+    fuzzWriteFile("VC012345", bytes.data(), bytes.size());
+    fuzzCallEntry(VorncProc, {"VORNC", workDir + "/", libraryPath, "012345", "&", workDir + "/fuzz.pld", "ljxptc", "", "0"});
     std::remove("VC012345");
     std::remove("runfit.$$$");
     std::remove("fuzz.lst");

@@ -41,26 +41,11 @@ protected:
     int run(const std::string& options, const std::string& device = "p22v10", std::string jobId = "123456",
             const std::string& modeFlag = "0") {
         job = jobId;
-        std::vector<std::string> slots = {"VORNA",   dir.string() + "/", libPath, job, device,
-                                          source(), options,           "serial", modeFlag};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        SendMessage(list, LB_RESETCONTENT, 0, 0);
-        ClearRecordedMessages(status);
-        return entry(list, status, 9, argv.data());
+        return callFresh(entry, {"VORNA", dir.string() + "/", libPath, job, device, source(), options, "serial", modeFlag});
     }
 
     std::string source() const { return (dir / "design.pld").string(); }
     fs::path listingPath() const { return dir / "design.lst"; }
-    Lines messages() const { return ListBoxLines(list); }
-
-    std::vector<UINT> notifications() const {
-        std::vector<UINT> out;
-        for (const MSG& m : RecordedMessages(status)) out.push_back(m.message);
-        return out;
-    }
-
 
     // The listing with its line ends as written and the creation time
     // replaced by "<date>".

@@ -44,12 +44,8 @@ TEST_F(PassA, HeaderPadsTheBaseNameToThePageColumn) {
     for (const Case& c : cases) {
         writeSource("// x\n");
         fs::path src = dir / (c.base + ".pld");
-        std::vector<std::string> slots = {"VORNA", dir.string() + "/", libPath, "123456", "p22v10",
-                                          src.string(), "l", "", "0"};
-        std::vector<char*> argv;
-        for (auto& s : slots) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(entry(list, status, 9, argv.data()), 0) << c.base;
+        ASSERT_EQ(callEntry(entry, {"VORNA", dir.string() + "/", libPath, "123456", "p22v10", src.string(), "l", "", "0"}), 0)
+            << c.base;
         std::string first = readFile(dir / (c.base + ".lst"));
         first = first.substr(0, first.find("\r\n"));
         EXPECT_EQ(first, "LISTING FOR LOGIC DESCRIPTION FILE: " + c.base + ".pld" + std::string(c.blanks, ' ') + "Page 1")
@@ -287,11 +283,7 @@ TEST_F(PassA, OptionVWhereverItStands) {
 TEST_F(PassA, FatalBeforeTheNamesExistRemovesNoBareTemplate) {
     std::ofstream("VAXXXXXX") << "// another job's file\n";
     std::ofstream("VBXXXXXX") << "another job's file";
-    std::vector<std::string> slots = {"VORNA", "x"};
-    std::vector<char*> argv;
-    for (auto& s : slots) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(entry(list, status, 2, argv.data()), 1);
+    EXPECT_EQ(callEntry(entry, {"VORNA", "x"}), 1);
     EXPECT_TRUE(fs::exists("VAXXXXXX"));
     EXPECT_TRUE(fs::exists("VBXXXXXX"));
 }

@@ -35,13 +35,28 @@ protected:
     }
 
     // Calls an entry as a driver does: the slots as argv (null after the
-    // last), their count as argc, with the test's list box and status window.
-    int callEntry(Entry e, std::vector<std::string> slots) {
+    // last), argc their count unless given, with the test's list box and
+    // status window.
+    int callEntry(Entry e, std::vector<std::string> slots, int argc = -1) {
         std::vector<char*> argv;
         for (auto& s : slots) argv.push_back(s.data());
         argv.push_back(nullptr);
-        return e(list, status, static_cast<int>(slots.size()), argv.data());
+        return e(list, status, argc < 0 ? static_cast<int>(slots.size()) : argc, argv.data());
     }
+    // The same on an emptied list box and status record.
+    int callFresh(Entry e, std::vector<std::string> slots, int argc = -1) {
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        ClearRecordedMessages(status);
+        return callEntry(e, std::move(slots), argc);
+    }
+    std::vector<std::string> messages() const { return ListBoxLines(list); }
+    // The notifications a status window received, in order.
+    static std::vector<UINT> notifications(HWND window) {
+        std::vector<UINT> out;
+        for (const MSG& m : RecordedMessages(window)) out.push_back(m.message);
+        return out;
+    }
+    std::vector<UINT> notifications() const { return notifications(status); }
 
     void TearDown() override {
         namespace fs = std::filesystem;
