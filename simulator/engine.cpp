@@ -561,7 +561,9 @@ void clockIterations(int phase) {
     }
     for (int s = 0; s < engSig.count; ++s) {
         if (!clockRising(s)) continue;
-        int column = 0;
+        // At the clock's test value; a clock outside the ORDER list has
+        // none, and its message stands without a caret.
+        int column = errSimCaretWidth;
         for (int i = 0; i < ordCount(); ++i)
             if (ordEntry(i).sym == s) {
                 column = ordEntry(i).col;

@@ -1,9 +1,10 @@
 // Designs compiled from source onto the test devices ctl-test and ctl3-test
 // and simulated by the kesta build: a preload control pin and its "K" and
 // "C" values, the pin-drive controls (asserted low and high) in ordinary
-// and preload vectors, a pin read through its "io" partner, registers that
-// clock each other past the bound of the clock iterations, and the double
-// pass over the cells of a device with programmable AND and OR arrays.
+// and preload vectors and beside an input register, a pin read through its
+// "io" partner, registers that clock each other past the bound of the clock
+// iterations, and the double pass over the cells of a device with
+// programmable AND and OR arrays.
 // Each run's listing (and waveform file where it has messages) is compared
 // with its expected file.
 #include <string>
@@ -108,6 +109,14 @@ const ControlRun runs[] = {
          "0 0 0 0 0 0 1 000 XX\n"   // preload, rst low: "0" leaves a H
          "0 1 1 0 Z 0 1 LLL HL\n",
      0},
+    // "X" on the input register of pin 11 (y = i.dq) only clears the value
+    // it loads at the next clock; with a pin-drive control asserted it also
+    // makes the register's column X at once, as the trace before the clock
+    // shows, until the input register writes it again at the clock.
+    {"drive_input_register", "ctldq.pld",
+     "order: clk, rst, drv, i, %1, y;\nvectors:\nC 1 0 1 H\n$trace 2;\n0 1 0 X H\n0 0 0 X H\n0 1 1 X H\n$trace 0;\n"
+     "C 1 0 X X\n",
+     0},
     // r's pin is also read through r.io (w = r.io): with its enable off the
     // vector's "0", "1" and "X" on r reach the io column, not the column of
     // Q, which q1 loads at the clock. "K" on r is message 21 (and, compared
@@ -129,8 +138,10 @@ const ControlRun runs[] = {
      std::string(pinsOrder) + "C 1 1 0 1 1 1 HLH HH\n$trace 3;\n0 1 1 0 0 0 0 HL0 LL\n", 0},
     // Once run is high c1 and c2 rise in turn without end: the clock
     // iterations stop at their bound and message 20 names the clock still
-    // rising, at and after the clock.
+    // rising, at and after the clock, under its test value; with the clocks
+    // outside the ORDER list the message stands without a caret.
     {"clock_bound", "ctlring.pld", "order: run, %1, t0, t1, %1, c1, c2;\nvectors:\n0 LL LL\n1 ** **\n0 ** **\n", 1},
+    {"clock_hidden", "ctlring.pld", "order: run, %1, t0, t1;\nvectors:\n0 LL\n1 **\n", 1},
     // The chain d <- c <- b <- a on the one array of ctl3-test: at trace
     // level 1 a trace line follows every settling iteration that ended
     // unsettled. Two passes over the cells an iteration (arch 3) settle a
