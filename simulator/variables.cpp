@@ -90,7 +90,7 @@ void assignMembers(const Variable& v, const std::string& text) {
     size_t i = 0;
     for (const SimToken* m = v.members->first; m && i < text.size(); m = m->next, ++i) {
         OrderEntry* column = varColumn(m->text);
-        if (!column) errFatal(1006, saActions);
+        if (!column) errFatal(smUnknownSymbol, m->text ? m->text : "");
         uint16_t code = setCode(text[i]);
         if (code == 0) errFatal(1007, saActions);
         if (((m->flags & tokPositive) != 0) != varOrderPositive(*column)) code = varExchange(code);
@@ -132,7 +132,7 @@ uint32_t integerOf(const Variable& v) {
     uint32_t value = 0;
     for (const SimToken* m = v.members->first; m; m = m->next) {
         OrderEntry* column = varColumn(m->text);
-        if (!column) errFatal(1008, saActions);
+        if (!column) errFatal(smUnknownSymbol, m->text ? m->text : "");
         uint16_t code = column->test == tvStar ? column->actual : column->test;
         if (((m->flags & tokPositive) != 0) != varOrderPositive(*column)) code = varExchange(code);
         value = varShiftBit(value, code, "operands should have a valid integer value");
@@ -233,6 +233,7 @@ void varCreateForOrder() {
         const OrderEntry& e = ordEntry(i);
         if (!e.symbol) continue;
         const char* name = strIntern(e.symbol->name);
+        if (!name) continue;  // a signal without a name is no variable
         Variable* v = append(name);
         const size_t n = std::strlen(name);
         const bool indexed = n > 0 && name[n - 1] >= '0' && name[n - 1] <= '9';
@@ -460,7 +461,7 @@ void actCompEnd(SimToken*&) {
         v->kind = varInteger;
         const SimToken* first = v->members->first;
         const OrderEntry* column = first ? varColumn(first->text) : nullptr;
-        if (first && !column) errFatal(1012, saActions);
+        if (first && !column) errFatal(smUnknownSymbol, first->text ? first->text : "");
         const bool levels = column && column->symbol && (column->symbol->flags & tfLhsv) != 0;
         v->text = digits(v->value, memberCount(*v), levels ? 'L' : '0', levels ? 'H' : '1');
         assignMembers(*v, v->text);

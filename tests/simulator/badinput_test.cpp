@@ -64,6 +64,13 @@ const Case cases[] = {
     {"macro calls doubling at each of 4 levels", -1, nullptr, macroTree(4), 0, nullptr},
     {"variables doubling 20 times", -1, nullptr, variableChain(20), 1, "[0018sa] out of memory:  allocating variable list"},
     {"variables doubling 10 times", -1, nullptr, variableChain(10), 0, nullptr},
+    // a field's variable whose members are not columns of the ORDER
+    {"SET on a field outside ORDER", -1, nullptr, "field f = [q3, q2];\norder: a;\nvectors:\n$set f = 01;\n", 1,
+     "[0011sa] unknown symbol:  q3"},
+    {"COMP onto a field outside ORDER", -1, nullptr, "field f = [q3, q2];\norder: a;\nvectors:\n$comp f = 1;\n", 1,
+     "[0011sa] unknown symbol:  q3"},
+    {"COMP reading a field outside ORDER", -1, nullptr, "field f = [q3, q2];\norder: a;\nvectors:\n$comp a = f;\n", 1,
+     "[0011sa] unknown symbol:  q3"},
     {"a virtual design with its FIELD numbered first", 1, virtualFieldFirst, "order: a, y;\nvectors:\n0 L\n1 H\n", 0,
      nullptr},
 };
