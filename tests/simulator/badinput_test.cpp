@@ -45,6 +45,11 @@ std::string variableChain(int length) {
     return si + "vectors:\n00\n";
 }
 
+// The same with an unnamed column among the field's members.
+const std::string virtualUnnamedMember =
+    std::string(virtualFieldFirst).replace(std::string(virtualFieldFirst).find("row f : y kind=0"), 16,
+                                           "row f : y kind=1\nrow f : #0 kind=0");
+
 struct Case {
     const char* what;
     int build;         // -1 both, else the index into simBuilds
@@ -73,6 +78,8 @@ const Case cases[] = {
      "[0011sa] unknown symbol:  q3"},
     {"a virtual design with its FIELD numbered first", 1, virtualFieldFirst, "order: a, y;\nvectors:\n0 L\n1 H\n", 0,
      nullptr},
+    {"a virtual design field with an unnamed member", 1, virtualUnnamedMember.c_str(), "order: a, f;\nvectors:\n0 L 0\n",
+     0, nullptr},
 };
 
 TEST_F(SimRun, InputsThatOnceBrokeARun) {
