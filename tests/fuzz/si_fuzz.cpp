@@ -296,6 +296,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             writeBytes((seedDir + "/abs-" + std::to_string(selector)).c_str(), seed.data(), seed.size());
         }
     }
+    if (!fs::exists(library)) {
+        std::fprintf(stderr, "si_fuzz: no device library %s: every input ends at the design's load\n", library.c_str());
+        return 0;
+    }
     checkDesign(false);
     checkDesign(true);
     return 0;
