@@ -63,7 +63,6 @@ std::string hexWord(uint16_t word, int width, uint16_t* written) {
 
 void promReset() { prom = PromState{}; }
 std::span<const uint16_t> promWords() { return prom.words; }
-int promWidth() { return prom.width; }
 
 void promBuild(SectionContext& sec, LibraryContext& lib) {
     const DeviceRecord& d = lib.device;

@@ -27,6 +27,5 @@ void promWriteHex(SectionContext& sec, const LibraryContext& lib);
 // The words four to a line, each bit a '1' or '0' from the highest down.
 void promPrintWords(FILE* stream);
 
-// The map as built (empty before), and its word width: `opins` modulo 17.
+// The map as built (empty before).
 std::span<const uint16_t> promWords();
-int promWidth();

@@ -160,6 +160,11 @@ bool engEvalCellOutputs(int cell, int phase) {
     const int w = termWords();
     bool unsettled = false;
     for (int o = 0; o < engSig.count; ++o) {
+        // A frame owns few columns: a word without owners is skipped whole.
+        if ((o & 15) == 0 && static_cast<size_t>(o >> 4) < engSet.ownerSet.size() && engSet.ownerSet[size_t(o >> 4)] == 0) {
+            o |= 15;
+            continue;
+        }
         if (!engHasColumn(engSet.ownerSet, o)) continue;
         orOwner(slot, o, w);
         if (engEvalCell(o, phase) < 1)

@@ -10,21 +10,15 @@
 #include <sstream>
 
 #include "compile_fixture.h"
+#include "toolcheck.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 bool srecCatPresent() {
-    static int present = -1;
-    if (present < 0) {
-        auto found = [] { return std::system("command -v srec_cat >/dev/null 2>&1") == 0; };
-        if (!found() && ::geteuid() == 0)
-            std::system("(apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq srecord)"
-                        " >/dev/null 2>&1");
-        present = found() ? 1 : 0;
-    }
-    return present == 1;
+    static const bool present = toolPresent("srec_cat", "srecord");
+    return present;
 }
 
 // The seven segments of each hexadecimal digit, bit 7 set for a letter.
@@ -46,14 +40,6 @@ TEST_F(Compile, PromWordsInTheAsciiHexFileAndTheFusePlot) {
         return std::string(s) + std::string(40, ' ');
     }());
 
-    if (!srecCatPresent()) GTEST_SKIP() << "srec_cat (Debian srecord) not found";
-    const fs::path bin = dir / "segments.bin";
-    const std::string cmd = "srec_cat '" + (dir / "segments.hex").string() + "' -Ascii_Hex -o '" + bin.string() +
-                            "' -Binary 2>'" + (dir / "srec.err").string() + "'";
-    const int rc = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << readFile(dir / "srec.err");
-    EXPECT_EQ(readFile(bin), std::string(reinterpret_cast<const char*>(segments), 16));
-
     // the fuse plot: four words to a line, bit 7 first
     std::istringstream doc(readFile(dir / "design.doc"));
     std::vector<std::string> words;
@@ -64,6 +50,14 @@ TEST_F(Compile, PromWordsInTheAsciiHexFileAndTheFusePlot) {
                                                "0004  01100110  01101101  01111101  00000111  ",
                                                "0008  01111111  01101111  11110111  11111100  ",
                                                "000c  10111001  11011110  11111001  11110001  "}));
+
+    if (!srecCatPresent()) GTEST_SKIP() << "srec_cat (Debian srecord) not found";
+    const fs::path bin = dir / "segments.bin";
+    const std::string cmd = "srec_cat '" + (dir / "segments.hex").string() + "' -Ascii_Hex -o '" + bin.string() +
+                            "' -Binary 2>'" + (dir / "srec.err").string() + "'";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << readFile(dir / "srec.err");
+    EXPECT_EQ(readFile(bin), std::string(reinterpret_cast<const char*>(segments), 16));
 }
 
 }  // namespace

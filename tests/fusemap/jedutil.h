@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testfiles.h"
+#include "toolcheck.h"
 
 struct JedutilView {
     int status = -1;
@@ -16,15 +17,8 @@ struct JedutilView {
 };
 
 inline bool jedutilPresent() {
-    static int present = -1;
-    if (present < 0) {
-        auto found = [] { return std::system("command -v jedutil >/dev/null 2>&1") == 0; };
-        if (!found() && ::geteuid() == 0)
-            std::system("(apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq mame-tools)"
-                        " >/dev/null 2>&1");
-        present = found() ? 1 : 0;
-    }
-    return present == 1;
+    static const bool present = toolPresent("jedutil", "mame-tools");
+    return present;
 }
 
 // `jedutil -view FILE PART`; its standard streams go to files beside FILE.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_pass.h"
 #include "abswriter.h"
 #include "window.h"
 
@@ -279,6 +280,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     namespace fs = std::filesystem;
     const char* seeds = std::getenv("VORN_SI_SEEDS");
     const std::string seedDir = seeds ? fs::absolute(seeds).string() : "";
+    library = fuzzLibraryPath();  // before the work directory becomes current
     workDir = (fs::temp_directory_path() / ("vorn-sifuzz-" + std::to_string(::getpid()))).string();
     fs::create_directories(workDir);
     fs::current_path(workDir);
@@ -286,7 +288,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::error_code ec;
         std::filesystem::remove_all(workDir, ec);
     });
-    if (const char* lib = std::getenv("VORN_FUZZ_LIBRARY")) library = lib;
     design[0] = absBuildBytes(designText);
     design[1] = absBuildBytes(virtualText);
     if (!seedDir.empty()) {

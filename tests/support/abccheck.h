@@ -10,17 +10,11 @@
 #include <string>
 
 #include "testfiles.h"
+#include "toolcheck.h"
 
 inline bool abcPresent() {
-    static int present = -1;
-    if (present < 0) {
-        auto found = [] { return std::system("command -v berkeley-abc >/dev/null 2>&1") == 0; };
-        if (!found() && ::geteuid() == 0)
-            std::system("(apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq berkeley-abc)"
-                        " >/dev/null 2>&1");
-        present = found() ? 1 : 0;
-    }
-    return present == 1;
+    static const bool present = toolPresent("berkeley-abc", "berkeley-abc");
+    return present;
 }
 
 // `read_pla` of the first file, then `cec` against the second; everything
