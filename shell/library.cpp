@@ -86,7 +86,7 @@ const LibField<G> generalFields[] = {
     {"seqregs", 56, 1, &G::seqregs, false, "SEQUENCE: registered-output equations; 0: none (pass A)"},
     {"uesbits", 61, 1, &G::uesbits, false, "bits of the user signature (pass C)"},
     {"uesfuse", 62, 4, &G::uesfuse, false, "first fuse of the user signature (pass C)"},
-    {"plpol", 66, 1, &G::plpol, false, "1: a preload of 0 loads low, else high (simulator)"},
+    {"plpol", 66, 1, &G::plpol, false, "1: a preload of 0 loads low; 2: the pin shows the level preloaded; else a 0 loads high (simulator)"},
     {"fitter", 67, 13, &G::fitter, false, "fitter program name (pass C)"},
     {"proc", 80, 32, &G::proc, false, "fitter processing text (pass C)"},
     {"plafmt", 112, 20, &G::plafmt, false, "fitter PLA format letters (pass C)"},

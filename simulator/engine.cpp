@@ -13,6 +13,7 @@
 #include "absfile.h"
 #include "driver.h"
 #include "errors.h"
+#include "evaluate.h"
 #include "lookups.h"
 #include "messages.h"
 #include "model.h"
@@ -382,6 +383,22 @@ void drivePin(int s, int8_t level, int8_t inputLevel) {
     }
 }
 
+// The register value that a preload of "0" or "1" gives: plpol 1 the level
+// written, 2 the level that the signal's output buffer turns into the level
+// written (so the pin shows what the vector wrote, whichever polarity the
+// compile chose for the macrocell), any other the complement of it.
+int8_t preloadValue(int s, bool one) {
+    const int8_t level = one ? vH : vL;
+    switch (general().plpol) {
+    case 1: return level;
+    case 2: {
+        const SignalModel* m = mdlModel(s);
+        return m && mdlBufferInverts(s, mdlRegisterFlag(m->cellCode)) ? valComplement(level) : level;
+    }
+    default: return valComplement(level);
+    }
+}
+
 void vectorKind() {
     eng.preloadVector = eng.driveControl = false;
     for (int i = 0; i < ordCount(); ++i) {
@@ -495,7 +512,7 @@ void applyEntry(OrderEntry& e) {
             break;
         }
         if (preload) {
-            engSig.reg[s] = (general().plpol == 1) == one ? vH : vL;
+            engSig.reg[s] = preloadValue(s, one);
             if (!one || !eng.driveControl) break;
         } else if (kind != 1 && kind != 3) {
             invalidTestValue(e, e.test);

@@ -253,14 +253,21 @@ int8_t mdlTristate(int s, int8_t p, int e1, int e2, int e3) {
     return mdlBuffer(p, e);
 }
 
+int mdlRegisterFlag(int cellCode) { return oneOfCodes(cellCode, {1, 21, 22, 27, 28}) ? 1 : 0; }
+
+bool mdlBufferInverts(int s, int f) {
+    const SignalModel* m = mdlModel(s);
+    if (!m) return false;
+    const GeneralRecord& g = general();
+    return (m->outPol == 0 && !(g.outinv != 0 && g.outinv != 2 && f == 1)) || (m->outPol != 0 && g.outinv == 2 && f == 1);
+}
+
 int8_t mdlOutputBuffer(int s, int f, int8_t v, int e1, int e2, int e3) {
     const SignalModel* m = mdlModel(s);
     if (!m || !valid(s)) return vX;
     const GeneralRecord& g = general();
     engSig.bufVal[s] = v;
-    int8_t p = v;
-    if ((m->outPol == 0 && !(g.outinv != 0 && g.outinv != 2 && f == 1)) || (m->outPol != 0 && g.outinv == 2 && f == 1))
-        p = valComplement(v);
+    int8_t p = mdlBufferInverts(s, f) ? valComplement(v) : v;
     // A virtual device of fpga kind 10 shows an inverted T register inverted.
     if (simVirtual() && g.fpga == 10 && m->cellCode == 27 && m->outPol == 0) p = valComplement(p);
     const int8_t r = mdlTristate(s, p, e1, e2, e3);

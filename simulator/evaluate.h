@@ -31,6 +31,10 @@ int mdlEvalMode(int s, int phase);   // flip-flop mode: checks its code only
 // The pin value of an output: polarity, enables, and the feedback column of
 // its macrocell. f is 1 for the D, T and latch registers.
 int8_t mdlOutputBuffer(int s, int f, int8_t v, int e1, int e2, int e3);
+// Whether that buffer shows the complement of the value it is given, and the
+// flag f of a cell-side feature code.
+bool mdlBufferInverts(int s, int f);
+int mdlRegisterFlag(int cellCode);
 int8_t mdlTristate(int s, int8_t p, int e1, int e2, int e3);
 bool mdlEdge(int s, int kind);
 bool mdlLevel(int s, int kind);

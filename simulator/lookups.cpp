@@ -2,7 +2,8 @@
 // A connection search starts from the signal's input record or cell (its
 // seed), takes the next own connection of the seed and looks in that
 // connection's group for a peer of the wanted type; the peer is then a pin
-// (kind 1) or a macrocell found by its cell type, pin and cid.
+// (kind 1) or a macrocell found by its cell type, pin and cid (type and cid
+// alone for an array that the macrocells of several pins share).
 #include "lookups.h"
 
 #include <utility>
@@ -92,18 +93,26 @@ int nextPeer(ConnectionProbe& p, int type) {
     return -1;
 }
 
-// The signal a peer record stands for, other than s.
+// The signal a peer record stands for, other than s: a pin (kind 1) by its
+// pin, a cell by its type, pin and cid. The cells of one cid share its
+// product-term array, and a signal's value is the sum of its cid's frame, so
+// when no signal names the peer's cell on its own pin, a signal naming a cell
+// of the same type and cid on another pin carries the same value: a reset or
+// preset row that every macrocell shares is written through any one of them.
 int peerSignal(int s, int index) {
     const auto& cons = connections();
     if (index < 0 || index >= int(cons.size())) return -1;
     const ConnectionRecord& r = cons[index];
+    int sameArray = -1;
     for (int t = 0; t < archSignalCount(); ++t) {
         if (t == s) continue;
         const SignalModel* m = mdlModel(t);
-        if (!m || !m->hasFeature || m->pin != r.pin) continue;
-        if (r.kind == 1 || (m->cellCode == r.type && m->cid == r.owner)) return t;
+        if (!m || !m->hasFeature) continue;
+        const bool sameCell = r.kind != 1 && m->cellCode == r.type && m->cid == r.owner;
+        if (m->pin == r.pin && (r.kind == 1 || sameCell)) return t;
+        if (sameCell && sameArray < 0) sameArray = t;
     }
-    return -1;
+    return sameArray;
 }
 
 // The peer's signal; for the clock and latch types, when it stands for no

@@ -45,7 +45,10 @@ protected:
     // The design through the four passes (pass A turns the job id 123456
     // into 023456, the id of the later passes); true when every pass ends 0.
     bool compile(const std::string& design, const std::string& options) {
-        const std::string text = readFile(std::string(E2E_DESIGNS) + "/" + design);
+        return compileText(readFile(std::string(E2E_DESIGNS) + "/" + design), options);
+    }
+    // The same for a design given as text.
+    bool compileText(const std::string& text, const std::string& options) {
         writeFile(dir / "design.pld", text);
         writeFile(dir / "VA023456", text);
         return call(entries[0], "VORNA", "", "123456") == 0 && call(entries[1], "VORNB", "", "023456") == 0 &&

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,20 @@ protected:
         return text.substr(at);
     }
     std::string wo() const { return lfLines(readFile(dir / "design.wo")); }
+    // The vector lines of the listing ("0001: ..."), values only.
+    std::vector<std::string> vectorLines() const {
+        std::vector<std::string> out;
+        const std::string text = so();
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at);
+            if (line.size() > 6 && line[4] == ':' && std::isdigit(static_cast<unsigned char>(line[0])))
+                out.push_back(line.substr(6));
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        return out;
+    }
 
     const char* simPath;
     const char* simEntryName;

@@ -24,21 +24,6 @@ protected:
         return header(h.substr(0, p1), h.substr(p1 + 1, p2 - p1 - 1), h.substr(p2 + 1));
     }
     int simulate(const std::string& si, const std::string& options = "l") { return simulateWith(si, options, "&"); }
-    // The vector lines of the listing ("0001: ..."), values only.
-    std::vector<std::string> vectorLines() const {
-        std::vector<std::string> out;
-        const std::string text = so();
-        size_t at = 0;
-        while (at < text.size()) {
-            const size_t end = text.find('\n', at);
-            const std::string line = text.substr(at, end - at);
-            if (line.size() > 6 && line[4] == ':' && std::isdigit(static_cast<unsigned char>(line[0])) &&
-                line.compare(0, 1, " ") != 0 && line[0] != ' ')
-                out.push_back(line.substr(6));
-            at = end == std::string::npos ? text.size() : end + 1;
-        }
-        return out;
-    }
     bool listingHas(const std::string& text) const { return so().find(text) != std::string::npos; }
 };
 
@@ -151,9 +136,9 @@ const char* const regs = "regs|REG-22V10|U8";
 const char* const osc = "loop|OSC-16L8|U9";
 
 const Listed listedRuns[] = {
-    // "P" on the clock pin: the outputs' values load the registers through
-    // the inverting buffer (plpol 0: "0" sets Q high), the vector shows its
-    // test values, and the next vector holds them.
+    // "P" on the clock pin: the outputs' values load the registers so that
+    // the pins show them through the inverting buffer ("0" sets Q high),
+    // the vector shows its test values, and the next vector holds them.
     {"preload", "count16r8.pld", cnt3, "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nP 0 1 101\nC 0 1 HLH\nC 1 1 HHL\n",
      0, {"P01 101", "C01 HLH", "C11 HHL"}, {}},
     // The enable pin off: every output floats; a Z pin takes "0", "1", "X"

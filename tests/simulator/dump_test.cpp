@@ -46,7 +46,7 @@ TEST_F(ModelDump, MacrocellsOfTheP22v10) {
                          "q0 cell=23:d:6 lhs",       // registered, active low
                          "q0.oe cell=23:oe lhs",
                          "q0.ar cell=23:ar lhs",
-                         "q0.sp cell=23:sp lhs",
+                         "q0.sp cell=23:sp lhs",      // the shared preset row: q1 takes it too
                          "q0 in=23:d rhs",           // its feedback: /Q
                          "q1 cell=22:d:7 lhs",       // registered, active high
                          "q1.oe cell=22:oe lhs",

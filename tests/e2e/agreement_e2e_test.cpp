@@ -1,0 +1,408 @@
+// The simulator against the programmed part: seeded random designs on the
+// bundled p16l8, p16r8, p22v10 and g22v10 (combinational and registered
+// outputs, enables, the shared reset and preset rows written through one
+// register, active-low pins) are compiled with options j and a; jedutil
+// decodes each JEDEC file, a small model of the part's macrocells here runs
+// the decoded equations over random vectors (clock pulses, preloads, enable
+// pins), and the kesta build simulates the same vectors with the values
+// that model gives: every vector must agree.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jedutil.h"
+#include "sim_compile_fixture.h"
+
+namespace {
+
+// A small deterministic generator (the standard distributions differ
+// between libraries).
+struct Draw {
+    uint32_t state;
+    int below(int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % uint32_t(n));
+    }
+    bool chance(int in) { return below(in) == 0; }
+    template <typename T>
+    void shuffle(std::vector<T>& v) {
+        for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[size_t(below(int(i)))]);
+    }
+};
+
+struct Part {
+    const char* device;
+    const char* jedutilName;
+    std::vector<int> inputs;    // dedicated inputs the equations read
+    std::vector<int> outputs;   // macrocell pins
+    int clock;                  // the clock pin of the registers, 0 none
+    int enablePin;              // the registers' active-low enable pin, 0 none
+    bool registers, combinational, sharedRows;
+    std::vector<int> noFeedback;   // outputs without an array column
+};
+
+const Part parts[] = {
+    {"p16l8", "PAL16L8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, {12, 13, 14, 15, 16, 17, 18, 19}, 0, 0, false, true, false,
+     {12, 19}},
+    {"p16r8", "PAL16R8", {2, 3, 4, 5, 6, 7, 8, 9}, {12, 13, 14, 15, 16, 17, 18, 19}, 1, 11, true, false, false, {}},
+    {"p22v10", "PAL22V10", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, 1, 0, true,
+     true, true, {}},
+    {"g22v10", "GAL22V10", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, 1, 0, true,
+     true, true, {}},
+};
+
+// ---- the random design ----
+
+struct Pin {
+    int pin = 0;
+    std::string name;
+    bool low = false;   // declared active low
+    bool reg = false;
+    bool enabled = false;   // has an enable equation
+    std::string declared() const { return (low ? "!" : "") + name; }
+};
+
+struct Design {
+    std::string text;
+    std::vector<Pin> inputs, outputs;
+    bool hasClock = false, hasEnablePin = false;
+};
+
+// A product of one to `most` distinct signals of the pool, each maybe complemented.
+std::string product(Draw& d, std::vector<std::string> pool, int most) {
+    d.shuffle(pool);
+    const int n = 1 + d.below(std::min<int>(most, int(pool.size())));
+    std::string t;
+    for (int i = 0; i < n; ++i) t += (i ? " & " : "") + std::string(d.chance(2) ? "!" : "") + pool[size_t(i)];
+    return t;
+}
+
+Design makeDesign(const Part& part, Draw& d) {
+    Design g;
+    g.hasClock = part.clock != 0;
+    g.hasEnablePin = part.enablePin != 0;
+    std::vector<int> ins = part.inputs, outs = part.outputs;
+    d.shuffle(ins);
+    d.shuffle(outs);
+    ins.resize(size_t(3 + d.below(3)));
+    outs.resize(size_t(2 + d.below(3)));
+    std::vector<std::string> inputNames;
+    for (int p : ins) {
+        g.inputs.push_back(Pin{p, "x" + std::to_string(p), d.chance(3)});
+        inputNames.push_back(g.inputs.back().name);
+    }
+    for (int p : outs) {
+        Pin o{p, "y" + std::to_string(p), d.chance(2)};
+        o.reg = part.registers && (!part.combinational || d.chance(2));
+        o.enabled = part.enablePin == 0 && d.chance(3);
+        g.outputs.push_back(o);
+    }
+    std::ostringstream text;
+    text << "Name agree; Partno AGR; Revision 01; Date 12/16/26; Designer Vorn; Company Vorn;\n"
+            "Assembly Test board; Location U1;\n"
+         << "Device " << part.device << ";\n";
+    if (g.hasClock) text << "pin " << part.clock << " = clk;\n";
+    if (g.hasEnablePin) text << "pin " << part.enablePin << " = !oe;\n";
+    for (const Pin& p : g.inputs) text << "pin " << p.pin << " = " << p.declared() << ";\n";
+    for (const Pin& p : g.outputs) text << "pin " << p.pin << " = " << p.declared() << ";\n";
+    // Registers read any register; a combinational output reads the ones
+    // before it that always drive their pin and have a column.
+    std::vector<std::string> registers;
+    for (const Pin& p : g.outputs)
+        if (p.reg) registers.push_back(p.name);
+    std::vector<std::string> earlier;
+    for (const Pin& o : g.outputs) {
+        std::vector<std::string> pool = inputNames;
+        pool.insert(pool.end(), registers.begin(), registers.end());
+        pool.insert(pool.end(), earlier.begin(), earlier.end());
+        const int terms = 1 + d.below(3);
+        text << o.name << (o.reg ? ".d" : "") << " = ";
+        for (int t = 0; t < terms; ++t) text << (t ? " # " : "") << product(d, pool, 3);
+        text << ";\n";
+        if (o.enabled) text << o.name << ".oe = " << product(d, inputNames, 2) << ";\n";
+        const bool column = std::find(part.noFeedback.begin(), part.noFeedback.end(), o.pin) == part.noFeedback.end();
+        if (!o.reg && !o.enabled && column) earlier.push_back(o.name);
+    }
+    // The shared rows, each written through one register of the design.
+    if (part.sharedRows && !registers.empty()) {
+        if (!d.chance(3)) text << registers[size_t(d.below(int(registers.size())))] << ".ar = " << product(d, inputNames, 2) << ";\n";
+        if (!d.chance(3)) text << registers[size_t(d.below(int(registers.size())))] << ".sp = " << product(d, inputNames, 2) << ";\n";
+    }
+    g.text = text.str();
+    return g;
+}
+
+// ---- the part as jedutil decodes it ----
+
+struct Literal {
+    char kind = 'i';   // 'i' input pin, 'o' output pin, 'r' register feedback, 'v' vcc, 'E' the enable pin
+    int pin = 0;
+    bool complement = false;
+};
+using Product = std::vector<Literal>;
+using Sum = std::vector<Product>;   // no products: never true
+
+struct Macrocell {
+    bool registered = false, activeLow = false;
+    Sum sum, enable;
+};
+
+struct Decoded {
+    std::map<int, Macrocell> cells;
+    Sum reset, preset;
+    std::string error;   // what could not be read
+};
+
+Literal literalOf(std::string w, std::string& error) {
+    Literal l;
+    if (!w.empty() && w[0] == '/') {
+        l.complement = true;
+        w.erase(0, 1);
+    }
+    if (w == "vcc") {
+        l.kind = 'v';
+    } else if (w == "OE") {
+        l.kind = 'E';
+    } else if (w.size() > 2 && w.compare(0, 2, "rf") == 0) {
+        l.kind = 'r';
+        l.pin = std::stoi(w.substr(2));
+    } else if (w.size() > 1 && (w[0] == 'i' || w[0] == 'o') && std::isdigit(static_cast<unsigned char>(w[1]))) {
+        l.kind = w[0];
+        l.pin = std::stoi(w.substr(1));
+    } else {
+        error += "literal " + w + "; ";
+    }
+    return l;
+}
+
+Sum sumOf(const std::string& text, std::string& error) {
+    Sum s;
+    std::istringstream words(text);
+    Product p;
+    for (std::string w; words >> w;) {
+        if (w == "&") continue;
+        if (w == "+") {
+            s.push_back(p);
+            p.clear();
+            continue;
+        }
+        p.push_back(literalOf(w, error));
+    }
+    if (!p.empty()) s.push_back(p);
+    return s;
+}
+
+// The statements of the decode: an equation and its continuation lines,
+// and the terms under the reset and preset headings.
+Decoded decode(const std::string& view) {
+    Decoded dec;
+    const size_t at = view.find("Equations:");
+    if (at == std::string::npos) {
+        dec.error = "no equations";
+        return dec;
+    }
+    std::vector<std::string> statements;
+    std::istringstream lines(view.substr(at + 10));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find_first_not_of(" \r") == std::string::npos) continue;
+        if (line[0] == ' ' && !statements.empty())
+            statements.back() += " " + line;
+        else
+            statements.push_back(line);
+    }
+    Sum* heading = nullptr;
+    for (const std::string& st : statements) {
+        if (st.rfind("Synchronous Preset:", 0) == 0) {
+            heading = &dec.preset;
+            continue;
+        }
+        if (st.rfind("Asynchronous Reset:", 0) == 0) {
+            heading = &dec.reset;
+            continue;
+        }
+        if (heading) {
+            for (const Product& p : sumOf(st, dec.error)) heading->push_back(p);
+            continue;
+        }
+        const size_t eq = st.find('=');
+        if (eq == std::string::npos) {
+            dec.error += "statement " + st + "; ";
+            continue;
+        }
+        std::string lhs = st.substr(0, eq);
+        const bool registered = !lhs.empty() && lhs.back() == ':';
+        if (registered) lhs.pop_back();
+        while (!lhs.empty() && lhs.back() == ' ') lhs.pop_back();
+        const std::string rhs = st.substr(eq + 1);
+        const bool enable = lhs.size() > 3 && lhs.compare(lhs.size() - 3, 3, ".oe") == 0;
+        if (enable) lhs.erase(lhs.size() - 3);
+        const bool low = !lhs.empty() && lhs[0] == '/';
+        if (low) lhs.erase(0, 1);
+        const Literal name = literalOf(lhs, dec.error);
+        Macrocell& m = dec.cells[name.pin];
+        if (enable) {
+            m.enable = sumOf(rhs, dec.error);
+        } else {
+            m.registered = registered;
+            m.activeLow = low;
+            m.sum = sumOf(rhs, dec.error);
+        }
+    }
+    return dec;
+}
+
+// The part running the decoded equations, on pin levels: a register holds
+// Q, which the sum of its rows loads at the clock's rising edge; its pin
+// shows Q (active high) or /Q, and its array column reads /Q whatever the
+// enable does. A combinational pin shows the sum or its complement, and its
+// column reads the pin. On the 22V10 the reset row clears every register
+// while it is true and the preset row sets every one at the clock.
+class PartModel {
+public:
+    PartModel(const Decoded& dec, int enablePin) : dec_(dec), enablePin_(enablePin) {
+        for (const auto& [pin, m] : dec.cells)
+            if (m.registered) q_[pin] = 0;   // the registers power up cleared
+    }
+    void setInput(int pin, int level) { in_[pin] = level; }
+    // A preload: the pin of a register shows the level written.
+    void preload(int pin, int level) { q_[pin] = dec_.cells.at(pin).activeLow ? !level : level; }
+    void step(bool clock) {
+        settle();
+        if (clock) {
+            std::map<int, int> next;
+            for (auto& [pin, q] : q_) next[pin] = any(dec_.preset) ? 1 : any(dec_.cells.at(pin).sum);
+            q_ = next;
+            settle();
+        }
+    }
+    // The pin's level: 'H', 'L' or 'Z'.
+    char pin(int p) const {
+        const Macrocell& m = dec_.cells.at(p);
+        if (!enabled(m)) return 'Z';
+        const int v = m.registered ? q_.at(p) : sum_.count(p) ? sum_.at(p) : 0;
+        return (m.activeLow ? !v : v) ? 'H' : 'L';
+    }
+
+private:
+    void settle() {
+        for (size_t pass = 0; pass <= dec_.cells.size(); ++pass) {
+            if (any(dec_.reset))
+                for (auto& [pin, q] : q_) q = 0;
+            for (const auto& [pin, m] : dec_.cells)
+                if (!m.registered) sum_[pin] = any(m.sum);
+        }
+    }
+    bool enabled(const Macrocell& m) const { return m.registered && enablePin_ ? in_.at(enablePin_) == 0 : any(m.enable); }
+    int literal(const Literal& l) const {
+        int v = 0;
+        switch (l.kind) {
+        case 'v': v = 1; break;
+        case 'E': v = 1; break;
+        case 'r': v = !q_.at(l.pin); break;
+        case 'o': v = pin(l.pin) == 'H'; break;
+        default: v = in_.count(l.pin) ? in_.at(l.pin) : 0; break;
+        }
+        return l.complement ? !v : v;
+    }
+    bool any(const Sum& s) const {
+        for (const Product& p : s) {
+            bool all = true;
+            for (const Literal& l : p) all = all && literal(l);
+            if (all) return true;
+        }
+        return false;
+    }
+
+    const Decoded& dec_;
+    int enablePin_;
+    std::map<int, int> in_, q_, sum_;
+};
+
+// ---- the run ----
+
+class Agreement : public SimCompileTest {
+protected:
+    Agreement() : SimCompileTest(KESTA3_PATH, "KestaProc", "kesta") {}
+
+    // The vectors of one design with the levels the model gives, as the
+    // ORDER statement and vector lines of a simulation input.
+    std::string vectors(const Design& g, const Decoded& dec, const Part& part, Draw& d) {
+        PartModel model(dec, part.enablePin);
+        bool registered = false;
+        for (const Pin& o : g.outputs) registered = registered || o.reg;
+        std::string si = "order: ";
+        std::vector<std::string> names;
+        if (g.hasClock) names.push_back("clk");
+        if (g.hasEnablePin) names.push_back("!oe");
+        for (const Pin& p : g.inputs) names.push_back(p.declared());
+        for (const Pin& p : g.outputs) names.push_back(p.declared());
+        for (size_t i = 0; i < names.size(); ++i) si += (i ? ", " : "") + names[i];
+        si += ";\nvectors:\n";
+        const int count = 14, preloadAt = registered ? 3 + d.below(8) : -1;
+        for (int v = 0; v < count; ++v) {
+            std::string line;
+            if (v == preloadAt) {
+                line = "P";
+                if (g.hasEnablePin) line += " 0";
+                for (size_t i = 0; i < g.inputs.size(); ++i) line += " 0";
+                for (const Pin& o : g.outputs) {
+                    if (!o.reg) {
+                        line += " *";
+                        continue;
+                    }
+                    const int level = d.below(2);
+                    model.preload(o.pin, level);
+                    line += level ? " 1" : " 0";
+                }
+                si += line + "\n";
+                continue;
+            }
+            const bool clock = registered && v != preloadAt + 1 && !d.chance(3);
+            if (g.hasClock) line = clock ? "C" : "0";
+            if (g.hasEnablePin) {
+                const int level = d.chance(4);
+                model.setInput(part.enablePin, level);
+                line += level ? " 1" : " 0";
+            }
+            for (const Pin& p : g.inputs) {
+                const int level = d.below(2);
+                model.setInput(p.pin, level);
+                line += level ? " 1" : " 0";
+            }
+            model.step(clock);
+            for (const Pin& o : g.outputs) line += std::string(" ") + model.pin(o.pin);
+            si += line + "\n";
+        }
+        return si;
+    }
+};
+
+TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    Draw d{20261216};
+    const int perPart = 8;
+    for (const Part& part : parts) {
+        for (int n = 0; n < perPart; ++n) {
+            const Design g = makeDesign(part, d);
+            SCOPED_TRACE(std::string(part.device) + " design " + std::to_string(n) + ":\n" + g.text);
+            log.clear();
+            ASSERT_TRUE(compileText(g.text, "ja")) << testing::PrintToString(log);
+            const JedutilView view = jedutilView((dir / "agree.jed").string(), part.jedutilName);
+            ASSERT_EQ(view.status, 0) << view.err;
+            ASSERT_EQ(view.err, "");
+            const Decoded dec = decode(view.out);
+            ASSERT_EQ(dec.error, "") << view.out;
+            for (const Pin& o : g.outputs) ASSERT_EQ(dec.cells.count(o.pin), 1u) << view.out;
+            const std::string si = SimCompileTest::header("agree", "AGR", "U1") + vectors(g, dec, part, d);
+            EXPECT_EQ(simulateWith(si, "l", "&"), 0) << si << "\n" << jedutilEquations(view.out) << so();
+            EXPECT_EQ(so().find("[00"), std::string::npos) << si << "\n" << jedutilEquations(view.out) << so();
+            EXPECT_EQ(simLog, std::vector<std::string>{});
+        }
+    }
+}
+
+}  // namespace
