@@ -33,6 +33,7 @@ struct ErrorState {
     int pin = -1;
     int column = 0;
     FILE* listing = nullptr;
+    FILE* woListing = nullptr;  // the simulator's waveform listing
     Queued queue[errQueueSlots];
     int queued = 0;
     int caretWidth = errCaretWidth;
@@ -189,6 +190,7 @@ void errReset() {
     err.pin = -1;
     err.column = 0;
     err.listing = nullptr;
+    err.woListing = nullptr;
     err.queued = 0;
     err.caretWidth = errCaretWidth;
     err.caretIndent = "    ";
@@ -211,6 +213,7 @@ void errSetLine(int line) { err.line = line; }
 int errLine() { return err.line; }
 void errSetPin(int pin) { err.pin = pin; }
 void errSetListing(FILE* listing) { err.listing = listing; }
+void errSetWoListing(FILE* listing) { err.woListing = listing; }
 FILE* errListing() { return err.listing; }
 int errCount() { return err.count; }
 void errSetClock(std::time_t (*clock)()) { clockFn = clock ? clock : systemClock; }
@@ -219,6 +222,7 @@ void errReport(int code, const char* text) {
     errNotify(msgError);
     ++err.count;
     emit(kindError, code, text, nullptr);
+    if (err.woListing) writeWoLine(err.woListing, Queued{kindError, code, text ? text : "", "", text && *text, false});
 }
 
 void errWarn(int code, const char* text) {
@@ -254,6 +258,7 @@ void errFatal(int code, const char* text) {
         }
         fileCloseAll();
         err.listing = nullptr;
+        err.woListing = nullptr;
         if (thePass.cleanup) thePass.cleanup();
     }
     throw PassFatal{};

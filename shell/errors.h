@@ -29,6 +29,9 @@ int errLine();
 void errSetPin(int pin);
 // The listing stream that messages are copied to (null: listing off).
 void errSetListing(FILE* listing);
+// The simulator's waveform listing, where an immediate error (errReport)
+// is copied in its own form (null: none).
+void errSetWoListing(FILE* listing);
 FILE* errListing();
 int errCount();
 

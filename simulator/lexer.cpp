@@ -37,7 +37,7 @@ void badCharacter(int c) {
 // The end of the file: the last line is ended once, then every scanner
 // answers EOF.
 int endOfFile() {
-    lstEndOfLine();
+    lstEndOfLine(true);
     srcSetEof();
     return tcEof;
 }

@@ -70,6 +70,13 @@ bool statementEnded(int head) {
     return true;
 }
 
+// A statement whose list is its last part stands after a recovery inside
+// that list: the elements read before the error are its elements, and it
+// ends at the statement end the recovery skipped to, given back to it as a
+// ';'. A condition cannot: its relation and value were skipped with the
+// rest, so it is ended as above.
+bool standsAfterList(int head) { return head == sgOrder || head == sgExit || head == sgMsg || head == sgVar; }
+
 bool matchesValue(const SimToken* tok) {
     return tok->code == tcNumber || tok->code == tcIdent || tok->code == tcIndexed || tok->code == tcValue;
 }
@@ -184,6 +191,11 @@ bool prsRunGrammar(int head, SimToken*& tok) {
             }
         }
         if (node.kind == nkCall || node.kind == nkMustCall) {
+            const bool stands = prs.closed && node.sub == sgList && standsAfterList(head);
+            if (stands) {
+                prs.closed = false;
+                prsPutBack(tokMake(tcSemicolon, ";"));
+            }
             SimToken* nothing = nullptr;
             runAction(node.action, nothing);
             if (prs.closed && !statementEnded(head)) return true;

@@ -19,6 +19,7 @@
 #include "order.h"
 #include "output.h"
 #include "pass.h"
+#include "signals.h"
 #include "source.h"
 #include "statements.h"
 #include "tables.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr const char* stateLetters = "??01C?XZ";
-constexpr int stateLow = 2, stateHigh = 3, stateX = 6;
+constexpr int stateLow = 2, stateX = 6;
 
 struct ListingState {
     FILE* so = nullptr;
@@ -127,7 +128,6 @@ struct Layout {
     size_t pos = 0, barePos = 0;
     size_t limit = lstLineWidth;
     bool ended = false;
-    bool itemsOnly = false;  // MSG: the names of its list print nothing
 
     void tooLong() {
         errQueue(smOutputFormat, "line too long");
@@ -150,8 +150,8 @@ struct Layout {
                     pos = limit;
                     tooLong();
                 }
-            } else if (!itemsOnly) {
-                errQueue(smOutputFormat, text);
+            } else {
+                errQueue(smOutputFormat, text);  // a name has no place in a line of its own
             }
         }
     }
@@ -224,10 +224,12 @@ void lstOpenListing() {
     put(lst.so, lst.soName, "Input " + simFileName(".si") + "  Created " + created + "\n\n");
     flushListing(lst.so, lst.soName);
     errSetListing(lst.so);
+    errSetWoListing(lst.wo);
 }
 
 void lstCloseListings() {
     errSetListing(nullptr);
+    errSetWoListing(nullptr);
     finish(lst.so, lst.soName);
     finish(lst.wo, lst.woName);
 }
@@ -237,7 +239,7 @@ FILE* lstWo() { return lst.wo && fileIsOpen(lst.wo) ? lst.wo : nullptr; }
 void lstPutSo(const std::string& text) { put(lstSo(), lst.soName, text); }
 void lstPutWo(const std::string& text) { put(lstWo(), lst.woName, text); }
 
-void lstEndOfLine() {
+void lstEndOfLine(bool atEndOfFile) {
     if (!srcIsOpen()) return;
     const std::string& line = srcLineText();
     if (lst.fieldsPending && listing() && holdsOrderColon(line)) {
@@ -245,9 +247,9 @@ void lstEndOfLine() {
         writeFieldListing();
     }
     const bool queued = errQueued() > 0;
-    // The empty line after the file's last newline is no line of it.
-    const InputFrame* f = srcFrame();
-    const bool pastLastLine = line.empty() && !queued && f && f->pos >= f->text.size();
+    // The empty line that the end of the file ends after the last newline
+    // is no line of the file; an empty line that a newline ends is one.
+    const bool pastLastLine = atEndOfFile && line.empty() && !queued;
     if (!pastLastLine && !(stmtWithinVectors() && (stmtCompleting() || !queued))) {
         if (listing()) {
             put(lstSo(), lst.soName, numbered("%4u: ", srcLine(), line));
@@ -280,7 +282,6 @@ void lstVectorLine() {
 
 void lstMessageLine(const SimList* list) {
     Layout l;
-    l.itemsOnly = true;
     l.items(list);
     l.end();
     toSoAndOutput(l.line + "\n");
@@ -294,7 +295,7 @@ void lstTraceSignals(const uint16_t* named, const uint16_t* shown, const uint16_
         const unsigned col = static_cast<unsigned>(e.sym);
         if (mode == 0) {
             if (!shown || !tfTestBit(shown, col)) return '-';
-            return lstStateLetter(high && tfTestBit(high, col) ? stateHigh : stateLow);
+            return lstStateLetter(engColumnValue(static_cast<int>(col), high && tfTestBit(high, col) ? 1 : 0));
         }
         if (mode == 1) return lstStateLetter(regs ? regs[col] : 0);
         return '?';

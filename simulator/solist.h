@@ -26,8 +26,9 @@ void lstPutWo(const std::string& text);
 
 // The end of the current input line: the field listing before the first
 // ORDER line, the line itself with its queued messages, the next line.
-// Nothing without an input.
-void lstEndOfLine();
+// Nothing without an input. At the end of the file an empty line after the
+// last newline is not listed.
+void lstEndOfLine(bool atEndOfFile = false);
 
 // The columns of the ORDER entries (their strings and spacings laid out).
 void lstColumns();
@@ -38,9 +39,11 @@ void lstMessageLine(const SimList* list);
 
 // Traces of the engine.
 void lstTraceText(const char* text);
-// One letter a column: mode 0 the value taken high or low by the high mask
-// ('-' outside the shown mask) after the names of the signals in the named
-// mask; mode 1 the register values (one state code a symbol).
+// One letter a column: mode 0 the state of the column's value, taken high
+// or low by the high mask (so a term's literal shows 1 when it is true, 0
+// when false, X when its column is unknown; '-' outside the shown mask),
+// after the names of the signals in the named mask; mode 1 the register
+// values (one state code a symbol).
 void lstTraceSignals(const uint16_t* named, const uint16_t* shown, const uint16_t* high, int valueCode, int mode,
                      const int8_t* regs = nullptr);
 void lstTraceVector();

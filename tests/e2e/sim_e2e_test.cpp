@@ -243,4 +243,15 @@ TEST_F(SimCompile, TracesAndAWrongExpectedValue) {
     EXPECT_EQ(simLog, std::vector<std::string>{});
 }
 
+// At trace level 3 each product term shows, under every column it reads,
+// that column's value in the literal's sense: x = a & b # !c with a unknown,
+// b high and c low prints X and 1 for its first term, 1 for the second.
+TEST_F(SimCompile, TermTracesShowTheColumnValues) {
+    build("gates.pld");
+    EXPECT_EQ(simulate(headerOf("gates|GAT-22V10|U5") + "order: a, b, c, %1, x, y, z;\nvectors:\n$trace 3;\nX10 HXL\n"),
+              0);
+    expectFile(so(), "sim_term_trace.so");
+    EXPECT_EQ(simLog, std::vector<std::string>{});
+}
+
 }  // namespace

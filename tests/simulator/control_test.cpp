@@ -158,6 +158,20 @@ TEST_F(Control, Loops) {
     expectCounts(cases);
 }
 
+// ENDW goes back to the '$' of its WHILE over the blanks between them, so a
+// true WHILE is read again as a statement: its body runs once, the vector
+// in it makes the condition false, and the parse goes on after ENDW.
+TEST_F(Control, TrueWhileWithBlanksAfterItsDollar) {
+    passReset();
+    ASSERT_TRUE(run(prelude + "$   while a = H:\n$ comp n = n + 1;\n0 0 0 0 0 0 0 0\n$ endw;\n$ comp f = 2;\n"))
+        << lastMessage();
+    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(ordState().vectors, 1);
+    EXPECT_EQ(value("n"), 1u);
+    EXPECT_EQ(value("f"), 2u);
+    EXPECT_EQ(ctlDepth(), 0);
+}
+
 // SET and COMP give the members' columns their test values, each in its
 // member's sense and in ORDER's.
 TEST_F(Control, SetAndComp) {

@@ -30,7 +30,7 @@ const Silent silentSources[] = {
     {"var, empty msg, exit list",
      "field f = [a, b];\norder: a, b;\nvar v = f;\nvar w1 = !f, v;\nvar w2 = !a;\nmsg;\nmsg \"m\", %4, \"n\";\n"
      "exit \"done\";\n"},
-    {"groups", "msg a (b, c (d, e)), f;\n"},
+    {"groups", "msg \"a\" (\"b\", \"c\" (\"d\", %1)), \"f\";\n"},
     {"comments", "/* lead */ order: /* in */ a;\n/* two\nlines */ vectors:\n0 /* inside */\n"},
     {"vector values", "order: a;\nvectors:\n0\n1\nx\nh\nL\nZ\nR\n  0  \n"},
     {"quoted numbers", "field f = [q3..q0, x7..x4];\norder: f, a;\nvectors:\n'A5' 0\n\"3\" 1\n'h' 0\n'5' 0\n"},
@@ -45,7 +45,7 @@ const Silent silentSources[] = {
                "$call m(1, 'A');\n$call m(1 2, \"3\");\n$call n();\n"},
     {"exit ends the parse", "order: a;\nexit;\nnothing of this is read\n"},
     {"contexts stay balanced",
-     repeated("field @ = [a (b, c)];\n", 25) + "order: a;\n" + repeated("var v@ = @;\nmsg a (b);\n", 25) +
+     repeated("field @ = [a (b, c)];\n", 25) + "order: a;\n" + repeated("var v@ = @;\nmsg \"a\" (\"b\");\n", 25) +
          "vectors:\n" + repeated("$for i = 1..1:\n$if i = 1:\n$endif;\n$endf;\n", 25)},
     {"a file without a last newline", "order: a;\nmsg \"x\";"},
 };
@@ -91,6 +91,9 @@ const Failing failingSources[] = {
     {"and on a '$' line", "order: a;\nvectors:\n$if a1..; = H:\n0\n$repeat x;\n",
      {"   4: $if a1..; = H:", "              ^", "[0009sa] invalid syntax:  ;", "", "   6: $repeat x;",
       "              ^", "[0009sa] invalid syntax:  x", ""}},
+    {"names in MSG and EXIT lists have no place in their lines", "msg \"m\", a, %1, \"n\";\nexit b (\"x\");\n",
+     {"   2: msg \"m\", a, %1, \"n\";", "                         ^", "[0008sa] invalid output format:  a", "",
+      "   3: exit b (\"x\");", "                  ^", "[0008sa] invalid output format:  b", ""}},
     {"missing symbol", "order a;\n", {"   2: order a;", "            ^", "[0017sa] missing symbol:  :", ""}},
     {"missing symbol without a text", "order: a;\nvectors:\n$trace;\n0\n",
      {"   4: $trace;", "            ^", "[0017sa] missing symbol:  something", ""}},

@@ -126,4 +126,68 @@ TEST_F(SimRun, RepeatCounts) {
               "#V 0001 0\n#V 0002 1\n#V 0003 0\n#V 0004 0\n#V 0005 1\n");
 }
 
+// The vector lines of the .so, one a vector.
+std::string vectorLines(const std::string& so) {
+    std::string out;
+    for (size_t at = 0; at < so.size();) {
+        const size_t end = so.find('\n', at);
+        const std::string line = so.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+        if (line.size() > 6 && line.compare(4, 2, ": ") == 0 && line[0] == '0') out += line;
+        at = end == std::string::npos ? so.size() : end + 1;
+    }
+    return out;
+}
+
+// A syntax error inside the list of a statement whose list is its last part
+// ends the list there: the elements read before the error stand and the
+// statement ends, so the vectors after an ORDER are simulated on its
+// columns and EXIT still ends the parse.
+TEST_F(SimRun, AStatementStandsAfterAnErrorInItsList) {
+    struct Case {
+        const char* what;
+        std::string si;
+        Lines expected;
+        const char* vectors;  // the .so's vector lines
+    };
+    const Case cases[] = {
+        {"ORDER", "order: a, q3..x, b;\nvectors:\n00\n11\n",
+         {"   2: order: a, q3..x, b;", "                    ^", "[0009sa] invalid syntax:  x", ""},
+         "0001: 00\n0002: 11\n"},
+        {"ORDER whose list ends at the error", "order: b, a1..;\nvectors:\n10\n",
+         {"   2: order: b, a1..;", "                    ^", "[0009sa] invalid syntax:  ;", ""}, "0001: 10\n"},
+        {"ORDER on a '$' line", "order: a;\nvectors:\n0\n$order: b, q3..%;\n11\n",
+         {"   5: $order: b, q3..%;", "                     ^", "[0009sa] invalid syntax:  %", ""},
+         "0001: 0\n0002: 11\n"},
+        {"EXIT", "order: a;\nexit \"bye\", %x;\nvectors:\n0\n",
+         {"   3: exit \"bye\", %x;", "                   ^", "[0009sa] invalid syntax:  x", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(simulate(simHeader + c.si, "l"), 1);
+        EXPECT_EQ(messages(), c.expected);
+        EXPECT_EQ(vectorLines(afterHead(lfLines(readFile(dir / "design.so")))), c.vectors);
+    }
+}
+
+// Every line of the input is listed, an empty last line too; the end of
+// the file after the last newline adds none.
+TEST_F(SimRun, TheLastLinesOfTheInput) {
+    const std::string head = std::string("   1: ") + simHeader;
+    struct Case {
+        std::string si, so, wo;
+    };
+    const Case cases[] = {
+        {"order: a;\n\n", "   2: order: a;\n   3: \n", "#H order: a;\n#H \n"},
+        {"order: a;\n", "   2: order: a;\n", "#H order: a;\n"},
+        {"order: a;", "   2: order: a;\n", "#H order: a;\n"},
+        {"order: a;\n\n\n", "   2: order: a;\n   3: \n   4: \n", "#H order: a;\n#H \n#H \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.si);
+        EXPECT_EQ(simulate(simHeader + c.si, "l"), 0);
+        EXPECT_EQ(afterHead(lfLines(readFile(dir / "design.so"))), head + c.so);
+        EXPECT_EQ(lfLines(readFile(dir / "design.wo")), std::string("#WAVEFORM\n#H ") + simHeader + c.wo);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // checks, each failure fatal with its message before the input is read,
 // and the device check of argument slot 4.
 #include "sim_fixture.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -89,6 +90,11 @@ TEST_F(SimRun, FramesThatFitNoCellAreReported) {
     writeAbs("header part=p16l8\n" + symbols + "frame cell=17\nrow a : a\nframe fflags=0x80\nrow : a\nend\n");
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(messages(), (Lines{"[1003sa] program error:  ", "[1004sa] program error:  unreferenced field"}));
+    // With the listings on, both go to the .so and, in their own form, to the .wo.
+    EXPECT_EQ(run("l"), 1);
+    const std::string so = lfLines(readFile(dir / "design.so"));
+    EXPECT_NE(so.find("[1003sa] program error:  \n[1004sa] program error:  unreferenced field\n"), std::string::npos) << so;
+    EXPECT_EQ(lfLines(readFile(dir / "design.wo")), "#WAVEFORM\n#E 1003 \n#E 1004 unreferenced field\n#H msg;\n");
 }
 
 // The virtual build has a cell slot for each symbol with a frame and slot

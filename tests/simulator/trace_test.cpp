@@ -1,7 +1,7 @@
 // The engine's trace lines in the listing and on the output: a text, the
-// columns of a signal mask after the names of the signals it names, the
-// register values, and the vector line as a trace, each laid out with the
-// ORDER strings and spacings.
+// values of a term's columns in its literals' sense after the names of the
+// signals it owns, the register values, and the vector line as a trace,
+// each laid out with the ORDER strings and spacings.
 #include "abswriter.h"
 #include "absfile.h"
 #include "driver.h"
@@ -9,6 +9,7 @@
 #include "order.h"
 #include "parse.h"
 #include "pass.h"
+#include "signals.h"
 #include "sim_unit.h"
 #include "solist.h"
 #include "tables.h"
@@ -71,6 +72,14 @@ TEST_F(SimTrace, LinesOfEveryKind) {
             lstTraceText("Before Clock");
             const auto named = mask({2, 5}), shown = mask({2, 4}), high = mask({4});
             lstTraceSignals(named.data(), shown.data(), high.data(), 3, 0);
+            // A term's literals show their columns' values in the literal's
+            // sense: a high column read true 1, read complemented 0; an
+            // unknown column X, whatever the sense.
+            engSetColumn(vH, 2);
+            engSetColumn(vH, 3);
+            engSetColumnX(4);
+            const auto all = mask({2, 3, 4}), trueOnes = mask({2, 4});
+            lstTraceSignals(named.data(), all.data(), trueOnes.data(), 6, 0);
             lstTraceSignals(mask({}).data(), mask({}).data(), nullptr, 7, 0);
             const int8_t regs[] = {0, 0, 2, 3, 6, 7};
             lstTraceSignals(nullptr, nullptr, nullptr, 0, 1, regs);
@@ -84,7 +93,9 @@ TEST_F(SimTrace, LinesOfEveryKind) {
     EXPECT_EQ(so,
               "Before Clock\n"
               "----> a y.oe \n"
-              "(1)   0  -|1 end\n"
+              "(1)   X  -|X end\n"
+              "----> a y.oe \n"
+              "(X)   1  0|X end\n"
               "----> \n"
               "(Z)   -  -|- end\n"
               "REGS  0  1|X end\n"
@@ -102,6 +113,7 @@ TEST_F(SimTrace, LineTooLong) {
             ordEntry(1).actual = tv1;
             lstTraceVector();
             const auto shown = mask({2, 3}), high = mask({2, 3});
+            engSetColumn(vH, 2);
             lstTraceSignals(nullptr, shown.data(), high.data(), 3, 0);
             flushLine();
         },

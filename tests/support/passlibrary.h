@@ -26,8 +26,12 @@ protected:
         ASSERT_NE(entry, nullptr);
         list = CreateListBox();
         status = CreateRecorder();
-        dir = fs::temp_directory_path() / (dirPrefix + "-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/': made one directory, not
+        // two, so that the removal at the end takes all of it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir = fs::temp_directory_path() / (dirPrefix + "-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         cwd = fs::current_path();
