@@ -10,7 +10,6 @@
 #include "vbrecord.h"
 
 constexpr int stkChunk = 200;      // entries of a new stack, and of each growth
-constexpr uint8_t vbTokLine = 99;  // source line record inside an equation
 
 // Operator-stack entry.
 struct OpEntry {

@@ -109,7 +109,10 @@ void frmInitHeader(BuildFrame& f, const SymbolEntry& target, bool polarityChoice
         h.ptmax = pt->ptmax;
         h.xorflag = pt->xorterms;
     }
-    if (typeIsOutput(target.type)) h.fflags |= target.flags & tfMinl;
+    // Pass M minimizes only what can be programmed: an output with a
+    // product-term cell, or any output of the device-independent mode, whose
+    // terms go to the fitter.
+    if (typeIsOutput(target.type) && (pt || fs.section.mode1)) h.fflags |= target.flags & tfMinl;
 }
 
 TermFrame frmBuild(SymbolEntry& target, int column, FrameWalker walker, ExprNode* root, bool polarityChoice) {

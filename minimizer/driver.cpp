@@ -88,6 +88,14 @@ void openDevice() {
     drv.arch = drv.device->device.general.arch;
 }
 
+}  // namespace
+
+void drvReadDeviceRecord(LibraryContext& ctx) {
+    if (!libReadDevice(ctx)) errFatal(vmBadLibrary, ctx.entry.part.c_str());
+}
+
+namespace {
+
 // A level beyond 4 is a record no pass writes.
 void checkLevel(const TermFrame& record) {
     if ((record.header.fflags & tfMinMask) > 4) vmInternal(vmUnknownLevel);

@@ -17,3 +17,9 @@ int passOptions(const char* letters);
 int drvArchitecture();
 // True when the records of a section are minimized together.
 bool drvJointPath();
+
+struct LibraryContext;
+// Reads the device record of the entry the context found; a record that
+// cannot be read ends the pass with fatal 8 naming the entry. The driver's
+// own load goes through the shared reader, which names the device asked for.
+void drvReadDeviceRecord(LibraryContext& ctx);

@@ -50,6 +50,7 @@ Pla* plaReadText(const std::string& text, bool finish, std::string* error, PlaFi
         pendingChars = 0;
     };
     bool ended = false;
+    bool keywordSeen = false;
     while (!ended && std::getline(lines, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -62,6 +63,7 @@ Pla* plaReadText(const std::string& text, bool finish, std::string* error, PlaFi
             std::istringstream in(line.substr(first));
             std::string key;
             in >> key;
+            keywordSeen = true;
             if (key == ".i" || key == ".o") {
                 if (pla) return fail(key + " after the first row");
                 if (!readCount(in, key == ".i" ? &head.inputs : &head.outputs)) return fail("bad count after " + key);
@@ -85,6 +87,9 @@ Pla* plaReadText(const std::string& text, bool finish, std::string* error, PlaFi
             }
             continue;
         }
+        // Lines before the first keyword (a file's name line, "test2") are
+        // no rows: skipped, as other readers of the format skip them.
+        if (!keywordSeen) continue;
         if (!start()) return fail("a row before .i and .o");
         pending += line.substr(first);
         for (size_t i = first; i < line.size(); ++i)

@@ -55,6 +55,7 @@ struct SymbolNode {
     uint8_t demorg;
     uint16_t ff;       // register conversion: kind << 8 | level
     TokenList* expr;   // expression, or none
+    uint32_t line;     // source line of the first equation that assigned it; 0 none
     SymbolNode* left;  // extension tree under the name's first entry
     SymbolNode* right;
     SymbolNode* next;  // bucket chain of first entries

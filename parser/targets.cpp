@@ -179,10 +179,13 @@ void tgtBeginEquation(const TokenList* list, bool append) {
             errQueueSymbol(codeAlreadyAssigned, s->name, symExt(s));
             tgt.refused[size_t(i)] = 1;
             poolArrays.assigned[i] = 1;
-        } else if (!s->expr) {
-            s->expr = tokListNew();
-        } else if (s->expr->first) {
-            tokListAppend(tokNewKeyword(tcOr), s->expr);
+        } else {
+            if (!s->expr)
+                s->expr = tokListNew();
+            else if (s->expr->first)
+                tokListAppend(tokNewKeyword(tcOr), s->expr);
+            // The first equation that gives it terms names its line.
+            if (s->line == 0) s->line = static_cast<uint32_t>(errLine());
         }
     }
 }

@@ -110,6 +110,7 @@ std::string tokenText(const TokenRecord& t, const std::map<uint32_t, const Symbo
     case vbTokAnd: return "&";
     case vbTokOpen: return pol ? "!(" : "(";
     case vbTokClose: return ")";
+    case vbTokLine: return format("@%u", t.value);
     default: return format("<%u %u %u>", t.tok, t.flags, t.value);
     }
 }

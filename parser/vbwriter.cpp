@@ -268,6 +268,8 @@ void vbWriteExpression(int parentType, int entry) {
 void vbWriteEquation(int entry) {
     const SymbolNode& s = vb.array.entries[entry];
     vbWriteToken(vbTokVariable, vbFlagTarget, s.ord);
+    // Pass B names this line in its messages about the equation.
+    if (s.line != 0) vbWriteToken(vbTokLine, 0, s.line);
     if (s.ff != 0 && s.ff != 5) {
         RegConvOutput out{vbWriteToken, [&](int e) { vbWriteExpression(s.type, e); }};
         regConvEquation(vb.array, entry, out);

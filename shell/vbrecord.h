@@ -59,6 +59,7 @@ constexpr uint8_t vbTokXend = 21;
 constexpr uint8_t vbTokVariable = 81;
 constexpr uint8_t vbTokNumber = 82;
 constexpr uint8_t vbTokBitNumber = 98;
+constexpr uint8_t vbTokLine = 99;  // source line of the equation, after its target record
 // Token flags of VB.
 constexpr uint8_t vbFlagPol = 0x01;
 constexpr uint8_t vbFlagSym = 0x02;

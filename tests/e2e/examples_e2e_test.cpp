@@ -32,16 +32,21 @@ void expectFile(const std::string& got, const std::string& name) {
     EXPECT_EQ(got, readFile(path)) << name;
 }
 
-TEST(Examples, CompileAndSimulateThroughTheLauncher) {
-    TempDir work;
-    const fs::path dir = work.path();
-    // A tool directory of the built libraries, so that the intermediate
-    // files of the run stay in the test's own directory.
+// A tool directory of the built libraries in dir, so that the intermediate
+// files of a run stay in the test's own directory.
+fs::path toolsIn(const fs::path& dir) {
     const fs::path tools = dir / "tools";
     fs::create_directories(tools);
     for (const char* file : {"vornk3.so", "kestk.so", "vorna3.so", "vornb3.so", "vornm3.so", "vornc3.so", "kesta3.so",
                              "pirla3.so", "vorn.dl", "declare.def"})
         fs::copy_file(fs::path(TOOLS_DIR) / file, tools / file);
+    return tools;
+}
+
+TEST(Examples, CompileAndSimulateThroughTheLauncher) {
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = toolsIn(dir);
     for (const char* design : {"decoder", "counter", "sequencer"}) {
         SCOPED_TRACE(design);
         for (const char* ext : {".pld", ".si"})
@@ -76,6 +81,38 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
         << so;
     EXPECT_NE(lfLines(readFile(dir / "decoder.wo")).find("#V 0003 0100000010LLLL\n#E 0019 H rom_cs\n"),
               std::string::npos);
+}
+
+// A message of pass B about an equation names the equation's first source
+// line: in the file(line) form with option q, after the listing's path, and
+// in the bracket form in the listing.
+TEST(Examples, PassBNamesTheLineOfTheEquation) {
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = toolsIn(dir);
+    // Pin 19 of the p16l8 has no column in the array: reading it is error 14.
+    writeFile(dir / "e14.pld",
+              "Name e14; Partno E14; Revision 01; Date 12/16/26; Designer Vorn; Company Vorn;\n"
+              "Assembly none; Location none; Device p16l8;\n"
+              "\n"
+              "PIN [1..3] = [a, b, c];\n"
+              "PIN 19 = y;\n"
+              "PIN 18 = z;\n"
+              "y = a & b;\n"
+              "z = c\n"
+              "  & y;\n");
+    const std::string tail = "'" + tools.string() + "/' '" + (dir / "e14.pld").string() + "' ";
+    const std::string lst = (dir / "e14.lst").string();
+    const std::string error = "[0014vb] :pin/node 19 invalid input:  y\n";
+    for (const char* options : {"q", "lq"}) {
+        SCOPED_TRACE(options);
+        fs::remove(lst);
+        const auto run = vornexe(dir, "RUNCOMPILE " + tail + options + " '' '" + (tools / "vorn.dl").string() + "'");
+        EXPECT_EQ(run.first, lst + "(8) : Error " + error + "Unexpected termination!\n");
+        EXPECT_EQ(run.second, 1);
+    }
+    EXPECT_NE(lfLines(readFile(lst)).find("\n[0014vb] pin/node 19 invalid input:  y\n"), std::string::npos)
+        << readFile(lst);
 }
 
 }  // namespace

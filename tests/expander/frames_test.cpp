@@ -177,10 +177,18 @@ TEST_F(FrameTest, HeaderOwnersAndGrowthBeyondTheDeviceTerms) {
     EXPECT_EQ(f.header.cnt, 20);
     EXPECT_EQ(f.header.ptmax, 8);
 
-    // Without a product-term cell the term limit is the device's.
+    // Without a product-term cell the term limit is the device's, and the
+    // level stays 0: pass M has nothing to minimize for a cell it cannot
+    // program. In the device-independent mode the fitter takes the terms.
     symbols[10].lptcell = -1;
-    f = frame("a");
+    f = frame("a", 2);
     EXPECT_EQ(f.header.ptmax, 16);
+    EXPECT_EQ(f.header.fflags, 0);
+    section.mode1 = true;
+    frmSetSection(section);
+    EXPECT_EQ(frame("a", 2).header.fflags, 2);
+    section.mode1 = false;
+    frmSetSection(section);
     TermFrame choice = frmBuild(symbols[10], 10, FrameWalker::equation, build("a"), true);
     EXPECT_EQ(choice.header.fflags, tfPolChoice);
 }

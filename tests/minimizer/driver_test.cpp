@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "driver.h"
+#include "errors.h"
 #include "fakeminimize.h"
+#include "library.h"
 #include "output.h"
+#include "pass.h"
 #include "passm_fixture.h"
 
 extern "C" int VornmProc(HWND listWnd, HWND statusWnd, int argc, char** argv);
@@ -142,6 +146,43 @@ TEST_F(Driver, ASecondCallStartsLikeTheFirst) {
     EXPECT_EQ(fakeMin.runs, (std::vector<std::string>{"2:2", "2:4", "3:5", "4:7", "2:8"}));
     EXPECT_FALSE(fs::exists(dir / "design.lst"));
     EXPECT_EQ(fakeMin.held, (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
+TEST_F(Driver, ADeviceRecordThatCannotBeReadIsFatal8NamingTheEntry) {
+    // The library cut inside the record of m3: the entry is found, its
+    // record cannot be read.
+    LibraryContext whole;
+    ASSERT_EQ(libOpen(1, PASSM_LIBRARY, whole), 0);
+    ASSERT_EQ(libFindDevice("m3", whole), 1);
+    const uint32_t offset = whole.entry.offset;
+    libClose(whole);
+    Bytes bytes = readBytes(PASSM_LIBRARY);
+    ASSERT_GT(bytes.size(), offset + 1);
+    bytes.resize(offset + 1);
+    writeBytes(dir / "cut.dl", bytes);
+    LibraryContext cut;
+    ASSERT_EQ(libOpen(1, (dir / "cut.dl").string().c_str(), cut), 0);
+    ASSERT_EQ(libFindDevice("m3", cut), 1);
+    wpSetMode(1);
+    errReset();
+    ::testing::internal::CaptureStdout();
+    bool fatal = false;
+    try {
+        drvReadDeviceRecord(cut);
+    } catch (const PassFatal&) {
+        fatal = true;
+    }
+    EXPECT_TRUE(fatal);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[0008vm] bad library file:  m3\n");
+    libClose(cut);
+    // The whole record reads.
+    LibraryContext again;
+    ASSERT_EQ(libOpen(1, PASSM_LIBRARY, again), 0);
+    ASSERT_EQ(libFindDevice("m3", again), 1);
+    drvReadDeviceRecord(again);
+    EXPECT_EQ(again.device.general.arch, 3);
+    libClose(again);
+    errReset();
 }
 
 }  // namespace

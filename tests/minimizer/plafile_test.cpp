@@ -183,13 +183,19 @@ TEST_F(PlaFileTest, TypesDecideWhichCoverIsDerived) {
     EXPECT_EQ(coverRows(pla->F), "1-0 10\n0-1 01\n");
     EXPECT_EQ(coverRows(pla->D), "0-1 10\n");
     EXPECT_EQ(pla->R->count, 0);
+    // A name line before the first keyword is skipped.
+    sweep();
+    pla = plaReadText("test2\n.i 3\n.o 2\n1-0 |1~\n0-1 -1\n.e\n", false, &error);
+    ASSERT_NE(pla, nullptr) << error;
+    EXPECT_EQ(coverRows(pla->F), "1-0 10\n0-1 01\n");
 }
 
 TEST_F(PlaFileTest, MalformedHeadersAreReportedAndMalformedRowsAreInternalErrors) {
     struct HeadCase { const char* text; const char* error; };
     const HeadCase heads[] = {
         {".i x\n.o 1\n", "line 1: bad count after .i"},
-        {"01 1\n", "line 1: a row before .i and .o"},
+        {".i 2\n01 1\n.o 1\n", "line 2: a row before .i and .o"},
+        {"01 1\n", "line 1: no .i and .o"},  // before any keyword: a name line
         {".i 2\n.o 1\n.mv 3 1\n", "line 3: keyword not taken: .mv"},
         {".i 2\n.o 1\n.type fx\n", "line 3: type not taken: fx"},
         {".i 2\n.o 1\n01 1\n.i 3\n", "line 4: .i after the first row"},

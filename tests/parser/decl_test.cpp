@@ -142,7 +142,7 @@ TEST_F(Decl, DemorganLevels) {
                                     "sym 4 \"y\" \"\" pin 23 type 2 flags 0x41 demorg 0 ff 0\n"
                                     "sym 5 \"y$demorg\" \"\" pin 23 type 2 flags 0x41 demorg 2 ff 0\n"
                                     "sym 6 \"z\" \"\" pin 22 type 2 flags 0x41 demorg 1 ff 0\n");
-    EXPECT_EQ(lines("eq"), "eq y = ( a & b )\n"
+    EXPECT_EQ(equations(), "eq y = ( a & b )\n"
                            "eq y$demorg = ( a & b )\n"
                            "eq z = ( a # b )\n");
     // Option kb gives level 2 to every register-type output of such cells.
@@ -168,7 +168,7 @@ TEST_F(Decl, RegisterSelectLevels) {
     writeSource(header("rs") + "PIN 2 = a;\nPIN 23 = q;\nREGISTER_SELECT q = 2;\nq.d = a;\n");
     ASSERT_EQ(run(""), 0);
     EXPECT_EQ(messages(), Lines{"[0050va] Please note: invalid register type conversion: q"});
-    EXPECT_EQ(lines("eq"), "eq q.d = ( a )\n");
+    EXPECT_EQ(equations(), "eq q.d = ( a )\n");
 }
 
 TEST_F(Decl, DeviceFromTheSourceOrMissing) {

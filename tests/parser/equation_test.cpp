@@ -117,6 +117,15 @@ TEST_F(Equation, EmptyExpressionIsNoExpression) {
     EXPECT_EQ(compiled(design("w;\nAPPEND w = a;\n")), "eq w = ( a )\n");
 }
 
+// Each equation carries the line it starts on: one over two lines, two
+// targets of one equation, APPEND keeping the first line, as an empty
+// expression keeps the line where it was given.
+TEST_F(Equation, EachEquationNamesItsFirstLine) {
+    // The design's body starts on line 13.
+    EXPECT_EQ(compiledWithLines(design("w = a\n  & b;\n[x, y] = [c, d];\nAPPEND w = e;\nz;\nAPPEND z = f;\n")),
+              "eq w = @13 ( a & b # e )\neq x = @15 ( c )\neq y = @15 ( d )\neq z = @17 ( f )\n");
+}
+
 TEST_F(Equation, NamesCutToTheirRecords) {
     // 32 characters fit; longer names are cut. A cut name that equals
     // another name of the block is an error naming both; one that equals
@@ -139,7 +148,7 @@ TEST_F(Equation, NamesCutToTheirRecords) {
     writeSource(design("PIN 22 = " + base + "one;\nw = " + base + "one;\n"));
     ASSERT_EQ(run("", "p22v10"), 0) << ::testing::PrintToString(messages());
     EXPECT_EQ(messages(), Lines{"[0039va] Please note: line exceeds maximum length:  " + base + "one written as " + base});
-    EXPECT_EQ(lines("eq"), "eq w = ( " + base + " )\n");
+    EXPECT_EQ(equations(), "eq w = ( " + base + " )\n");
 }
 
 TEST_F(Equation, ComparisonOfDifferentSizesEndsThePass) {

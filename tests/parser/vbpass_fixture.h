@@ -3,6 +3,8 @@
 // item, and the library with the register-conversion test device.
 #pragma once
 
+#include <regex>
+
 #include "ranges_pass_fixture.h"
 #include "vbfile.h"
 
@@ -24,11 +26,19 @@ protected:
     }
     // The dump's lines that begin with a word: "sym", "eq", "text", ...
     std::string lines(const std::string& word) const { return vbTextLines(dump(), word); }
+    // The equations without their line records.
+    static std::string withoutLines(const std::string& eq) { return std::regex_replace(eq, std::regex(" @[0-9]+"), ""); }
+    std::string equations() const { return withoutLines(lines("eq")); }
 
     // Compiles a source that must give no message at all; the VB lines of
-    // one kind.
+    // one kind, the equations without their line records (@line), which
+    // Equation.EachEquationNamesItsFirstLine looks at.
     std::string compiled(const std::string& source, const std::string& word = "eq", const std::string& options = "",
                          const std::string& device = "p22v10") {
+        return withoutLines(compiledWithLines(source, word, options, device));
+    }
+    std::string compiledWithLines(const std::string& source, const std::string& word = "eq",
+                                  const std::string& options = "", const std::string& device = "p22v10") {
         writeSource(source);
         EXPECT_EQ(run(options, device), 0) << ::testing::PrintToString(messages());
         EXPECT_EQ(messages(), Lines{});
