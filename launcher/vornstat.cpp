@@ -68,9 +68,16 @@ std::string fromStartDirectory(const std::string& path) {
     return (cwd / path).string();
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// The driver appends library names to the tool directory as it stands, so
+// a directory given without its closing separator gets one.
+std::string withSeparator(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
 }
 
 }  // namespace
@@ -166,12 +173,14 @@ void TVornExeStatusDialog::Run() {
 
 // The tool directory and the two paths of our drivers (P3 the design
 // source, P6 the device library) are taken relative to the start directory.
+// The device name P5 is matched as the source's DEVICE item is, without
+// regard to case: the library names its devices in lower case.
 void TVornExeStatusDialog::ReadParams() {
     P1 = commandLine_[0];
-    P2 = fromStartDirectory(commandLine_[1]);
+    P2 = withSeparator(fromStartDirectory(commandLine_[1]));
     P3 = fromStartDirectory(commandLine_[2]);
     P4 = commandLine_[3];
-    P5 = commandLine_[4];
+    P5 = lower(commandLine_[4]);
     P6 = fromStartDirectory(commandLine_[5]);
 }
 
@@ -214,7 +223,7 @@ void TVornExeStatusDialog::RunSimulate() {
     setCaption("Zentor - Simulate");
     makeCurrent(P2);
     DriverVector v;
-    v.add(upper(P5) == "VIRTUAL" ? "pirla" : "kesta");
+    v.add(P5 == "virtual" ? "pirla" : "kesta");
     addJobTexts(v);
     if (!v.fits()) return say("A parameter is longer than 255 characters; nothing was run.");
     const int count = P5.empty() ? 4 : 5;

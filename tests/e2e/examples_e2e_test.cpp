@@ -2,28 +2,16 @@
 // through the compile driver (options l and a) and simulates it through the
 // simulate driver with the example's .si; the listings equal expected files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "launch.h"
 #include "testfiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program's output and exit code, run in dir.
-std::pair<std::string, int> vornexe(const fs::path& dir, const std::string& args) {
-    const std::string command = "cd '" + dir.string() + "' && '" VORNEXE "' " + args + " </dev/null 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    char buf[512];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int status = pclose(p);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 // Compares with expected/examples/<name>; VORN_WRITE_EXPECTED=1 writes it.
 void expectFile(const std::string& got, const std::string& name) {
@@ -32,31 +20,20 @@ void expectFile(const std::string& got, const std::string& name) {
     EXPECT_EQ(got, readFile(path)) << name;
 }
 
-// A tool directory of the built libraries in dir, so that the intermediate
-// files of a run stay in the test's own directory.
-fs::path toolsIn(const fs::path& dir) {
-    const fs::path tools = dir / "tools";
-    fs::create_directories(tools);
-    for (const char* file : {"vornk3.so", "kestk.so", "vorna3.so", "vornb3.so", "vornm3.so", "vornc3.so", "kesta3.so",
-                             "pirla3.so", "vorn.dl", "declare.def"})
-        fs::copy_file(fs::path(TOOLS_DIR) / file, tools / file);
-    return tools;
-}
-
 TEST(Examples, CompileAndSimulateThroughTheLauncher) {
     TempDir work;
     const fs::path dir = work.path();
-    const fs::path tools = toolsIn(dir);
+    const fs::path tools = copyToolDir(dir);
     for (const char* design : {"decoder", "counter", "sequencer"}) {
         SCOPED_TRACE(design);
         for (const char* ext : {".pld", ".si"})
             fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(design) + ext), dir / (std::string(design) + ext));
         const std::string source = (dir / (std::string(design) + ".pld")).string();
         const std::string tail = "'" + tools.string() + "/' '" + source + "' ";
-        const auto compiled = vornexe(dir, "RUNCOMPILE " + tail + "la '' '" + (tools / "vorn.dl").string() + "'");
+        const auto compiled = runVornexe(dir, "RUNCOMPILE " + tail + "la '' '" + (tools / "vorn.dl").string() + "'");
         EXPECT_EQ(compiled.second, 0) << compiled.first;
         ASSERT_TRUE(fs::exists(dir / (std::string(design) + ".abs"))) << compiled.first;
-        const auto simulated = vornexe(dir, "RUNSIMULATE " + tail + "l '' '" + (tools / "vorn.dl").string() + "'");
+        const auto simulated = runVornexe(dir, "RUNSIMULATE " + tail + "l '' '" + (tools / "vorn.dl").string() + "'");
         EXPECT_EQ(simulated.first, "Success.\n");
         EXPECT_EQ(simulated.second, 0);
         // The listing after its head (program, input and creation date).
@@ -72,7 +49,7 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
     si.replace(si.find("'40' 1 0  LLLL"), 14, "'40' 1 0  HLLL");
     writeFile(dir / "decoder.si", si);
     const std::string tail = "'" + tools.string() + "/' '" + (dir / "decoder.pld").string() + "' ";
-    const auto failed = vornexe(dir, "RUNSIMULATE " + tail + "l '' '" + (tools / "vorn.dl").string() + "'");
+    const auto failed = runVornexe(dir, "RUNSIMULATE " + tail + "l '' '" + (tools / "vorn.dl").string() + "'");
     EXPECT_EQ(failed.first, "Unexpected termination!\n");
     EXPECT_EQ(failed.second, 1);
     const std::string so = lfLines(readFile(dir / "decoder.so"));
@@ -89,7 +66,7 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
 TEST(Examples, PassBNamesTheLineOfTheEquation) {
     TempDir work;
     const fs::path dir = work.path();
-    const fs::path tools = toolsIn(dir);
+    const fs::path tools = copyToolDir(dir);
     // Pin 19 of the p16l8 has no column in the array: reading it is error 14.
     writeFile(dir / "e14.pld",
               "Name e14; Partno E14; Revision 01; Date 12/16/26; Designer Vorn; Company Vorn;\n"
@@ -107,12 +84,30 @@ TEST(Examples, PassBNamesTheLineOfTheEquation) {
     for (const char* options : {"q", "lq"}) {
         SCOPED_TRACE(options);
         fs::remove(lst);
-        const auto run = vornexe(dir, "RUNCOMPILE " + tail + options + " '' '" + (tools / "vorn.dl").string() + "'");
+        const auto run = runVornexe(dir, "RUNCOMPILE " + tail + options + " '' '" + (tools / "vorn.dl").string() + "'");
         EXPECT_EQ(run.first, lst + "(8) : Error " + error + "Unexpected termination!\n");
         EXPECT_EQ(run.second, 1);
     }
     EXPECT_NE(lfLines(readFile(lst)).find("\n[0014vb] pin/node 19 invalid input:  y\n"), std::string::npos)
         << readFile(lst);
+}
+
+// As a user types it: the tool directory without its closing '/' and the
+// device name in capitals, which the source's DEVICE item may be too.
+TEST(Examples, ToolDirectoryWithoutSeparatorAndDeviceNameInCapitals) {
+    TempDir work;
+    const fs::path dir = work.path();
+    for (const char* ext : {".pld", ".si"})
+        fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string("counter") + ext), dir / (std::string("counter") + ext));
+    const fs::path tools = copyToolDir(dir);
+    const std::string tail = "'" + tools.string() + "' '" + (dir / "counter.pld").string() + "' ";
+    const std::string lib = " '" + (tools / "vorn.dl").string() + "'";
+    const auto compiled = runVornexe(dir, "RUNCOMPILE " + tail + "la P22V10" + lib);
+    EXPECT_EQ(compiled.second, 0) << compiled.first;
+    EXPECT_TRUE(fs::exists(dir / "counter.abs")) << compiled.first;
+    const auto simulated = runVornexe(dir, "RUNSIMULATE " + tail + "l P22V10" + lib);
+    EXPECT_EQ(simulated.first, "Success.\n");
+    EXPECT_EQ(simulated.second, 0);
 }
 
 }  // namespace

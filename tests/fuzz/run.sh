@@ -6,89 +6,128 @@
 #   tests/fuzz/run.sh [OUTDIR] [SECONDS]
 # OUTDIR defaults to build-fuzz; the device library is taken from
 # OUTDIR/../tools/vorn.dl when that exists (the test build writes it there).
-set -euo pipefail
+# Each target's build and run go to OUTDIR/logs/<target>.log; one line per
+# target (name, passed or FAILED, seconds, inputs run) goes to
+# OUTDIR/logs/results and to the output. The targets are built and run side
+# by side (at most as many at once as there are processors, or
+# VORN_FUZZ_JOBS); every target
+# runs even when one fails, and the script ends with status 1 when any failed.
+set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$(mkdir -p "${1:-$root/build-fuzz}" && cd "${1:-$root/build-fuzz}" && pwd)"
 seconds="${2:-30}"
 cd "$root"
-sources=(parser/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp platform/module.cpp
-         platform/textfile.cpp tests/fuzz/parse_fuzz.cpp)
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Iparser -Ishell -Iplatform -DVORN_DECLARE_DEF="\"$root/parser/declare.def\"" \
-  "${sources[@]}" -ldl -o "$out/parse_fuzz"
-work="$out/corpus"
-mkdir -p "$work"
+logs="$out/logs"
+mkdir -p "$logs"
+rm -f "$logs"/*.result
+targets=()
+slots=${VORN_FUZZ_JOBS:-$(nproc)}
+
+# fuzz NAME -- BUILD COMMAND... -- RUN COMMAND...: builds, then runs, the
+# target in the background, both into its log; its result line goes to
+# logs/NAME.result.
+fuzz() {
+  local name=$1
+  targets+=("$name")
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n; done
+  shift 2
+  (
+    log="$logs/$name.log" start=$SECONDS status=0 build=() run=()
+    while [ "$1" != "--" ]; do build+=("$1"); shift; done
+    shift
+    run=("$@")
+    {
+      echo "== build: ${build[*]}"
+      "${build[@]}" && { echo "== run: ${run[*]}"; "${run[@]}"; }
+    } >"$log" 2>&1 || status=$?
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    if [ "$status" -eq 0 ]; then
+      echo "$name passed $((SECONDS - start)) s ${runs:-0} inputs" >"$logs/$name.result"
+    else
+      echo "$name FAILED (status $status) $((SECONDS - start)) s, see $log" >"$logs/$name.result"
+    fi
+  ) &
+}
+
+cc=(clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+platform=(platform/window.cpp platform/cursor.cpp platform/module.cpp platform/textfile.cpp)
 lib="$out/../tools/vorn.dl"
 [ -f "$lib" ] && export VORN_FUZZ_LIBRARY="$lib"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-"$out/parse_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
-  -print_final_stats=1 "$work" "$root/tests/fuzz/corpus"
+short=$(( seconds < 20 ? seconds : 20 ))
+
+# Pass A's source reader and parser.
+mkdir -p "$out/corpus"
+fuzz parse_fuzz -- "${cc[@]}" -Iparser -Ishell -Iplatform -DVORN_DECLARE_DEF="\"$root/parser/declare.def\"" \
+  parser/*.cpp shell/*.cpp "${platform[@]}" tests/fuzz/parse_fuzz.cpp -ldl -o "$out/parse_fuzz" \
+  -- "$out/parse_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
+  -print_final_stats=1 "$out/corpus" "$root/tests/fuzz/corpus"
 
 # The device library reader, seeded with the bundled library.
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Ishell -Iplatform shell/*.cpp platform/window.cpp platform/cursor.cpp platform/module.cpp \
-  platform/textfile.cpp tests/fuzz/library_fuzz.cpp -ldl -o "$out/library_fuzz"
 libwork="$out/library-corpus"
 mkdir -p "$libwork"
 [ -f "$lib" ] && cp "$lib" "$libwork/vorn.dl"
-"$out/library_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+fuzz library_fuzz -- "${cc[@]}" -Ishell -Iplatform shell/*.cpp "${platform[@]}" tests/fuzz/library_fuzz.cpp -ldl \
+  -o "$out/library_fuzz" \
+  -- "$out/library_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
   -print_final_stats=1 "$libwork"
 
 # The term-frame reader, seeded with the hand-built files of its tests.
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Ishell -Itests/shell shell/termframe.cpp shell/passfile.cpp tests/fuzz/termframe_fuzz.cpp -o "$out/termframe_fuzz"
 tfwork="$out/termframe-corpus"
 mkdir -p "$tfwork"
-VORN_TF_SEEDS="$tfwork" "$out/termframe_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 \
+fuzz termframe_fuzz -- "${cc[@]}" -Ishell -Itests/shell shell/termframe.cpp shell/passfile.cpp \
+  tests/fuzz/termframe_fuzz.cpp -o "$out/termframe_fuzz" \
+  -- env VORN_TF_SEEDS="$tfwork" "$out/termframe_fuzz" -max_total_time="$short" -timeout=20 \
   -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 "$tfwork"
 
 # Pass C on term-frame files VC<id>, seeded with small files for p22v10.
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Ishell -Iplatform -Ifusemap fusemap/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp \
-  platform/module.cpp platform/textfile.cpp tests/fuzz/vc_fuzz.cpp -ldl -o "$out/vc_fuzz"
-vcwork="$out/vc-corpus"
-mkdir -p "$vcwork"
-"$out/vc_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
-  -max_len=8192 -print_final_stats=1 "$vcwork" "$root/tests/fuzz/vc-corpus"
+mkdir -p "$out/vc-corpus"
+fuzz vc_fuzz -- "${cc[@]}" -Ishell -Iplatform -Ifusemap fusemap/*.cpp shell/*.cpp "${platform[@]}" \
+  tests/fuzz/vc_fuzz.cpp -ldl -o "$out/vc_fuzz" \
+  -- "$out/vc_fuzz" -max_total_time="$short" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=8192 -print_final_stats=1 "$out/vc-corpus" "$root/tests/fuzz/vc-corpus"
 
 # Pass B's tree passes from token streams to frames.
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Iexpander -Ishell -Iplatform expander/exprpool.cpp expander/nodecodes.cpp expander/exprtree.cpp \
-  expander/pushdown.cpp expander/sop.cpp expander/terms.cpp expander/frames.cpp expander/messages.cpp shell/*.cpp \
-  platform/window.cpp platform/cursor.cpp platform/module.cpp platform/textfile.cpp \
-  tests/expander/passb_stub.cpp tests/fuzz/expr_fuzz.cpp -ldl -o "$out/expr_fuzz"
-exprwork="$out/expr-corpus"
-mkdir -p "$exprwork"
-"$out/expr_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
-  -max_len=96 -print_final_stats=1 "$exprwork"
+mkdir -p "$out/expr-corpus"
+fuzz expr_fuzz -- "${cc[@]}" -Iexpander -Ishell -Iplatform expander/exprpool.cpp expander/nodecodes.cpp \
+  expander/exprtree.cpp expander/pushdown.cpp expander/sop.cpp expander/terms.cpp expander/frames.cpp \
+  expander/messages.cpp shell/*.cpp "${platform[@]}" tests/expander/passb_stub.cpp tests/fuzz/expr_fuzz.cpp -ldl \
+  -o "$out/expr_fuzz" \
+  -- "$out/expr_fuzz" -max_total_time="$short" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=96 -print_final_stats=1 "$out/expr-corpus"
 
 # The simulator's input reader, seeded with simulation inputs and the
 # absolute files the target writes; its loop and vector limits lowered.
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -DVORN_FUZZ_BOUNDS \
-  -Isimulator -Ishell -Iplatform -Itests/simulator simulator/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp \
-  platform/module.cpp platform/textfile.cpp tests/simulator/abswriter.cpp tests/fuzz/si_fuzz.cpp -ldl -o "$out/si_fuzz"
 siwork="$out/si-corpus"
 mkdir -p "$siwork"
-VORN_SI_SEEDS="$siwork" "$out/si_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=10 -rss_limit_mb=2048 \
+fuzz si_fuzz -- "${cc[@]}" -DVORN_FUZZ_BOUNDS -Isimulator -Ishell -Iplatform -Itests/simulator simulator/*.cpp \
+  shell/*.cpp "${platform[@]}" tests/simulator/abswriter.cpp tests/fuzz/si_fuzz.cpp -ldl -o "$out/si_fuzz" \
+  -- env VORN_SI_SEEDS="$siwork" "$out/si_fuzz" -max_total_time="$short" -timeout=10 -rss_limit_mb=2048 \
   -max_len=4096 -dict="$root/tests/fuzz/si.dict" -print_final_stats=1 "$siwork" "$root/tests/fuzz/si-corpus"
 
 # The Berkeley PLA seam of the minimizer (its core modules, without the pass
 # driver), seeded with small PLA texts.
 plamodules=(memnodes cubes pla plafile cofactor complement)
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Iminimizer -Ishell -Iplatform $(printf "minimizer/%s.cpp " "${plamodules[@]}") shell/*.cpp platform/window.cpp \
-  platform/cursor.cpp platform/module.cpp platform/textfile.cpp tests/fuzz/pla_fuzz.cpp -ldl -o "$out/pla_fuzz"
-plawork="$out/pla-corpus"
-mkdir -p "$plawork"
-"$out/pla_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
-  -print_final_stats=1 "$plawork" "$root/tests/fuzz/pla-corpus"
+mkdir -p "$out/pla-corpus"
+fuzz pla_fuzz -- "${cc[@]}" -Iminimizer -Ishell -Iplatform $(printf "minimizer/%s.cpp " "${plamodules[@]}") \
+  shell/*.cpp "${platform[@]}" tests/fuzz/pla_fuzz.cpp -ldl -o "$out/pla_fuzz" \
+  -- "$out/pla_fuzz" -max_total_time="$short" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
+  -print_final_stats=1 "$out/pla-corpus" "$root/tests/fuzz/pla-corpus"
 
 # The XNF converter's readers of the tool directory's data files and the
 # declarations file, seeded with the files of its tests.
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Ishell -Iplatform -Ifusemap fusemap/*.cpp shell/*.cpp platform/window.cpp platform/cursor.cpp \
-  platform/module.cpp platform/textfile.cpp tests/fuzz/xnf_fuzz.cpp -ldl -o "$out/xnf_fuzz"
-xnfwork="$out/xnf-corpus"
-mkdir -p "$xnfwork"
-"$out/xnf_fuzz" -max_total_time="$(( seconds < 20 ? seconds : 20 ))" -timeout=20 -rss_limit_mb=2048 \
-  -max_len=8192 -print_final_stats=1 "$xnfwork" "$root/tests/fuzz/xnf-corpus"
+mkdir -p "$out/xnf-corpus"
+fuzz xnf_fuzz -- "${cc[@]}" -Ishell -Iplatform -Ifusemap fusemap/*.cpp shell/*.cpp "${platform[@]}" \
+  tests/fuzz/xnf_fuzz.cpp -ldl -o "$out/xnf_fuzz" \
+  -- "$out/xnf_fuzz" -max_total_time="$short" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=8192 -print_final_stats=1 "$out/xnf-corpus" "$root/tests/fuzz/xnf-corpus"
+
+wait
+failures=0
+: >"$logs/results"
+for name in "${targets[@]}"; do
+  result=$(cat "$logs/$name.result" 2>/dev/null || echo "$name FAILED (no result), see $logs/$name.log")
+  echo "$result" | tee -a "$logs/results"
+  case "$result" in "$name passed"*) ;; *) failures=$((failures + 1)) ;; esac
+done
+[ "$failures" -eq 0 ]

@@ -88,7 +88,7 @@ TEST_F(LauncherTest, EachModeHandsItsDriverTheVectorAndCountOfItsTable) {
     } cases[] = {
         {"RUNCOMPILE", "P22V10", "Zentor - Compile",
          "VornkProc dialog=form list=list status=list count=5\n  [0] \"<tools>/VORNK\"\n  [1] \"<tools>/vorn.dl\"\n"
-         "  [2] \"lj\"\n  [3] \"P22V10\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"
+         "  [2] \"lj\"\n  [3] \"p22v10\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"
          "  [7] \"<tools>/\"\n"},
         {"RUNCOMPILE", "", "Zentor - Compile",
          "VornkProc dialog=form list=list status=list count=4\n  [0] \"<tools>/VORNK\"\n  [1] \"<tools>/vorn.dl\"\n"
@@ -98,15 +98,15 @@ TEST_F(LauncherTest, EachModeHandsItsDriverTheVectorAndCountOfItsTable) {
          "  [3] \"virtual\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"},
         {"RUNSIMULATE", "VIRTUAL", "Zentor - Simulate",
          "KestkProc list=list status=list count=5\n  [0] \"pirla\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n"
-         "  [3] \"VIRTUAL\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"},
+         "  [3] \"virtual\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"},
         {"RUNSIMULATE", "P22V10", "Zentor - Simulate",
          "KestkProc list=list status=list count=5\n  [0] \"kesta\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n"
-         "  [3] \"P22V10\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"},
+         "  [3] \"p22v10\"\n  [4] \"<tools>/design.pld\"\n  [5] \"" + serial + "\"\n  [6] \"\"\n"},
         {"RUNSIMULATE", "", "Zentor - Simulate",
          "KestkProc list=list status=list count=4\n  [0] \"kesta\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n"
          "  [3] \"<tools>/design.pld\"\n  [4] \"" + serial + "\"\n  [5] \"\"\n"},
         {"RUNDASK", "P22V10", "Zentor",
-         "DASKProc list=list count=4\n  [0] \"dask\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"\"\n  [3] \"P22V10\"\n"},
+         "DASKProc list=list count=4\n  [0] \"dask\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"\"\n  [3] \"p22v10\"\n"},
         {"RUNDASK", "", "Zentor", "DASKProc list=list count=3\n  [0] \"dask\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"\"\n"},
     };
     for (const Case& c : cases) {
@@ -261,10 +261,31 @@ TEST_F(LauncherTest, RelativePathsAreTakenFromTheStartDirectory) {
     std::filesystem::current_path(dir.parent_path());
     const std::string rel = dir.filename().string() + "/";
     EXPECT_EQ(status({"RUNCOMPILE", rel, rel + "design.pld", "lj", "P22V10", rel + "vorn.dl"}), "Success.");
-    EXPECT_NE(log.find("  [0] \"<tools>/VORNK\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n  [3] \"P22V10\"\n"
+    EXPECT_NE(log.find("  [0] \"<tools>/VORNK\"\n  [1] \"<tools>/vorn.dl\"\n  [2] \"lj\"\n  [3] \"p22v10\"\n"
                        "  [4] \"<tools>/design.pld\"\n"),
               std::string::npos)
         << log;
+}
+
+// Given without its closing '/', the tool directory gets one before the
+// library names are appended: the driver loads, and is handed the same
+// directory as with the '/'.
+TEST_F(LauncherTest, AToolDirectoryWithoutItsClosingSeparatorGetsOne) {
+    const std::string bare = tools.path().substr(0, tools.path().size() - 1);
+    for (const char* mode : {"RUNCOMPILE", "RUNSIMULATE", "RUNDASK"}) {
+        tools.remove("driver.log");
+        auto line = params(mode, "p22v10");
+        line[1] = bare;
+        EXPECT_EQ(status(line), "Success.") << mode;
+        EXPECT_NE(log.find("cwd \"<tools>\"\n"), std::string::npos) << log;
+    }
+    EXPECT_NE(log.find("DASKProc"), std::string::npos);
+    tools.remove("driver.log");
+    auto line = params("RUNCOMPILE", "");
+    line[1] = bare;
+    EXPECT_EQ(status(line), "Success.");
+    EXPECT_NE(log.find("  [0] \"<tools>/VORNK\"\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  [6] \"<tools>/\"\n"), std::string::npos) << log;
 }
 
 TEST_F(LauncherTest, AToolDirectoryThatCannotBeMadeCurrentBreaksOffTheJob) {
