@@ -7,6 +7,7 @@
 // the other half lies inside a cube there gains that half of v.
 #include "complement.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cofactor.h"
@@ -17,23 +18,35 @@ namespace {
 Cover* emptyCover() { return coverNew(1, cubeInfo.size); }
 
 // Raises every ACTIVE cube a of `from` by `other`'s parts of v when a lifted
-// to those parts lies inside some cube of `into`.
+// to those parts lies inside some cube of `into`. Only whether such a cube
+// exists matters, so the cubes of `into` are looked at largest first, and
+// none smaller than the lifted cube.
 void liftInto(Cover* from, const Cover* into, CubeC other, int v) {
     const CubeInfo& ci = cubeInfo;
+    if (into->count == 0) return;
     Cube lift = cubeNew();
     Cube half = cubeNew();
     setAnd(half, other, ci.varMask[v]);
+    struct Sized {
+        int count;
+        CubeC cube;
+    };
+    auto* bySize = static_cast<Sized*>(memAlloc(long(into->count) * long(sizeof(Sized)), "complement"));
+    for (int j = 0; j < into->count; ++j) bySize[j] = {setCount(coverCube(into, j)), coverCube(into, j)};
+    std::sort(bySize, bySize + into->count, [](const Sized& x, const Sized& y) { return x.count > y.count; });
     for (int i = 0; i < from->count; ++i) {
         Cube a = coverCube(from, i);
         if (!testFlag(a, ACTIVE)) continue;
         cubeReplaceVar(lift, a, other, v);
-        for (int j = 0; j < into->count; ++j) {
-            if (setpImplies(lift, coverCube(into, j))) {
+        const int need = setCount(lift);
+        for (int j = 0; j < into->count && bySize[j].count >= need; ++j) {
+            if (setpImplies(lift, bySize[j].cube)) {
                 setOr(a, a, half);
                 break;
             }
         }
     }
+    memFree(bySize);
     setFree(half);
     setFree(lift);
 }

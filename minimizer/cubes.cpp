@@ -213,24 +213,6 @@ bool setpEmpty(CubeC a) {
     return true;
 }
 
-bool setpEqual(CubeC a, CubeC b) {
-    for (int w = setLoop(a); w > 0; --w)
-        if (a[w] != b[w]) return false;
-    return true;
-}
-
-bool setpDisjoint(CubeC a, CubeC b) {
-    for (int w = setLoop(a); w > 0; --w)
-        if (a[w] & b[w]) return false;
-    return true;
-}
-
-bool setpImplies(CubeC a, CubeC b) {
-    for (int w = setLoop(a); w > 0; --w)
-        if (a[w] & ~b[w]) return false;
-    return true;
-}
-
 bool setpFull(CubeC a) { return setpEqual(a, cubeInfo.fullSet); }
 
 int setCount(CubeC a) {
@@ -534,9 +516,9 @@ Cover* coverRemoveContained(Cover* A) {
     for (int i = 0; i < n; ++i) {
         Cube p = array[i];
         if (i + 1 < n && setpEqual(p, array[i + 1])) continue;  // the last of a run of equal cubes stays
+        // kept is in descending key order: only its larger cubes can hold p.
         bool contained = false;
-        for (int j = 0; j < k && !contained; ++j)
-            contained = getKey(kept[j]) > getKey(p) && setpImplies(p, kept[j]);
+        for (int j = 0; j < k && !contained && getKey(kept[j]) > getKey(p); ++j) contained = setpImplies(p, kept[j]);
         if (!contained) kept[k++] = p;
     }
     Cover* R = coverFromArray(kept, k, A->sfSize);

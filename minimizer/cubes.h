@@ -92,9 +92,22 @@ Cube setOr(Cube r, CubeC a, CubeC b);
 Cube setDiff(Cube r, CubeC a, CubeC b);  // a and not b
 Cube setXor(Cube r, CubeC a, CubeC b);
 bool setpEmpty(CubeC a);
-bool setpEqual(CubeC a, CubeC b);
-bool setpDisjoint(CubeC a, CubeC b);
-bool setpImplies(CubeC a, CubeC b);      // a is a subset of b
+inline bool setpEqual(CubeC a, CubeC b) {
+    for (int w = setLoop(a); w > 0; --w)
+        if (a[w] != b[w]) return false;
+    return true;
+}
+inline bool setpDisjoint(CubeC a, CubeC b) {
+    for (int w = setLoop(a); w > 0; --w)
+        if (a[w] & b[w]) return false;
+    return true;
+}
+// a is a subset of b.
+inline bool setpImplies(CubeC a, CubeC b) {
+    for (int w = setLoop(a); w > 0; --w)
+        if (a[w] & ~b[w]) return false;
+    return true;
+}
 bool setpFull(CubeC a);                  // every part of a cube
 int setCount(CubeC a);
 int setCommonCount(CubeC a, CubeC b);

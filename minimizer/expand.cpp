@@ -188,9 +188,23 @@ void markCovered(Cube p) {
 }
 
 Cube selectFeasible(Cube p) {
+    const CubeInfo& ci = cubeInfo;
     const Cover* F = expander.onSet;
     const Cover* R = expander.offSet;
-    Cube* cand = static_cast<Cube*>(memAlloc(long(F->count + 1) * long(sizeof(Cube)), "expand"));
+    // One block: the active off-set cubes, the candidates, each candidate's
+    // first output part, the candidates grouped by it and the group starts.
+    const int out = cubeOutputVar();
+    const int groups = out >= 0 ? ci.partSize[out] + 1 : 1;
+    const long words = 2L * (R->count + F->count + 1) + 2L * (F->count + 1) + groups + 1;
+    auto* block = static_cast<Cube*>(memAlloc(words * long(sizeof(Cube)), "expand"));
+    Cube* blockers = block;
+    Cube* cand = blockers + R->count + 1;
+    int* first = reinterpret_cast<int*>(cand + F->count + 1);
+    int* grouped = first + F->count + 1;
+    int* start = grouped + F->count + 1;
+    int nb = 0;
+    for (int j = 0; j < R->count; ++j)
+        if (testFlag(coverCube(R, j), ACTIVE)) blockers[nb++] = coverCube(R, j);
     int n = 0;
     Cube s = scratch();
     for (int i = 0; i < F->count; ++i) {
@@ -198,18 +212,39 @@ Cube selectFeasible(Cube p) {
         if (!testFlag(c, ACTIVE)) continue;
         setOr(s, p, c);
         bool blocked = false;
-        for (int j = 0; j < R->count && !blocked; ++j) {
-            CubeC b = coverCube(R, j);
-            blocked = testFlag(b, ACTIVE) && cubesIntersect(b, s);
-        }
+        for (int j = 0; j < nb && !blocked; ++j) blocked = cubesIntersect(blockers[j], s);
         if (!blocked) cand[n++] = c;
     }
+    // A candidate's score is the number of candidates it contains; one that
+    // contains cand[j] has cand[j]'s first output part, so each candidate
+    // looks only at the groups of its own output parts (group 0: none).
+    for (int i = 0; i < n; ++i) {
+        first[i] = 0;
+        if (out < 0) continue;
+        for (int part = ci.firstPart[out]; part <= ci.lastPart[out]; ++part)
+            if (setHasPart(cand[i], part)) {
+                first[i] = part - ci.firstPart[out] + 1;
+                break;
+            }
+    }
+    for (int g = 0; g <= groups; ++g) start[g] = 0;
+    for (int i = 0; i < n; ++i) start[first[i] + 1] += 1;
+    for (int g = 0; g < groups; ++g) start[g + 1] += start[g];
+    for (int i = 0; i < n; ++i) grouped[start[first[i]]++] = i;
+    for (int g = groups; g > 0; --g) start[g] = start[g - 1];
+    start[0] = 0;
+    auto groupScore = [&](int g, CubeC c) {
+        int score = 0;
+        for (int k = start[g]; k < start[g + 1]; ++k) score += setpImplies(cand[grouped[k]], c);
+        return score;
+    };
     Cube best = nullptr;
     int bestScore = 0, bestSize = 0;
     for (int i = 0; i < n; ++i) {
-        int score = 0;
-        for (int j = 0; j < n; ++j)
-            if (setpImplies(cand[j], cand[i])) score += 1;
+        int score = groupScore(0, cand[i]);
+        if (out >= 0)
+            for (int part = ci.firstPart[out]; part <= ci.lastPart[out]; ++part)
+                if (setHasPart(cand[i], part)) score += groupScore(part - ci.firstPart[out] + 1, cand[i]);
         const int size = setCount(cand[i]);
         if (!best || score > bestScore || (score == bestScore && size < bestSize)) {
             best = cand[i];
@@ -217,7 +252,7 @@ Cube selectFeasible(Cube p) {
             bestSize = size;
         }
     }
-    memFree(cand);
+    memFree(block);
     return best;
 }
 

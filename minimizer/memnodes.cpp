@@ -1,25 +1,103 @@
 // The block registry: two parallel tables by slot (address and size) that
-// grow by 256 slots, with an index of the free slots and of the addresses
-// so that the lowest free slot and a block's slot are found without a scan.
+// grow by 256 slots, a min-heap of the free slots (the lowest comes first)
+// and an open-addressed table from address to slot, so that neither an
+// allocation nor a free scans the slots or allocates a node of its own.
 #include "memnodes.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <map>
-#include <set>
+#include <functional>
 #include <vector>
 
 #include "errors.h"
 
 namespace {
 
+// Address -> slot, linear probing; a removed entry is closed up by moving
+// later entries of its run back, so no tombstones pile up.
+class SlotTable {
+public:
+    void clear() {
+        keys.assign(keys.size(), nullptr);
+        held = 0;
+    }
+    int size() const { return held; }
+    void insert(void* block, int slot) {
+        if (2 * (held + 1) > int(keys.size())) grow();
+        size_t i = home(block);
+        while (keys[i]) i = (i + 1) & mask();
+        keys[i] = block;
+        slots[i] = slot;
+        held += 1;
+    }
+    // The slot of block, -1 when the registry does not hold it; removed.
+    int take(void* block) {
+        if (keys.empty()) return -1;
+        size_t i = home(block);
+        while (keys[i] && keys[i] != block) i = (i + 1) & mask();
+        if (!keys[i]) return -1;
+        const int slot = slots[i];
+        keys[i] = nullptr;
+        held -= 1;
+        for (size_t j = (i + 1) & mask(); keys[j]; j = (j + 1) & mask()) {
+            const size_t h = home(keys[j]);
+            // keys[j] may move into the hole at i when its home does not lie
+            // cyclically in (i, j].
+            if ((j > i && (h <= i || h > j)) || (j < i && h <= i && h > j)) {
+                keys[i] = keys[j];
+                slots[i] = slots[j];
+                keys[j] = nullptr;
+                i = j;
+            }
+        }
+        return slot;
+    }
+    template <class F> void forEach(F f) const {
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i]) f(keys[i], slots[i]);
+    }
+
+private:
+    size_t mask() const { return keys.size() - 1; }
+    size_t home(const void* block) const {
+        uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(block)) * 0x9E3779B97F4A7C15ull;
+        return size_t(x >> 20) & mask();
+    }
+    void grow() {
+        std::vector<void*> oldKeys = std::move(keys);
+        std::vector<int> oldSlots = std::move(slots);
+        keys.assign(oldKeys.empty() ? 1024 : oldKeys.size() * 2, nullptr);
+        slots.assign(keys.size(), 0);
+        held = 0;
+        for (size_t i = 0; i < oldKeys.size(); ++i)
+            if (oldKeys[i]) insert(oldKeys[i], oldSlots[i]);
+    }
+    std::vector<void*> keys;
+    std::vector<int> slots;
+    int held = 0;
+};
+
 struct MemState {
     std::vector<void*> nodePtr;
     std::vector<long> nodeSize;
     int nodeCount = 0;
-    std::set<int> freeSlots;        // empty slots below nodeCount
-    std::multimap<void*, int> slotOf;  // address -> slots holding it
+    std::vector<int> freeSlots;  // a min-heap of the empty slots below nodeCount
+    SlotTable slotOf;
 };
 MemState mem;
+
+void pushFree(int slot) {
+    mem.freeSlots.push_back(slot);
+    std::push_heap(mem.freeSlots.begin(), mem.freeSlots.end(), std::greater<int>());
+}
+
+int popFree() {
+    std::pop_heap(mem.freeSlots.begin(), mem.freeSlots.end(), std::greater<int>());
+    const int slot = mem.freeSlots.back();
+    mem.freeSlots.pop_back();
+    return slot;
+}
 
 void reserve(size_t room, const char* ptrText, const char* sizeText) {
     try {
@@ -47,8 +125,7 @@ void* memAlloc(long size, const char* area) {
     if (size <= 0) return nullptr;
     int slot;
     if (!mem.freeSlots.empty()) {
-        slot = *mem.freeSlots.begin();
-        mem.freeSlots.erase(mem.freeSlots.begin());
+        slot = popFree();
     } else {
         slot = mem.nodeCount++;
         if (slot != 0 && slot % 256 == 0)
@@ -58,12 +135,12 @@ void* memAlloc(long size, const char* area) {
     }
     void* block = std::calloc(1, size_t(size));
     if (!block) {
-        mem.freeSlots.insert(slot);
+        pushFree(slot);
         errOutOfMemory(area);
     }
     mem.nodePtr[slot] = block;
     mem.nodeSize[slot] = size;
-    mem.slotOf.emplace(block, slot);
+    mem.slotOf.insert(block, slot);
     return block;
 }
 
@@ -75,28 +152,26 @@ void* memAllocArray(long count, long size, int* capacity, const char* area) {
 
 void memFree(void* block) {
     if (!block) return;
-    auto [first, last] = mem.slotOf.equal_range(block);
-    if (first == last) return;
-    for (auto it = first; it != last; ++it) {
-        mem.nodePtr[it->second] = nullptr;
-        mem.nodeSize[it->second] = 0;
-        mem.freeSlots.insert(it->second);
-    }
-    mem.slotOf.erase(first, last);
+    const int slot = mem.slotOf.take(block);
+    if (slot < 0) return;
+    mem.nodePtr[slot] = nullptr;
+    mem.nodeSize[slot] = 0;
+    pushFree(slot);
     std::free(block);
 }
 
 void memFreeAll() {
-    for (auto& [block, slot] : mem.slotOf) {
+    mem.slotOf.forEach([](void* block, int slot) {
         std::free(block);
         mem.nodePtr[slot] = nullptr;
         mem.nodeSize[slot] = 0;
-    }
+    });
     mem.slotOf.clear();
-    mem.freeSlots.clear();
-    for (int s = 0; s < mem.nodeCount; ++s) mem.freeSlots.insert(s);
+    // Every slot is free; an ascending list is already a min-heap.
+    mem.freeSlots.resize(size_t(mem.nodeCount));
+    for (int s = 0; s < mem.nodeCount; ++s) mem.freeSlots[size_t(s)] = s;
 }
 
 int memNodeCount() { return mem.nodeCount; }
 int memCapacity() { return int(mem.nodePtr.size()); }
-int memBlocksHeld() { return int(mem.slotOf.size()); }
+int memBlocksHeld() { return mem.slotOf.size(); }

@@ -52,6 +52,17 @@ Cover* withPoints(const Cover* G) {
     return A;
 }
 
+// The result, or the cover as read where the result costs more: a design
+// must never stop fitting because it was minimized. Both are consumed.
+Cover* noDearerThanInput(Cover* F, Cover* input) {
+    if (cheaper(coverCost(input), coverCost(F))) {
+        coverFree(F);
+        return input;
+    }
+    coverFree(input);
+    return F;
+}
+
 }  // namespace
 
 LoopSettings loopSettings;
@@ -88,6 +99,7 @@ Cover* irredGasp(Cover* F, const Cover* D, Cover* G) {
 }
 
 Cover* espressoLoop(Cover* F, const Cover* D, Cover* R) {
+    Cover* input = coverSave(F);
     Cover* Dw = coverSave(D);
     const CoverCost refCost = coverCost(F);
     Cover* E = nullptr;
@@ -125,10 +137,11 @@ Cover* espressoLoop(Cover* F, const Cover* D, Cover* R) {
         curCost = refCost;
     }
     coverFree(Dw);
-    return F;
+    return noDearerThanInput(F, input);
 }
 
 Cover* espressoLoopMeasured(Cover* F, const Cover* D, Cover* R) {
+    Cover* input = coverSave(F);
     Cover* Dw = coverSave(D);
     Cover* E = nullptr;
     F = firstPass(F, &Dw, R, &E);
@@ -156,5 +169,5 @@ Cover* espressoLoopMeasured(Cover* F, const Cover* D, Cover* R) {
         before = now;
     }
     coverFree(Dw);
-    return F;
+    return noDearerThanInput(F, input);
 }

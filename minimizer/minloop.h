@@ -15,13 +15,15 @@ struct LoopSettings {
 extern LoopSettings loopSettings;
 void minLoopReset();
 
-// F improved against the don't-cares D and the off-set R. F is consumed;
-// D and R stay.
+// F improved against the don't-cares D and the off-set R; where the result
+// costs more than F as given (more cubes, or as many with more literals),
+// F as given stands. F is consumed; D and R stay.
 Cover* espressoLoop(Cover* F, const Cover* D, Cover* R);
 // The same operators with the cost measured after every step: reduce,
 // expand and irredundant while the cost falls, then the last gasp, again
-// while that lowers the cost; the sparse step likewise. For the benchmark
-// only; pass M runs espressoLoop.
+// while that lowers the cost; the sparse step likewise; F as given stands
+// where the result costs more. For the benchmark only; pass M runs
+// espressoLoop.
 Cover* espressoLoopMeasured(Cover* F, const Cover* D, Cover* R);
 // Each cube of F reduced against the unreduced others and D; the cubes that
 // changed, as a new cover. F stays.

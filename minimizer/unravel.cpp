@@ -33,7 +33,9 @@ Cover* unravel(Cover* B, int start) {
             for (int w = ci.firstWord[v]; w <= ci.lastWord[v]; ++w) base[w] &= ~ci.varMask[v][w];
         }
         if (R->count + n > R->capacity) {
-            Cover* G = coverNew(int(R->count + n + (B->count - i - 1)), B->sfSize);
+            // Room at least doubles, so that growing stays linear overall.
+            const long need = R->count + n + (B->count - i - 1);
+            Cover* G = coverNew(int(need > 2L * R->capacity ? need : 2L * R->capacity), B->sfSize);
             coverCopy(G, R);
             coverFree(R);
             R = G;

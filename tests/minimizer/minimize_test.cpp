@@ -147,6 +147,31 @@ TEST_F(MinimizeTest, BothLoopsKeepTheFunctionOfSmallBenchFiles) {
     }
 }
 
+// pope.rom (a cover of the Berkeley PLA benchmark set, 64 cubes): the loop
+// pass M runs ends with 65 cubes, so the cover as read stands there (through
+// espressoLoop and level 4); the measured loop gets below it and keeps its own.
+TEST_F(MinimizeTest, NoLevelMakesACoverDearerThanTheOneRead) {
+    const std::string path = std::string(MINTEST_DATA) + "/pope.rom";
+    for (int how : {0, 1, 2}) {
+        SCOPED_TRACE(how);
+        sweep();
+        minResetRun();
+        std::string error;
+        Pla* pla = plaReadPath(path, true, &error);
+        ASSERT_NE(pla, nullptr) << error;
+        Cover* Fold = coverSave(pla->F);
+        const CoverCost in = coverCost(Fold);
+        if (how == 2) minimize(pla, 4);
+        else pla->F = how ? espressoLoopMeasured(pla->F, pla->D, pla->R) : espressoLoop(pla->F, pla->D, pla->R);
+        const CoverCost out = coverCost(pla->F);
+        EXPECT_LE(out.cubes, in.cubes);
+        if (out.cubes == in.cubes) EXPECT_LE(out.inLits + out.outLits, in.inLits + in.outLits);
+        ASSERT_TRUE(tableImplies(coverTable(Fold), coverTable(pla->F, pla->D)));
+        ASSERT_TRUE(tableImplies(coverTable(pla->F), coverTable(Fold, pla->D)));
+        EXPECT_EQ(errCount(), 0);
+    }
+}
+
 TEST_F(MinimizeTest, TheSuperGaspKeepsTheFunctionAndAddsOnlyPrimes) {
     std::mt19937 random(4109);
     for (int round = 0; round < 40; ++round) {
