@@ -217,6 +217,10 @@ int drvEquations(ExpandContext& ctx) {
         if (kind != 1 && kind != 14) {
             if (mapPolarity(ctx, ctx.root && ctx.root->code == ncNot)) dmFlip(ctx.root);
             ctx.minLevel = t.flags & tfMinl;
+            // Below level 2 pass M leaves the terms as pass B builds them:
+            // more than the output's cell takes ends the pass before they
+            // multiply on.
+            sopSetOutput(&t, ctx.minLevel <= 1 ? sopCellTermLimit(drv.device.dev(), t, drv.device.name, drvModeOne()) : 0);
             dmExpand(ctx.root, dmKeepXor(t, drv.device.dev(), drvModeOne(), drv.options.xorKeep));
         }
         if (const InputRecord* in = drvInput(t.lin); in && (in->itype == 2 || in->itype == 3))

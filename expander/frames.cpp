@@ -3,9 +3,13 @@
 // term, a kept exclusive-or marks the end of its first group.
 #include "frames.h"
 
+#include <string>
+#include <vector>
+
 #include "errors.h"
 #include "messages.h"
 #include "nodecodes.h"
+#include "sop.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ struct FrameState {
     int column = 0;
     int termCount = 0;
     bool groupPending = false;
+    std::vector<bool> inputReported;  // by variable: error 14 given for this frame
 };
 FrameState fs;
 
@@ -61,11 +66,22 @@ bool inputAccepted(const SymbolEntry& s, bool positive, bool rightField) {
     }
 }
 
-void nextRow() {
+// One more row in the frame; its count is 16 bits wide.
+void countRow() {
     BuildFrame& f = fs.frame;
-    ++f.cursor;
+    if (f.header.cnt >= sopTermLimit) {
+        const std::string text =
+            "product terms of " + sopSymbolText(*fs.target) + ": more than " + std::to_string(sopTermLimit);
+        errFatal(vbCodeOutOfMemory, text.c_str());
+    }
     ++fs.termCount;
     ++f.header.cnt;
+}
+
+void nextRow() {
+    BuildFrame& f = fs.frame;
+    countRow();
+    ++f.cursor;
     if (f.header.cnt >= f.capacity) frmGrow(f);
 }
 
@@ -119,6 +135,7 @@ TermFrame frmBuild(SymbolEntry& target, int column, FrameWalker walker, ExprNode
     fs.termCount = 0;
     fs.target = &target;
     fs.column = column;
+    fs.inputReported.assign(size_t(fs.section.nsym + fs.section.itemCount), false);
     BuildFrame& f = fs.frame;
     frmFree(f);
     frmInitHeader(f, target, polarityChoice);
@@ -147,8 +164,7 @@ void frmEquationTerms(ExprNode* root) {
     if (fs.level != 0 && termFindMatch(0, f) >= 0) {
         if (f.cursor > 0) f.dat(f.cursor - 1)[0] = tfRowLast;
     } else {
-        ++f.header.cnt;
-        ++fs.termCount;
+        countRow();
         setColumn(f.cursor);
         if (rowIsFalse(f.cursor)) termSetOnly(f.dat(f.cursor), f.pol(f.cursor), tfColFalse, f.ptbase);
     }
@@ -197,12 +213,21 @@ void frmSetLiteral(const SymbolEntry* s, bool complemented, bool rightField) {
     }
     tfSetBit(dat, unsigned(v));
     if (!complemented) tfSetBit(pol, unsigned(v));
+    frmNoteVariable(f, v);
     setColumn(row);
     if (typeIsField(fs.target->type)) {
         nextRow();
         return;
     }
-    if (!inputAccepted(*s, !complemented, rightField)) errReportSymbolPin(vbCodeInvalidInput, *s);
+    // Once per signal and frame: an exclusive-or of twelve inputs would
+    // otherwise name the same input in each of its 2,048 terms.
+    if (!inputAccepted(*s, !complemented, rightField)) {
+        if (v >= 0 && size_t(v) < fs.inputReported.size()) {
+            if (fs.inputReported[size_t(v)]) return;
+            fs.inputReported[size_t(v)] = true;
+        }
+        errReportSymbolPin(vbCodeInvalidInput, *s);
+    }
 }
 
 void frmSetConstant(bool value) {

@@ -35,6 +35,7 @@ const char* const vbMessages[vbMessageCount] = {
     /* 25 */ "output mutually excluded by previous output:  ",
     /* 26 */ "disk read error, unexpected end of file:  ",
     /* 27 */ "Invalid output pin: ",
+    /* 28 */ "excessive number of product terms:  ",
 };
 
 void errReportSymbol(int code, const SymbolEntry& symbol) { errReportSymbol(code, symbol.name, symbol.ext); }

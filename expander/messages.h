@@ -4,7 +4,7 @@
 
 #include "termframe.h"
 
-constexpr int vbMessageCount = 28;
+constexpr int vbMessageCount = 29;
 extern const char* const vbMessages[vbMessageCount];
 
 // Codes of pass B's messages.

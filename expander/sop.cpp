@@ -4,10 +4,18 @@
 // equal terms, and the rebuilt OR tree lists the terms last first.
 #include "sop.h"
 
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
 #include "errors.h"
+#include "messages.h"
 #include "nodecodes.h"
 
 namespace {
+
+constexpr int codeTooManyTerms = 28;
 
 struct SopState {
     bool hasTrueOr = false;
@@ -19,8 +27,21 @@ struct SopState {
     ExprNode* newHead = nullptr;
     ExprNode* newTail = nullptr;
     ExprNode* current = nullptr;
+    std::string output;   // the output being expanded, for the messages
+    int cellLimit = 0;    // the most terms the output's cell takes, 0: none
 };
 SopState sop;
+
+// A multiplication whose terms no frame could hold stops the pass before
+// the copies are made.
+void checkProduct(long long terms, long long disjuncts) {
+    const long long total = terms * disjuncts;
+    if (total <= sopTermLimit) return;
+    const std::string text = "product terms of " + sop.output + ": " + std::to_string(terms) + " x " +
+                             std::to_string(disjuncts) + " = " + std::to_string(total) + ", more than " +
+                             std::to_string(sopTermLimit);
+    errFatal(vbCodeOutOfMemory, text.c_str());
+}
 
 bool orHasTrue(int code) {
     switch (code) {
@@ -194,6 +215,28 @@ void markRemoved(ExprNode* t) { t->nflags |= nfNegated; }
 }  // namespace
 
 void sopReset() { sop = SopState{}; }
+
+void sopSetOutput(const SymbolEntry* target, int cellTermLimit) {
+    sop.output = target ? sopSymbolText(*target) : std::string();
+    sop.cellLimit = cellTermLimit;
+}
+
+std::string sopSymbolText(const SymbolEntry& symbol) {
+    std::string text = symbol.name;
+    if (symbol.ext[0] != '\0' && symbol.ext[0] != ' ') text += std::string(".") + symbol.ext;
+    return text;
+}
+
+int sopCellTermLimit(const DeviceRecord& device, const SymbolEntry& target, const std::string& part, bool modeOne) {
+    const GeneralRecord& g = device.general;
+    if (modeOne || g.arch == 4 || g.arch == 5 || g.arch == 8 || g.arch == 9) return 0;
+    if (target.lptcell < 0 || size_t(target.lptcell) >= device.cells.size()) return 0;
+    int most = device.cells[size_t(target.lptcell)].ptmax;
+    if (most == 0) return 0;
+    // The max5 family lends a cell the terms of its expander pool.
+    if (part.rfind("max5", 0) == 0) most += 2 * int(g.nffs);
+    return most;
+}
 ExprNode* sopTermHead() { return sop.termHead; }
 int sopTermCount() { return sop.termCount; }
 
@@ -204,6 +247,7 @@ void sopFreeTerms() {
 }
 
 void sopNewTerm() {
+    checkProduct(sop.termCount + 1, 1);
     ExprNode* t = nodeNew();
     t->code = ncOr;
     if (sop.newTail) sop.newTail->right = asField(t);
@@ -288,6 +332,7 @@ void sopMultiply(ExprNode* operand) {
         return;
     }
     int n = sop.termCount;
+    if (sop.orCount > 0) checkProduct(n, sop.orCount + 1);
     if (sop.orCount == 0) {
         for (ExprNode* t = sop.termHead; t; t = asNode(t->right)) {
             sop.current = t;
@@ -318,17 +363,66 @@ void sopMultiply(ExprNode* operand) {
     }
 }
 
+// Absorption keeps the terms that hold no other term, the earliest of
+// equal ones, and drops the false ones: the terms are compared by their
+// literal sets, equal sets found by hashing and a term tested only against
+// the kept terms with fewer literals, so that terms of one length (a product
+// of sums, an expanded exclusive-or) cost no comparisons at all.
 void sopAbsorb() {
-    for (ExprNode* r = sop.termHead; r; r = asNode(r->right)) {
-        if (chainIsFalse(r)) markRemoved(r);
-        if (removed(r)) continue;
-        for (ExprNode* s = sop.termHead; s; s = asNode(s->right)) {
-            if (s == r || removed(s)) continue;
+    struct Term {
+        ExprNode* node;
+        std::vector<uintptr_t> literals;  // sorted: the symbol, its flags in the low byte
+        uint64_t mask = 0;                // one bit per literal, to skip most tests
+    };
+    struct KeyHash {
+        size_t operator()(const std::vector<uintptr_t>* k) const {
+            size_t h = k->size();
+            for (uintptr_t v : *k) h = h * 1000003u ^ std::hash<uintptr_t>()(v);
+            return h;
+        }
+    };
+    struct KeyEqual {
+        bool operator()(const std::vector<uintptr_t>* a, const std::vector<uintptr_t>* b) const { return *a == *b; }
+    };
+    std::vector<Term> terms;
+    for (ExprNode* t = sop.termHead; t; t = asNode(t->right)) {
+        if (chainIsFalse(t)) {
+            markRemoved(t);
+            continue;
+        }
+        Term term{t, {}};
+        for (const ExprNode* l = chainOf(t); l; l = asNode(l->left)) {
+            const uintptr_t key = (l->right << 8) | l->nflags;
+            term.literals.push_back(key);
+            term.mask |= uint64_t(1) << (std::hash<uintptr_t>()(key) % 64);
+        }
+        std::sort(term.literals.begin(), term.literals.end());
+        terms.push_back(std::move(term));
+    }
+    std::unordered_map<const std::vector<uintptr_t>*, size_t, KeyHash, KeyEqual> first;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < terms.size(); ++i) {
+        errProgress();
+        if (!first.emplace(&terms[i].literals, i).second) markRemoved(terms[i].node);
+        else kept.push_back(i);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](size_t a, size_t b) { return terms[a].literals.size() < terms[b].literals.size(); });
+    // By length: a term is tested against the shorter kept terms only.
+    std::vector<size_t> shorter;
+    for (size_t k = 0, lengthStart = 0; k < kept.size(); ++k) {
+        Term& u = terms[kept[k]];
+        if (k > 0 && u.literals.size() != terms[kept[k - 1]].literals.size()) {
+            for (size_t j = lengthStart; j < k; ++j)
+                if (!removed(terms[kept[j]].node)) shorter.push_back(kept[j]);
+            lengthStart = k;
+        }
+        for (size_t v : shorter) {
+            const Term& s = terms[v];
+            if (s.mask & ~u.mask) continue;
             errProgress();
-            if (inside(r, s)) {
-                markRemoved(s);
-            } else if (inside(s, r)) {
-                markRemoved(r);
+            if (std::includes(u.literals.begin(), u.literals.end(), s.literals.begin(), s.literals.end())) {
+                markRemoved(u.node);
                 break;
             }
         }
@@ -407,6 +501,15 @@ void sopFlatten(ExprNode* p) {
         return;
     }
     sopAbsorb();
+    if (sop.cellLimit > 0) {
+        int kept = 0;
+        for (ExprNode* t = sop.termHead; t; t = asNode(t->right)) kept += removed(t) ? 0 : 1;
+        if (kept > sop.cellLimit) {
+            const std::string text = sop.output + ": " + std::to_string(kept) + " terms, its cell takes " +
+                                     std::to_string(sop.cellLimit) + " at most";
+            errFatal(codeTooManyTerms, text.c_str());
+        }
+    }
     ExprNode* result = sopRebuild();
     sopFreeTerms();
     if (nodeIsLeaf(result)) {

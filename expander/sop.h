@@ -5,11 +5,30 @@
 // order of the output's rows.
 #pragma once
 
+#include <string>
+
 #include "exprpool.h"
+#include "library.h"
 
 struct SymbolEntry;
 
 void sopReset();
+
+// A frame counts its rows in 16 bits: an output of more terms than this
+// cannot be written, and a multiplication that would make more stops the
+// pass (fatal 17 with the counts).
+constexpr int sopTermLimit = 65535;
+// The output being expanded, named in the messages, and the most terms its
+// product-term cell takes (0: no bound); a flattening that leaves the
+// output more terms than that stops the pass (fatal 28), since pass C could
+// not place them. Callers give 0 where the terms are still to be minimized.
+void sopSetOutput(const SymbolEntry* target, int cellTermLimit);
+// The most product terms the target's cell takes, the expander pool of the
+// max5 family included: 0 when no bound holds (a PROM, the device-
+// independent paths, no product-term cell, a cell without a bound).
+int sopCellTermLimit(const DeviceRecord& device, const SymbolEntry& target, const std::string& part, bool modeOne);
+// name.ext of a symbol as the messages print it.
+std::string sopSymbolText(const SymbolEntry& symbol);
 
 // Rewrites an AND with a child in place.
 void sopFlatten(ExprNode* andNode);

@@ -4,6 +4,7 @@
 // kind), the variables begin at word 1.
 #include "terms.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "errors.h"
@@ -41,6 +42,16 @@ void frmAlloc(BuildFrame& f, int mempts) {
     if (!f.matrix) errOutOfMemory("frame allocation");
     f.cursor = 0;
     f.groupEnd = -1;
+    f.usedWords.assign(f.ptbase > 1 ? 1 : 0, 1);
+    f.wordUsed.assign(size_t(f.ptbase), false);
+    if (f.ptbase > 1) f.wordUsed[1] = true;
+}
+
+void frmNoteVariable(BuildFrame& f, int v) {
+    const size_t w = size_t(v >> 4) + 1;
+    if (f.usedWords.empty() || w >= f.wordUsed.size() || f.wordUsed[w]) return;
+    f.wordUsed[w] = true;
+    f.usedWords.insert(std::upper_bound(f.usedWords.begin(), f.usedWords.end(), int(w)), int(w));
 }
 
 void frmGrow(BuildFrame& f) {
@@ -92,12 +103,15 @@ bool termIsOnly(const uint16_t* dat, uint16_t value, int words) {
     return true;
 }
 
-TermMatch termCompare(const uint16_t* adat, const uint16_t* apol, const uint16_t* bdat, const uint16_t* bpol,
-                      int words) {
-    int n = words - 1;
+namespace {
+
+// The comparison over the words that forEachWord hands out; n of them.
+template <class Words>
+TermMatch compareOver(const uint16_t* adat, const uint16_t* apol, const uint16_t* bdat, const uint16_t* bpol, int n,
+                      Words forEachWord) {
     int aInB = 0, aInBEqual = 0, bInA = 0, bInAEqual = 0, sameVars = 0, diffs = 0;
     TermMatch m;
-    for (int w = 1; w < words; ++w) {
+    forEachWord([&](int w) {
         uint16_t e = adat[w] & bdat[w];
         uint16_t x = apol[w] ^ bpol[w];
         if (e == adat[w]) {
@@ -119,7 +133,7 @@ TermMatch termCompare(const uint16_t* adat, const uint16_t* apol, const uint16_t
                 }
             }
         }
-    }
+    });
     if (sameVars == n && diffs < 2) {
         m.result = diffs == 1 ? 3 : 1;
         if (diffs == 0) m.variable = -1;
@@ -136,6 +150,22 @@ TermMatch termCompare(const uint16_t* adat, const uint16_t* apol, const uint16_t
     return m;
 }
 
+}  // namespace
+
+TermMatch termCompare(const uint16_t* adat, const uint16_t* apol, const uint16_t* bdat, const uint16_t* bpol,
+                      int words) {
+    return compareOver(adat, apol, bdat, bpol, words - 1, [words](auto visit) {
+        for (int w = 1; w < words; ++w) visit(w);
+    });
+}
+
+TermMatch termCompareWords(const uint16_t* adat, const uint16_t* apol, const uint16_t* bdat, const uint16_t* bpol,
+                           const std::vector<int>& words) {
+    return compareOver(adat, apol, bdat, bpol, int(words.size()), [&words](auto visit) {
+        for (int w : words) visit(w);
+    });
+}
+
 int termFindMatch(int merge, BuildFrame& f) {
     int rows = f.header.cnt;
     if (rows == 0) return -1;
@@ -146,7 +176,8 @@ int termFindMatch(int merge, BuildFrame& f) {
     f.lastResult = 0;
     for (int r = first; r <= last; ++r) {
         if (r == c) continue;
-        TermMatch m = termCompare(f.dat(r), f.pol(r), f.dat(c), f.pol(c), f.ptbase);
+        TermMatch m = f.usedWords.empty() ? termCompare(f.dat(r), f.pol(r), f.dat(c), f.pol(c), f.ptbase)
+                                          : termCompareWords(f.dat(r), f.pol(r), f.dat(c), f.pol(c), f.usedWords);
         if (m.result != 3 || merge == 0) f.lastResult = m.result;
         if (m.result == 1) {
             clearRow(f, c);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "termframe.h"
 
@@ -20,6 +21,11 @@ struct BuildFrame {
     int cursor = 0;
     int groupEnd = -1;
     int lastResult = 0;  // what the last termFindMatch found (0 nothing)
+    // The words of `dat` that may hold a bit, in order (word 1, which holds
+    // the constants, always): the comparisons skip the others, all zero in
+    // every row. Empty: every word.
+    std::vector<int> usedWords;
+    std::vector<bool> wordUsed;
 
     uint16_t* var(int row) const { return matrix + size_t(row) * stride; }
     uint16_t* dat(int row) const { return var(row) + ptbase; }
@@ -29,6 +35,8 @@ struct BuildFrame {
 // The matrix for `mempts` rows (fatal 1027 below 10; fatal 17 "frame
 // allocation"); the cursor on row 0.
 void frmAlloc(BuildFrame& f, int mempts);
+// Notes that rows may hold variable v (see usedWords).
+void frmNoteVariable(BuildFrame& f, int v);
 // Doubles the rows (fatal 17 "frame reallocation"); the new rows are zero.
 void frmGrow(BuildFrame& f);
 void frmFree(BuildFrame& f);
@@ -50,6 +58,9 @@ struct TermMatch {
 };
 TermMatch termCompare(const uint16_t* adat, const uint16_t* apol, const uint16_t* bdat, const uint16_t* bpol,
                       int words);
+// The same over the listed words only, every other word being 0 in both.
+TermMatch termCompareWords(const uint16_t* adat, const uint16_t* apol, const uint16_t* bdat, const uint16_t* bpol,
+                           const std::vector<int>& words);
 
 // Compares the term at the cursor with the stored rows of its part: an
 // identical or covered term is cleared, a covering one replaces the stored

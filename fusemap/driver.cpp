@@ -296,9 +296,10 @@ void tmpRemoveInput() {
     if (*arg(argSourcePath)) std::remove(sourceName(".oed").c_str());
 }
 
-void tmpRemoveOutput() {
-    if (vcOptions.has(opt::absFile) && !outAbsName().empty()) std::remove(outAbsName().c_str());
-}
+// Every output of the call, the .abs file among them, was written under a
+// temporary name beside its own: the temporaries go and the files of an
+// earlier run stay as they were.
+void tmpRemoveOutput() { fileDiscardOutputs(); }
 
 std::time_t drvStartTime() { return drv.startTime; }
 void drvSetClock(std::time_t (*clock)()) { clockFn = clock ? clock : systemClock; }
@@ -322,9 +323,14 @@ int passMain(int argc, char** argv) {
     passOptions(passArg(argOptions));
     if (vcOptions.has(opt::listing)) openListing();
     drv.startTime = clockFn();
+    // The outputs take their names only when the whole call has succeeded.
+    fileStageOutputs();
     drvRun();
     closeListing();
     if (errCount() != 0) errFatal(-1, nullptr);
+    outCloseDoc();
+    const std::string failed = fileCommitOutputs();
+    if (!failed.empty()) errFatal(vcmsg::diskWrite, failed.c_str());
     tmpRemoveInput();
     return 0;
 }

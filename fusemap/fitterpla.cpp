@@ -535,7 +535,7 @@ void fplaWrite(SectionContext& sec, LibraryContext& lib, int fpga) {
         // A copy cut short is not left for the fitter to read; a name that
         // could not be opened is not ours to remove.
         const int copied = fileCopy(name, tt2);
-        if (copied == -4) std::remove(tt2.c_str());
+        if (copied == -4) fileRemoveOutput(tt2);
         if (copied != 0) errReport(vcmsg::diskWrite, tt2.c_str());
     }
     fplaReset();

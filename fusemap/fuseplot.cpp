@@ -334,7 +334,7 @@ void plotRun(LibraryContext& lib, SectionContext& sec, const char* extension, in
         if (kind != plotKindPlot && plot.stream) {
             if (fileIsOpen(plot.stream)) fileClose(plot.stream);
             plot.stream = nullptr;
-            std::remove(plot.name.c_str());
+            fileRemoveOutput(plot.name);
         }
         throw;
     }

@@ -194,7 +194,7 @@ JedecSums jedWrite(const JedecJob& job) {
     } catch (const PassFatal&) {
         // A cut programming file must not be left for a programmer to load.
         if (fileIsOpen(f)) fileClose(f);
-        std::remove(name.c_str());
+        fileRemoveOutput(name);
         throw;
     }
     return sums;

@@ -48,7 +48,7 @@ void outWriteFile(const std::string& name, const std::function<void(FILE*)>& wri
         if (fileClose(f) != 0 || failed) errFatal(vcmsg::diskWrite, name.c_str());
     } catch (const PassFatal&) {
         if (fileIsOpen(f)) fileClose(f);
-        std::remove(name.c_str());
+        fileRemoveOutput(name);
         throw;
     }
 }
@@ -58,7 +58,6 @@ void outOpenDoc() { docOpen(); }
 void outCloseHlStream() { plotClose(); }
 void outCloseAbs() { absClose(); }
 void outCloseDoc() { docClose(); }
-const std::string& outAbsName() { return absName(); }
 
 void outOpenAbs(SectionContext& sec, LibraryContext&) { absCreate(sec); }
 void outRouteEp3xx(SectionContext& sec, LibraryContext& lib) { rtEp3xxSetup(sec, lib); }

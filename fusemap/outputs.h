@@ -19,8 +19,6 @@ void outOpenDoc();              // option x: the .doc file
 void outCloseHlStream();        // the fuse-plot/HL stream, flushed first
 void outCloseAbs();             // option a or s: flush and close the .abs file
 void outCloseDoc();             // the .doc stream when it is still open
-// The name of the .abs file once it is set (empty before).
-const std::string& outAbsName();
 
 // Section steps.
 void outOpenAbs(SectionContext& sec, LibraryContext& lib);

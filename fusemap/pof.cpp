@@ -187,7 +187,7 @@ void pofWrite(SectionContext& sec, LibraryContext& lib) {
         if (fileClose(f) != 0) errFatal(vcmsg::diskWrite, name.c_str());
     } catch (const PassFatal&) {
         if (fileIsOpen(f)) fileClose(f);
-        std::remove(name.c_str());
+        fileRemoveOutput(name);
         throw;
     }
 }

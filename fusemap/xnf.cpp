@@ -922,7 +922,7 @@ int xnfConvert(SectionContext& sec, LibraryContext& lib) {
     });
     const std::string nox = pathMakeName(pathDirPart(src), src, ".nox");
     const int copied = fileCopy(name, nox);
-    if (copied == -4) std::remove(nox.c_str());
+    if (copied == -4) fileRemoveOutput(nox);
     return copied;
 }
 

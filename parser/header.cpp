@@ -7,6 +7,7 @@
 #include "keywords.h"
 #include "lexer.h"
 #include "library.h"
+#include "paths.h"
 #include "symtab.h"
 
 namespace {
@@ -66,9 +67,14 @@ void hdrName(TokenNode* token) {
         errFatal(-1, nullptr);
     }
     // The block being named still carries "no_name": only another block's
-    // name is a duplicate.
-    const SymbolTable* named = symFindBlock(name);
-    if (named && named != symCurrentBlock()) {
+    // name is a duplicate. Names are compared as the files are named after
+    // them, so that two blocks never write one JEDEC file; a name that
+    // leaves no file name is refused as an empty one.
+    const std::string base = pathDesignBase(name);
+    bool duplicate = base.empty();
+    for (const SymbolTable* t = symFirstBlock(); t && !duplicate; t = t->next)
+        duplicate = t != symCurrentBlock() && t->name && pathDesignBase(t->name) == base;
+    if (duplicate) {
         errQueue(codeBadHeaderName, name);
         errFatal(-1, nullptr);
     }

@@ -9,11 +9,33 @@
 // link is replaced by a file of its own, never written through the link;
 // one opened for appending ("a") must not be a link (null, errno ELOOP). A
 // link to a character device (/dev/null) is written through.
+// While outputs are staged (fileStageOutputs), a file opened for writing is
+// written under a temporary name beside it instead and takes its own name
+// only at fileCommitOutputs; opening a staged name for reading reads what
+// was written so far.
 FILE* fileOpen(const std::string& path, const char* mode);
 // A temporary file, binary: whatever stands under the name (a file or a
 // link) is removed and a new file created exclusively, so that nothing is
 // ever written elsewhere through a link planted under the name.
 FILE* fileCreateNew(const std::string& path);
 int fileClose(FILE* stream);
+// Closes every stream the pass opened; staged outputs not committed yet
+// are removed, so a pass that fails leaves none of its outputs behind.
 void fileCloseAll();
 bool fileIsOpen(FILE* stream);
+
+// Staged outputs: an output replaces the file of its name (a file, a link
+// of either kind) only once it is complete, and a pass that fails or is
+// interrupted by SIGINT, SIGTERM or SIGHUP leaves the earlier file as it
+// was. A name that is a character device (or a link to one) is written
+// directly, as it reaches no file.
+void fileStageOutputs();
+// Renames every staged output to its name; the staging ends. Returns the
+// name that could not be replaced (the others are renamed all the same),
+// or an empty text.
+std::string fileCommitOutputs();
+// Removes the staged temporaries; the staging ends.
+void fileDiscardOutputs();
+// An output abandoned on the way: a staged one loses its temporary, any
+// other name is removed when it is a file or a link.
+void fileRemoveOutput(const std::string& path);

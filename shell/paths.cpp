@@ -1,6 +1,7 @@
 // Output names are the source's directory and base name with an extension;
 // temporary names are a template whose six X take the job id's last six
-// characters. '/' separates directories as well as '\\' and ':'.
+// characters. '/' and '\\' separate directories; ':' is an ordinary
+// character of a name, as it is to the file system.
 #include "paths.h"
 
 #include <cctype>
@@ -10,9 +11,12 @@
 
 namespace {
 
-// Position after the last separator, trying '/', then '\\', then ':'.
+// Position after the last separator, trying '/', then '\\'. A ':' splits
+// nothing: "cnt:v2.pld" is one name to the compiler, to the simulator and
+// to the file system alike, and a drive prefix ("C:top.pld") stays part of
+// the name, so its outputs ("C:top.lst") lie beside it all the same.
 size_t afterSeparator(const std::string& s) {
-    for (char sep : {'/', '\\', ':'}) {
+    for (char sep : {'/', '\\'}) {
         size_t p = s.rfind(sep);
         if (p != std::string::npos) return p + 1;
     }
@@ -49,6 +53,17 @@ std::string pathMakeName(const std::string& dir, const std::string& source, cons
         if (bs != std::string::npos && bs != d.size() - 1) d += '\\';
     }
     return d + base + ext;
+}
+
+std::string pathDesignBase(const std::string& design) {
+    std::string d = design.substr(0, 28);
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (std::isspace(static_cast<unsigned char>(d[i]))) {
+            d.resize(i);
+            break;
+        }
+    }
+    return pathMakeName("", d, "");
 }
 
 void pathSplit(const std::string& path, std::string* dir, std::string* base, std::string* ext) {

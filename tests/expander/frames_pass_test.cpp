@@ -126,7 +126,7 @@ TEST_F(PassBFrames, MessagesOfTheFrameBuilder) {
         {"p16l8", "PIN 1 = a;\nPIN [19, 18] = [y, z];\ny = a;\nz = y & a # !y;\n", false,
          {"[0014vb] pin/node 19 invalid input:  y"}},
         {"t16xor", "PIN [1, 2] = [a, b];\nPIN [19, 18] = [y, z];\ny = a;\nz = y & a # y & b;\n", true,
-         {"[0014vb] pin/node 19 invalid input:  y", "[0014vb] pin/node 19 invalid input:  y"}},
+         {"[0014vb] pin/node 19 invalid input:  y"}},
         // A pin whose input record is the ground: error 27 and, without a
         // cell, error 10.
         {"p16l8", "PIN 1 = a;\nPIN 10 = g;\ng = a;\n", false,

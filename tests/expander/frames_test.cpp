@@ -213,7 +213,8 @@ TEST_F(FrameTest, FieldMembersMakeOneRowEach) {
     EXPECT_EQ(errCount(), 0);
 }
 
-TEST_F(FrameTest, InputsTheDeviceCannotFeedAreReportedOncePerLiteral) {
+// Once per signal and frame, however many terms use it.
+TEST_F(FrameTest, InputsTheDeviceCannotFeedAreReportedOncePerSignal) {
     struct {
         int itype;
         int cellType;
@@ -228,7 +229,7 @@ TEST_F(FrameTest, InputsTheDeviceCannotFeedAreReportedOncePerLiteral) {
         {9, 62, false, "a & b", 1},  // ... on the left
         {9, 63, false, "b & !a", 1},
         {3, 63, false, "a", 0},      // a leaf
-        {5, 43, false, "a & b # a", 2},
+        {5, 43, false, "a & b # a", 1},
         {20, 67, false, "a # b", 0},
         {5, 44, false, "a", 0},
         {30, 0, false, "a", 1},
@@ -257,10 +258,7 @@ TEST_F(FrameTest, InputsTheDeviceCannotFeedAreReportedOncePerLiteral) {
     section.noFeedback = noFeedback;
     frmSetSection(section);
     frame("a & b # !b");
-    EXPECT_EQ(output(),
-              "[0014vb] pin/node 2 invalid input:  a\n"
-              "[0014vb] pin/node 3 invalid input:  b\n"
-              "[0014vb] pin/node 3 invalid input:  b\n");
+    EXPECT_EQ(output(), "[0014vb] pin/node 2 invalid input:  a\n[0014vb] pin/node 3 invalid input:  b\n");
 }
 
 TEST_F(FrameTest, OutputErrorsStillWriteTheFrame) {

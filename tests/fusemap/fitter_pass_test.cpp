@@ -207,7 +207,8 @@ TEST_F(Fitter, Failures) {
     EXPECT_EQ(run("b"), 1);
     EXPECT_EQ(messages().back(), "[0010vc] disk write error:  " + (dir / "design.tt2").string());
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "design.tt2")));
-    EXPECT_TRUE(fs::exists(dir / "design.pla"));
+    // The call failed: the PLA it wrote is not left either.
+    EXPECT_FALSE(fs::exists(dir / "design.pla"));
 }
 
 }  // namespace

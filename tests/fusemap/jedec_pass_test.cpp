@@ -114,7 +114,8 @@ TEST_F(JedecPass, FailedBuildLeavesNoFile) {
     writeVc(s);
     EXPECT_EQ(run("j"), 1);
     EXPECT_EQ(messages(), Lines{"[1026vc] program error:  "});
-    EXPECT_EQ(files(), std::set<std::string>{"runfit.$$$"});
+    // A failed call leaves none of its outputs, the fitter command file included.
+    EXPECT_EQ(files(), std::set<std::string>{});
 }
 
 }  // namespace

@@ -96,8 +96,14 @@ TEST_F(V5000Pass, RowsOfEachAllocationMode) {
         TestSection s = plain();
         output(s, "y", c.pin, c.type, termsOf(c.g, c.l), uint16_t(c.type));
         writeVc(s);
+        fs::remove(dir / "demo.jed");
         EXPECT_EQ(run("j"), c.messages.empty() ? 0 : 1);
         EXPECT_EQ(messages(), c.messages);
+        // A failed call leaves no JEDEC file.
+        if (!c.messages.empty()) {
+            EXPECT_FALSE(fs::exists(dir / "demo.jed"));
+            continue;
+        }
         const uint32_t a = termsAt(c.pin);
         std::vector<Row> rows;
         for (size_t k = 0; k < c.globalRows.size(); ++k) rows.push_back({a + c.globalRows[k], 184, globalCols[k]});

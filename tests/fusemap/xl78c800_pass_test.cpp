@@ -93,7 +93,7 @@ TEST_F(XlPass, SingleTermOfAPol6CellInItsOwnRow) {
 }
 
 // Nine different terms of two literals for eight buried rows: the ninth
-// has none and its output gets error 6; the eight placed stay.
+// has none and its output gets error 6; the failed call leaves no JEDEC file.
 TEST_F(XlPass, NoBuriedRowLeftIsTooManyTerms) {
     TestSection s = xlSection();
     const std::vector<std::vector<std::pair<int, bool>>> pairs = {
@@ -105,10 +105,7 @@ TEST_F(XlPass, NoBuriedRowLeftIsTooManyTerms) {
     writeVc(s);
     EXPECT_EQ(run("j"), 1);
     EXPECT_EQ(messages(), Lines{"[0006vc] excessive number of product terms:  z"});
-    const std::vector<int> f = jedFuses("demo");
-    EXPECT_EQ(row(f, 1), connects({40, 42, 44, 46, 48}));
-    EXPECT_EQ(row(f, 2), connects({50, 52, 54}));
-    EXPECT_EQ(row(f, 16), term({{3, false}, {4, false}}));
+    EXPECT_FALSE(fs::exists(dir / "demo.jed"));
 }
 
 }  // namespace

@@ -194,6 +194,37 @@ TEST_F(Decl, DuplicateHeaderNameEndsThePassAtOnce) {
               (Lines{" 10:Name one;", "            ^", "[0040va] invalid or duplicate header name:  one"}));
 }
 
+// Names are duplicates when the files named after them would be one: the
+// intermediate file keeps 28 characters of a name, pass C cuts it at a blank
+// and takes its base. Names that differ as files stay apart.
+TEST_F(Decl, NamesThatNameTheSameFileAreDuplicates) {
+    const std::string long28 = "abcdefghijklmnopqrstuvwxyz01";
+    struct Case {
+        std::string first, second;
+        bool duplicate;
+    } cases[] = {
+        {long28 + "_one", long28 + "_two", true},
+        {"cnt one", "cnt two", true},
+        {"dir/cnt", "cnt", true},
+        {"cnt.pld", "cnt", true},
+        {"cnt", "Cnt", false},
+        {long28.substr(0, 26) + "_one", long28.substr(0, 26) + "_two", false},
+        {"cnt:v1", "cnt:v2", false},
+    };
+    for (const Case& c : cases) {
+        const std::string src = header(c.first) + "PIN 2 = a;\n" + header(c.second) + "PIN 2 = a;\n";
+        if (!c.duplicate) {
+            EXPECT_EQ(compiled(src, "design").size() > 0, true) << c.second;
+            continue;
+        }
+        const Lines got = failed(src);
+        ASSERT_FALSE(got.empty()) << c.second;
+        EXPECT_EQ(got.back(), "[0040va] invalid or duplicate header name:  " + c.second) << c.second;
+    }
+    // A name that leaves no file name is refused as an empty one.
+    EXPECT_EQ(failed(header("dir/") + "PIN 2 = a;\n").back(), "[0040va] invalid or duplicate header name:  dir/");
+}
+
 TEST_F(Decl, BlockNamedLikeTheUnnamedOne) {
     // "no_name" is only the name of a block not yet named: a design may take
     // it once, and a second block of that name is a duplicate.

@@ -19,7 +19,9 @@ TEST(Paths, DirectoryAndOutputNames) {
     } cases[] = {
         {"./work/top.pld", "./work/", "./work/top.lst"},
         {"top.pld", "", "top.lst"},
-        {"C:top.PLD", "C:", "C:top.lst"},
+        {"C:top.PLD", "", "C:top.lst"},
+        {"cnt:v2.pld", "", "cnt:v2.lst"},
+        {"d/cnt:v2.pld", "d/", "d/cnt:v2.lst"},
         {"C:\\a/b\\c.pld", "C:\\a/", "C:\\a/b\\c.lst"},
         {"/home/u/design.Pld", "/home/u/", "/home/u/design.lst"},
         {"top.pld.bak", "", "top.pld.bak.lst"},
@@ -47,7 +49,8 @@ TEST(Paths, SplitAtEverySeparator) {
     } cases[] = {
         {"dir/sub/top.pld", "dir/sub/", "top", ".pld"},
         {"C:\\d\\top.x.pld", "C:\\d\\", "top.x", ".pld"},
-        {"C:top", "C:", "top", ""},
+        {"C:top", "", "C:top", ""},
+        {"d/cnt:v2.pld", "d/", "cnt:v2", ".pld"},
         {"top", "", "top", ""},
         {"dir/", "dir/", "", ""},
     };
@@ -59,6 +62,21 @@ TEST(Paths, SplitAtEverySeparator) {
         EXPECT_EQ(ext, c.ext) << c.path;
     }
     pathSplit("a/b.c", nullptr, nullptr, nullptr);  // every out part may be absent
+}
+
+// The compiler names its outputs from the source path, the simulator from
+// the source's directory and base: both must name the same file, a ':' in
+// the name included.
+TEST(Paths, CompilerAndSimulatorNameTheSameFiles) {
+    thePass.kind = PassKind::C;
+    for (std::string source : {"cnt:v2.pld", "d/cnt:v2.pld", "a:b/c:d.PLD", "C:top.pld", "C:\\w\\x:y.pld",
+                               "./w/top.pld", "top.x.pld"}) {
+        const std::string compiler = pathMakeName(pathDirPart(source), source, ".abs");
+        std::string dir, base;
+        pathSplit(source, &dir, &base, nullptr);
+        EXPECT_EQ(pathMakeName(dir, base, ".abs"), compiler) << source;
+    }
+    thePass.kind = PassKind::A;
 }
 
 TEST(Paths, TemporaryNames) {

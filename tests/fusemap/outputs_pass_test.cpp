@@ -1,0 +1,129 @@
+// What pass C leaves in the design's directory: the outputs take their names
+// only when the whole call succeeded, so a failed or interrupted call leaves
+// the files of the last good run as they were and none of its own, and an
+// output never writes through a link into another file.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "passc_fixture.h"
+
+namespace {
+
+// Outputs y (pin 14) and z (pin 15) of input a (pin 2); the design "demo"
+// writes demo.jed.
+TestSection design() {
+    TestSection s;
+    s.symbols = {testSymbol("a", "", 2, 2, 2, -1, -1, tfRhsv), testSymbol("y", "", 14, 2, 4, 1, 2, tfLhsv),
+                 testSymbol("z", "", 15, 2, 5, 3, 4, tfLhsv)};
+    s.frames = {sumOf(3, {{{2, true}}}), sumOf(4, {{{2, false}}})};
+    return s;
+}
+
+class PassCOutputs : public PassC {
+protected:
+    fs::path jed() const { return dir / "demo.jed"; }
+    // Every name in the directory but the input and the listing.
+    std::set<std::string> outputs() const {
+        std::set<std::string> out = files();
+        out.erase(vcName);
+        return out;
+    }
+};
+
+TEST_F(PassCOutputs, AFailedCallKeepsTheLastGoodFilesAndLeavesNoneOfItsOwn) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        Lines expected;
+    } cases[] = {
+        {"a bad second section",
+         [&] {
+             TestSection bad = design();
+             bad.magic = 1;
+             writeVc({design(), bad});
+         },
+         {"[0002vc] invalid file:  intermediate file"}},
+        {"too many terms",
+         [&] {
+             TestSection s = design();
+             s.frames[1] = sumOf(4, {{{2, true}}, {{2, false}}, {{3, true}}, {{3, false}}, {{2, true}, {3, true}}});
+             writeVc({design(), s});
+         },
+         {"[0006vc] excessive number of product terms:  z"}},
+        {"a full disk after the JEDEC file",
+         [&] {
+             writeVc(design());
+             fs::create_symlink("/dev/full", dir / "design.abs");
+         },
+         {"[0010vc] disk write error:  " + (dir / "design.abs").string()}},
+    };
+    for (const Case& c : cases) {
+        writeFile(jed(), "the last good fuse map");
+        writeFile(dir / "design.doc", "its documentation");
+        c.prepare();
+        EXPECT_EQ(run("jxab"), 1) << c.what;
+        EXPECT_EQ(messages(), c.expected) << c.what;
+        EXPECT_EQ(readFile(jed()), "the last good fuse map") << c.what;
+        EXPECT_EQ(readFile(dir / "design.doc"), "its documentation") << c.what;
+        EXPECT_EQ(outputs(), (std::set<std::string>{"demo.jed", "design.doc"})) << c.what;
+        fs::remove(dir / "design.abs");
+    }
+    // The same call without the fault replaces them all.
+    writeVc(design());
+    ASSERT_EQ(run("jxab"), 0);
+    EXPECT_EQ(readFile(jed()).substr(0, 1), "\x02");
+    EXPECT_NE(readFile(dir / "design.doc"), "its documentation");
+    EXPECT_EQ(outputs(), (std::set<std::string>{"demo.jed", "design.doc", "design.abs", "design.pla", "runfit.$$$"}));
+}
+
+// A hard link and a symbolic link under an output's name, both to a file of
+// another directory: the output replaces the link, the other file stays.
+TEST_F(PassCOutputs, LinksUnderAnOutputNameAreReplaced) {
+    fs::create_directory(dir / "other");
+    const fs::path victim = dir / "other" / "keep.txt";
+    for (bool hard : {true, false}) {
+        writeFile(victim, "not ours");
+        fs::remove(jed());
+        if (hard) fs::create_hard_link(victim, jed());
+        else fs::create_symlink(victim, jed());
+        writeVc(design());
+        ASSERT_EQ(run("j"), 0) << hard;
+        EXPECT_EQ(readFile(victim), "not ours") << hard;
+        EXPECT_FALSE(fs::is_symlink(jed())) << hard;
+        EXPECT_EQ(fs::hard_link_count(jed()), 1u) << hard;
+        EXPECT_EQ(readFile(jed()).substr(0, 1), "\x02") << hard;
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP while the outputs are being written: the signal
+// ends the process as it would have, the files of the last good run stay
+// and nothing of the cut run is left. The signal is raised from the first
+// write past a small file-size limit, so that it comes while the JEDEC and
+// documentation files are open.
+TEST_F(PassCOutputs, AnInterruptLeavesTheLastGoodFilesAndNoCutOnes) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        writeFile(jed(), "the last good fuse map");
+        writeVc(design());
+        pid_t kid = fork();
+        ASSERT_GE(kid, 0);
+        if (kid == 0) {
+            static int raised;
+            raised = sig;
+            std::signal(SIGXFSZ, [](int) { raise(raised); });
+            struct rlimit small = {64, 64};
+            setrlimit(RLIMIT_FSIZE, &small);
+            run("jxa");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(kid, &status, 0), kid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << status;
+        EXPECT_EQ(readFile(jed()), "the last good fuse map") << sig;
+        EXPECT_EQ(outputs(), (std::set<std::string>{"demo.jed"})) << sig;
+    }
+}
+
+}  // namespace
