@@ -15,7 +15,7 @@
 #include "lists.h"
 #include "messages.h"
 #include "pass.h"
-#include "paths.h"
+#include "runfiles.h"
 #include "tables.h"
 #include "tokens.h"
 
@@ -48,15 +48,9 @@ void checkDeclared(size_t size) {
 
 void absOpen() {
     AbsFile& f = af.file;
-    if (simVirtual()) {
-        const char* source = passArg(argSourcePath);
-        const std::string path = source ? source : "";
-        f.name = pathMakeName(pathDirPart(path), path, ".abs");
-    } else {
-        f.name = simFileName(".abs");
-    }
-    f.stream = fileOpen(f.name, "rb");
-    if (!f.stream) errFatal(smOpen, f.name.c_str());
+    f.name = simCompiledName(".abs");
+    // A regular file of bounded size only, closed by absClose and the reset.
+    f.stream = runOpenInput(f.name, runAbsoluteLimit);
     if (std::fseek(f.stream, 0, SEEK_END) == 0) f.size = std::ftell(f.stream);
     if (f.size < 0) f.size = 0;
     std::fseek(f.stream, 0, SEEK_SET);
@@ -142,7 +136,7 @@ bool holdsState(const SymbolEntry& s) {
 }  // namespace
 
 void absReset() {
-    if (af.file.stream) fileClose(af.file.stream);
+    if (af.file.stream) std::fclose(af.file.stream);
     af = AbsState{};
 }
 
@@ -174,7 +168,7 @@ int absReadFrame(TermFrame& frame) {
 }
 
 void absClose() {
-    if (af.file.stream) fileClose(af.file.stream);
+    if (af.file.stream) std::fclose(af.file.stream);
     af.file.stream = nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "parse.h"
 #include "pass.h"
 #include "paths.h"
+#include "runfiles.h"
 #include "signals.h"
 #include "solist.h"
 #include "source.h"
@@ -34,7 +35,7 @@ constexpr int codeTooManyErrors = smTooManyErrors;
 
 struct DriverState {
     uint16_t options = 0;
-    std::string dir, base;
+    std::string source, dir, base;
 };
 DriverState drv;
 
@@ -77,7 +78,10 @@ int enter(bool isVirtual, HWND listWnd, HWND statusWnd, int argc, char** argv) {
     // Message 34 exists in the virtual build only.
     thePass.messageCount = isVirtual ? saMessageCount : saMessageCount - 1;
     thePass.argsTitle = isVirtual ? "PIRLA" : "KESTA";
+    // An interrupt removes the outputs being written and the temporaries.
+    runGuardSignals();
     const int result = passEntry(listWnd, statusWnd, argc, argv, true, fileCloseAll);
+    runReleaseSignals();
     // Nothing of a call serves the next one: its memory goes back now.
     passReset();
     return result;
@@ -99,9 +103,20 @@ int passOptions(const char* letters) {
     return 0;
 }
 
-void simSplitSource(const char* sourcePath) { pathSplit(sourcePath ? sourcePath : "", &drv.dir, &drv.base, nullptr); }
+void simSplitSource(const char* sourcePath) {
+    drv.source = sourcePath ? sourcePath : "";
+    pathSplit(drv.source, &drv.dir, &drv.base, nullptr);
+}
 
-std::string simFileName(const char* ext) { return pathMakeName(drv.dir, drv.base, ext); }
+// The base is split off once: naming it again would cut it at a ':' or a
+// leading '.' that belong to the name (cnt:v2.pld).
+std::string simFileName(const char* ext) { return drv.dir + drv.base + ext; }
+
+std::string simCompiledName(const char* ext) { return pathMakeName(pathDirPart(drv.source), drv.source, ext); }
+
+std::string simCompiledName(const std::string& name, const char* ext) {
+    return pathMakeName(pathDirPart(drv.source), name, ext);
+}
 const std::string& simDirectory() { return drv.dir; }
 const std::string& simBaseName() { return drv.base; }
 
@@ -120,6 +135,7 @@ void passReset() {
     absReset();
     ordReset();
     jedReset();
+    runReset();
     engReset();
     engSignalsReset();
     archReset();

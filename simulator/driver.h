@@ -24,8 +24,14 @@ void simSelectBuild(bool isVirtual);
 int passOptions(const char* letters);
 // Splits the source path (slot 5) into the directory part and base name.
 void simSplitSource(const char* sourcePath);
-// <dir><base><ext>, from the split of the source path (slot 5).
+// <dir><base><ext>, from the split of the source path (slot 5): the
+// simulator's own files.
 std::string simFileName(const char* ext);
+// A file the compiler writes for this source, named as the compiler names
+// it: after the source, or after a name such as the design's, in the
+// source's directory. The absolute file and the JEDEC file.
+std::string simCompiledName(const char* ext);
+std::string simCompiledName(const std::string& name, const char* ext);
 const std::string& simDirectory();
 const std::string& simBaseName();
 

@@ -253,7 +253,7 @@ const Row rows[prsNodeCount] = {
     {7, ALT, tcIndexed, A::CompOperand, 10},
     {8, ALT, tcNumber, A::CompNumber, 10},
     {9, MUST, tcLParen, A::CompOpen, 5},
-    {10, ALT, tcRParen, A::CompClose, 11},
+    {10, ALT, tcRParen, A::CompClose, 10},
     {11, ALT, tcPlus, A::CompOperator, 5},
     {12, ALT, tcMinus, A::CompOperator, 5},
     {13, ALT, tcStar, A::CompOperator, 5},

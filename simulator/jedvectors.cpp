@@ -1,9 +1,12 @@
-// The JEDEC rewrite of option j. The design's JEDEC file is copied to
-// <dir>tmpkest.im without its earlier P, V and QV fields, the P field and
-// every vector's V field are appended there, and at the end of the run a new
-// file beside the JEDEC file receives the copy with the QV field and a new
-// transmission checksum; it replaces the JEDEC file only once it is complete.
-// Both copies are written as text: every newline as CR LF.
+// The JEDEC rewrite of option j. The design's JEDEC file is copied to a
+// temporary <dir>tmpkest<pid>-<n>.im of the run's own without its earlier P,
+// V and QV fields, the P field and every vector's V field are appended
+// there, and at the end of the run a second temporary of the run's own
+// beside the JEDEC file receives the copy with the QV field and a new
+// transmission checksum; it is renamed over the JEDEC file only once it is
+// complete. Runs at once in one directory so never share a file, and an
+// interrupt removes both temporaries. Both are written as text: every
+// newline as CR LF.
 #include "jedvectors.h"
 
 #include <cstdio>
@@ -16,7 +19,7 @@
 #include "library.h"
 #include "messages.h"
 #include "order.h"
-#include "paths.h"
+#include "runfiles.h"
 #include "tables.h"
 
 namespace {
@@ -33,9 +36,11 @@ struct JedecState {
     uint8_t fpga = 0;
     std::vector<InputRecord> inputs;
     std::string jedName, tmpName, newName;
-    FILE* tmp = nullptr;
-    bool prepared = false;  // tmpkest.im exists
+    FILE* tmp = nullptr;  // the copy, while it is written
+    FILE* out = nullptr;  // the new JEDEC file, while it is written
+    bool prepared = false;  // the copy exists
     bool replacing = false;  // the new file exists
+    int tmpGuard = -1, newGuard = -1;  // their slots for an interrupt
     uint32_t vectors = 0;
 };
 JedecState jed;
@@ -59,11 +64,24 @@ std::string readText(const std::string& name, int openCode) {
     FILE* f = fileOpen(name, "rt");
     if (!f) errFatal(openCode, name.c_str());
     std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
     const bool failed = std::ferror(f) != 0;
     fileClose(f);
     if (failed) errFatal(23, name.c_str());
     return text;
+}
+
+// A temporary of the run's own in the JEDEC file's directory (so that the
+// rename replaces the file in one step), guarded against interrupts from
+// the moment it exists.
+FILE* createTemporary(const char* ext, std::string* name, int* slot) {
+    const size_t slash = jed.jedName.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : jed.jedName.substr(0, slash + 1);
+    RunSignalsHeld held;
+    FILE* f = runCreateUnique(dir, "tmpkest", ext, name);
+    if (f) *slot = runGuard(*name);
+    return f;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -198,10 +216,13 @@ void setUpPins() {
 
 }  // namespace
 
-void jedReset() { jed = JedecState{}; }
+void jedReset() {
+    jedAbandon();
+    jed = JedecState{};
+}
 
 std::string jedFileName(const std::string& design) {
-    return pathMakeName(simDirectory(), simOption(optSourceNames) ? simBaseName() : design, ".jed");
+    return simOption(optSourceNames) ? simCompiledName(".jed") : simCompiledName(design, ".jed");
 }
 
 uint32_t jedVectorCount() { return jed.vectors; }
@@ -223,10 +244,8 @@ void jedPrepare(const DeviceRecord& device, const std::string& design) {
     jed.inputs = device.inputs;
     setUpPins();
     jed.jedName = jedFileName(design);
-    jed.tmpName = pathMakeName(simDirectory(), "tmpkest", ".im");
-    jed.newName = jed.jedName + ".new";
     const std::string text = readText(jed.jedName, smOpen);
-    jed.tmp = fileCreateNew(jed.tmpName);
+    jed.tmp = createTemporary(".im", &jed.tmpName, &jed.tmpGuard);
     if (!jed.tmp) errFatal(smOpen, jed.tmpName.c_str());
     jed.prepared = true;
     put(jed.tmp, copyWithoutVectors(text), jed.tmpName);
@@ -258,25 +277,36 @@ void jedVectorRecord(bool preloadVector) {
 void jedFinish() {
     if (!jed.tmp) return;
     flushChecked(jed.tmp, jed.tmpName);
-    const bool closed = fileClose(jed.tmp) == 0;
+    const bool closed = std::fclose(jed.tmp) == 0;
     jed.tmp = nullptr;
     if (!closed) cannotWrite(jed.tmpName);
     const std::string text = finalText(readText(jed.tmpName, smWrite));
-    FILE* out = fileCreateNew(jed.newName);
-    if (!out) cannotWrite(jed.jedName);
+    jed.out = createTemporary(".new", &jed.newName, &jed.newGuard);
+    if (!jed.out) cannotWrite(jed.jedName);
     jed.replacing = true;
-    put(out, text, jed.jedName);
-    flushChecked(out, jed.jedName);
-    if (fileClose(out) != 0) cannotWrite(jed.jedName);
+    put(jed.out, text, jed.jedName);
+    flushChecked(jed.out, jed.jedName);
+    const bool written = std::fclose(jed.out) == 0;
+    jed.out = nullptr;
+    if (!written) cannotWrite(jed.jedName);
     if (std::rename(jed.newName.c_str(), jed.jedName.c_str()) != 0) cannotWrite(jed.jedName);
     jed.replacing = false;
+    runUnguard(jed.newGuard);
     std::remove(jed.tmpName.c_str());
     jed.prepared = false;
+    runUnguard(jed.tmpGuard);
 }
 
+const std::string& jedTemporaryName() { return jed.tmpName; }
+
 void jedAbandon() {
-    jed.tmp = nullptr;  // closed with every other stream
+    // Neither temporary is one of the pass's streams.
+    if (jed.tmp) std::fclose(jed.tmp);
+    if (jed.out) std::fclose(jed.out);
+    jed.tmp = jed.out = nullptr;
     if (jed.replacing) std::remove(jed.newName.c_str());
     if (jed.prepared) std::remove(jed.tmpName.c_str());
     jed.replacing = jed.prepared = false;
+    runUnguard(jed.newGuard);
+    runUnguard(jed.tmpGuard);
 }

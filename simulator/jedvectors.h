@@ -1,7 +1,8 @@
 // Test vectors written into the design's JEDEC file (option j): a pin list,
 // one V field per simulated vector, the vector count and a new transmission
-// checksum. The vectors go to the copy <dir>tmpkest.im while the run lasts;
-// the JEDEC file itself is replaced only by a complete new file.
+// checksum. The vectors go to a copy of the run's own (<dir>tmpkest<pid>-<n>.im)
+// while the run lasts; the JEDEC file itself is replaced only by a complete
+// new file.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,10 @@
 
 struct DeviceRecord;
 
-void jedReset();
+void jedReset();  // what a run left unfinished is removed
 
-// The JEDEC file's name: <dir><design>.jed, or <dir><base>.jed with option n.
+// The JEDEC file's name, as pass C names it: <dir><design>.jed, or after
+// the source with option n.
 std::string jedFileName(const std::string& design);
 
 // Before the input is parsed: the pin array with the device's power pins,
@@ -29,9 +31,11 @@ void jedVectorRecord(bool preloadVector = false);
 // The JEDEC file rewritten from the copy with the QV field and the
 // transmission checksum; the copy is deleted.
 void jedFinish();
-// The fatal path: the copy and an unfinished new file are removed, the
-// JEDEC file stays as it was. Streams are closed by then.
+// The fatal path: the copy and an unfinished new file are closed and
+// removed, the JEDEC file stays as it was.
 void jedAbandon();
+// The copy's name, once jedPrepare made it.
+const std::string& jedTemporaryName();
 
 // The vectors recorded so far.
 uint32_t jedVectorCount();

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <deque>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "actions.h"
@@ -36,6 +38,9 @@ struct Call {
 
 struct MacroState {
     std::deque<Macro> macros;  // stable addresses
+    // Each macro by its name (an interned text that lives as long as the
+    // macro), so that defining many stays linear.
+    std::unordered_map<std::string_view, const Macro*> byName;
     Macro* defining = nullptr;  // the MACRO statement being read
     std::vector<Call> calls;    // innermost last
     Call pending;               // the CALL statement being read
@@ -48,9 +53,9 @@ MacroState mac;
 bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 const Macro* findMacro(const char* name) {
-    for (const Macro& m : mac.macros)
-        if (same(m.name, name)) return &m;
-    return nullptr;
+    if (!name) return nullptr;
+    const auto it = mac.byName.find(name);
+    return it == mac.byName.end() ? nullptr : it->second;
 }
 
 // The argument for a name in one call, or none.
@@ -89,6 +94,7 @@ void macReset() { mac = MacroState{}; }
 
 void macClear() {
     mac.macros.clear();
+    mac.byName.clear();
     mac.defining = nullptr;
     mac.calls.clear();
     mac.pending = Call{};
@@ -111,6 +117,7 @@ void actMacroName(SimToken*& tok) {
     if (!mac.defining || !isName(tok)) return;
     if (findMacro(tok->text)) errFatal(smSyntax, "macro already defined");
     mac.defining->name = tok->text;
+    mac.byName.emplace(tok->text, mac.defining);
 }
 
 void actMacroParam(SimToken*& tok) {

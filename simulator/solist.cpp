@@ -19,6 +19,7 @@
 #include "order.h"
 #include "output.h"
 #include "pass.h"
+#include "runfiles.h"
 #include "signals.h"
 #include "source.h"
 #include "statements.h"
@@ -33,12 +34,19 @@ struct ListingState {
     FILE* so = nullptr;
     FILE* wo = nullptr;
     std::string soName, woName;
+    int soGuard = -1, woGuard = -1;  // their slots for an interrupt
     bool fieldsPending = true;  // the field listing is still to be written
 };
 ListingState lst;
 
-FILE* create(const std::string& name) {
-    FILE* f = fileOpen(name, "wt");
+// A listing, guarded against interrupts from the moment it exists.
+FILE* create(const std::string& name, int* slot) {
+    FILE* f = nullptr;
+    {
+        RunSignalsHeld held;
+        f = fileOpen(name, "wt");
+        if (f) *slot = runGuard(name);
+    }
     if (!f) errFatal(smOpen, name.c_str());
     return f;
 }
@@ -49,7 +57,7 @@ void checkWrite(FILE* stream, const std::string& name) {
 
 void put(FILE* stream, const std::string& name, const std::string& text) {
     if (!stream) return;
-    std::fputs(text.c_str(), stream);
+    if (std::fputs(text.c_str(), stream) == EOF) errFatal(smWrite, name.c_str());
     checkWrite(stream, name);
 }
 
@@ -59,13 +67,17 @@ void flushListing(FILE* stream, const std::string& name) {
     checkWrite(stream, name);
 }
 
-void finish(FILE*& stream, const std::string& name) {
+// A write error may show only when the stream is flushed or closed (a full
+// disk, a quota): either is fatal 24. A complete listing is one the run
+// keeps.
+void finish(FILE*& stream, const std::string& name, int& slot) {
     if (!stream) return;
     FILE* f = stream;
     stream = nullptr;
-    const bool bad = std::fflush(f) != 0 || std::ferror(f);
-    fileClose(f);
-    if (bad) errFatal(smWrite, name.c_str());
+    const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+    const bool closed = fileClose(f) == 0;
+    if (!flushed || !closed) errFatal(smWrite, name.c_str());
+    runUnguard(slot);
 }
 
 bool listing() { return simOption(optListing); }
@@ -213,8 +225,8 @@ void lstListingsReset() { lst = ListingState{}; }
 void lstOpenListing() {
     lst.soName = simFileName(".so");
     lst.woName = simFileName(".wo");
-    lst.so = create(lst.soName);
-    lst.wo = create(lst.woName);
+    lst.so = create(lst.soName, &lst.soGuard);
+    lst.wo = create(lst.woName, &lst.woGuard);
     put(lst.wo, lst.woName, "#WAVEFORM\n");
     const char* serial = passArg(argSerialText);
     char created[32] = {};
@@ -230,8 +242,8 @@ void lstOpenListing() {
 void lstCloseListings() {
     errSetListing(nullptr);
     errSetWoListing(nullptr);
-    finish(lst.so, lst.soName);
-    finish(lst.wo, lst.woName);
+    finish(lst.so, lst.soName, lst.soGuard);
+    finish(lst.wo, lst.woName, lst.woGuard);
 }
 
 FILE* lstSo() { return lst.so && fileIsOpen(lst.so) ? lst.so : nullptr; }

@@ -3,10 +3,12 @@
 #include "source.h"
 
 #include "errors.h"
-#include "files.h"
 #include "messages.h"
+#include "runfiles.h"
 
 namespace {
+
+constexpr int codeCannotRead = 23;  // could not read file
 
 struct SourceState {
     InputFrame frames[srcFrameDepth];
@@ -15,27 +17,41 @@ struct SourceState {
 };
 SourceState src;
 
+// CR LF and a lone CR each end a line as LF does.
+std::string textLines(const std::string& raw) {
+    std::string text;
+    text.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\r') {
+            text.push_back(raw[i]);
+            continue;
+        }
+        text.push_back('\n');
+        if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    }
+    return text;
+}
+
 InputFrame* top() { return src.depth > 0 ? &src.frames[src.depth - 1] : nullptr; }
 
 }  // namespace
 
-void srcReset() {
-    for (int i = 0; i < src.depth; ++i)
-        if (src.frames[i].stream && fileIsOpen(src.frames[i].stream)) fileClose(src.frames[i].stream);
-    src = SourceState{};
-}
+void srcReset() { src = SourceState{}; }
 
 void srcOpen(const std::string& name) {
     if (src.depth == srcFrameDepth) errFatal(1001, saParser);
+    // Read whole and closed at once: a regular file of bounded size only.
+    std::string text;
+    FILE* stream = runOpenInput(name, runInputLimit);
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, stream)) > 0;) text.append(buf, n);
+    const bool failed = std::ferror(stream) != 0;
+    std::fclose(stream);
+    if (failed) errFatal(codeCannotRead, name.c_str());
     InputFrame& f = src.frames[src.depth++];
     f = InputFrame{};
     f.name = name;
-    f.stream = fileOpen(name, "rt");
-    if (!f.stream) {
-        --src.depth;
-        errFatal(smOpen, name.c_str());
-    }
-    for (int c; (c = std::fgetc(f.stream)) != EOF;) f.text.push_back(static_cast<char>(c));
+    f.text = textLines(text);
     src.line.clear();
     errSetColumn(0);
 }
@@ -44,13 +60,7 @@ void srcPopFrame() {
     if (src.depth > 0) src.frames[--src.depth] = InputFrame{};
 }
 
-void srcClose() {
-    InputFrame* f = top();
-    if (!f) return;
-    if (f->stream && fileIsOpen(f->stream)) fileClose(f->stream);
-    f->stream = nullptr;
-    srcPopFrame();
-}
+void srcClose() { srcPopFrame(); }
 
 InputFrame* srcFrame() { return top(); }
 bool srcIsOpen() { return top() != nullptr; }

@@ -14,7 +14,6 @@ constexpr int srcEnd = -1;  // the reader's end of the file
 
 struct InputFrame {
     std::string name;
-    FILE* stream = nullptr;
     std::string text;   // the file's characters, CR LF read as one newline
     size_t pos = 0;     // position of the next character: what srcTell answers
     uint32_t line = 1;
@@ -23,10 +22,11 @@ struct InputFrame {
 };
 
 void srcReset();
-// Pushes a frame and opens the file "rt"; failure is fatal 1 with the name.
+// Pushes a frame with the file's text, read whole (runOpenInput: a regular
+// file of at most runInputLimit bytes; else fatal 1 or 23 with the name).
 void srcOpen(const std::string& name);
 void srcPopFrame();
-void srcClose();  // closes the stream of the current frame and pops it
+void srcClose();  // pops the current frame
 InputFrame* srcFrame();  // the current frame, or none
 bool srcIsOpen();
 

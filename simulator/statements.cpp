@@ -386,7 +386,11 @@ void actVectorsLeave(SimToken*& tok) {
 
 void actRepeat(SimToken*& tok) {
     unsigned long n = 0;
-    if (!stmtActive() || tok->code != tcNumber || !decimal(tok->text, &n)) return;
+    if (!stmtActive() || tok->code != tcNumber) return;
+    if (!decimal(tok->text, &n)) {
+        errQueue(smNumber, tok->text);  // a count beyond every bound
+        return;
+    }
     stmt.repeat = Repeat{true, 0, static_cast<long>(n > 0x7fffffffUL ? 0x7fffffffUL : n)};
 }
 

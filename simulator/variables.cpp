@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <deque>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "actions.h"
@@ -45,6 +47,9 @@ struct Tree {
 
 struct VariableState {
     std::deque<Variable> vars;  // stable addresses
+    // The first variable of each name (names are interned texts that live
+    // as long as the variables), so that declaring many stays linear.
+    std::unordered_map<std::string_view, Variable*> byName;
     Variable* first = nullptr;
     Variable* last = nullptr;
     bool defined = false;        // an ORDER has made the variables
@@ -70,6 +75,7 @@ Variable* append(const char* name) {
     else
         var.first = &v;
     var.last = &v;
+    if (name) var.byName.emplace(name, &v);
     return &v;
 }
 
@@ -217,6 +223,7 @@ void varClear() {
         tokListFreeHead(v.members);
     }
     var.vars.clear();
+    var.byName.clear();
     var.first = var.last = var.declaring = var.target = nullptr;
     var.defined = false;
     var.members = 0;
@@ -245,9 +252,9 @@ void varCreateForOrder() {
 bool varDefined() { return var.defined; }
 
 Variable* varFind(const char* name) {
-    for (Variable* v = var.first; v; v = v->next)
-        if (same(v->name, name)) return v;
-    return nullptr;
+    if (!name) return nullptr;
+    const auto it = var.byName.find(name);
+    return it == var.byName.end() ? nullptr : it->second;
 }
 
 OrderEntry* varColumn(const char* name) {

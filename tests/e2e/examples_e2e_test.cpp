@@ -2,9 +2,14 @@
 // through the compile driver (options l and a) and simulates it through the
 // simulate driver with the example's .si; the listings equal expected files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "launch.h"
 #include "testfiles.h"
@@ -108,6 +113,76 @@ TEST(Examples, ToolDirectoryWithoutSeparatorAndDeviceNameInCapitals) {
     const auto simulated = runVornexe(dir, "RUNSIMULATE " + tail + "l P22V10" + lib);
     EXPECT_EQ(simulated.first, "Success.\n");
     EXPECT_EQ(simulated.second, 0);
+}
+
+// A JEDEC file without what changes from run to run (the creation time in
+// its header and so the transmission checksum), after checking that
+// checksum: the fuse rows and the test vectors.
+std::string jedecBody(const std::string& jed) {
+    const size_t stx = jed.find('\2'), etx = jed.find('\3');
+    if (stx == std::string::npos || etx == std::string::npos || jed.size() != etx + 5) return "cut: " + jed;
+    unsigned sum = 0;
+    for (size_t i = stx; i <= etx; ++i) sum += static_cast<unsigned char>(jed[i]) & 127;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", sum & 0xffff);
+    if (jed.substr(etx + 1) != hex) return "bad checksum: " + jed;
+    return jed.substr(jed.find('*', stx), etx - jed.find('*', stx));
+}
+
+// Four designs compiled (option j) and simulated with their vectors written
+// into their JEDEC files (option j), each pipeline round after round at
+// once in one directory: every run says "Success." and every JEDEC file is
+// whole and the design's own, as a run alone writes it; no temporary stays.
+TEST(Examples, PipelinesAtOnceInOneDirectory) {
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = copyToolDir(dir);
+    // decodx: the decoder under another NAME, so another JEDEC file
+    const std::map<std::string, std::string> designs = {
+        {"decoder", "decoder"}, {"counter", "counter"}, {"sequencer", "sequencer"}, {"decodx", "decoder"}};
+    for (const auto& [design, from] : designs) {
+        for (const char* ext : {".pld", ".si"}) {
+            std::string text = readFile(fs::path(EXAMPLES_DIR) / (from + ext));
+            if (design != from) text.replace(text.find("Name     " + from), 9 + from.size(), "Name     " + design);
+            writeFile(dir / (design + ext), text);
+        }
+    }
+    const std::string library = "'" + (tools / "vorn.dl").string() + "'";
+    auto pipeline = [&](const std::string& design) {
+        const std::string tail = "'" + tools.string() + "/' '" + (dir / (design + ".pld")).string() + "' ";
+        const auto compiled = runVornexe(dir, "RUNCOMPILE " + tail + "lja '' " + library);
+        const auto simulated = runVornexe(dir, "RUNSIMULATE " + tail + "lj '' " + library);
+        return compiled.first + simulated.first + jedecBody(readFile(dir / (design + ".jed")));
+    };
+    std::map<std::string, std::string> alone;
+    for (const auto& [design, from] : designs) {
+        alone[design] = pipeline(design);
+        ASSERT_EQ(alone[design].compare(0, 18, "Success.\nSuccess.\n"), 0) << alone[design];
+        ASSERT_NE(alone[design].find("*V0001"), std::string::npos) << alone[design];
+    }
+    constexpr int rounds = 5;
+    std::vector<pid_t> kids;
+    for (const auto& [design, from] : designs) {
+        const pid_t kid = fork();
+        ASSERT_GE(kid, 0);
+        if (kid == 0) {
+            for (int round = 0; round < rounds; ++round) {
+                const std::string got = pipeline(design);
+                if (got != alone.at(design)) {
+                    std::fprintf(stderr, "%s, round %d:\n%s\n", design.c_str(), round, got.c_str());
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        }
+        kids.push_back(kid);
+    }
+    for (pid_t kid : kids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(kid, &status, 0), kid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a pipeline saw another's file or a cut one";
+    }
+    EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
 }
 
 }  // namespace

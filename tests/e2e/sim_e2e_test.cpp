@@ -255,3 +255,33 @@ TEST_F(SimCompile, TermTracesShowTheColumnValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ':' in the source's name: the compile (options j, a and n) names its
+// absolute and JEDEC files after cnt:v2, and the simulation of the same
+// source finds the absolute file, writes its listings and its vectors into
+// that JEDEC file under the same names.
+TEST_F(SimCompile, AColonInTheSourceName) {
+    const std::string text = readFile(std::string(E2E_DESIGNS) + "/decoder.pld");
+    const std::string source = (dir / "cnt:v2.pld").string();
+    writeFile(source, text);
+    writeFile(dir / "VA023456", text);
+    auto slots = [&](const char* title, const char* options, const char* id) {
+        return std::vector<std::string>{title, dir.string() + "/", libPath, id, "&", source, options, "serial", "0"};
+    };
+    ASSERT_EQ(callEntry(entries[0], slots("VORNA", "", "123456")), 0);
+    ASSERT_EQ(callEntry(entries[1], slots("VORNB", "", "023456")), 0);
+    ASSERT_EQ(callEntry(entries[2], slots("VORNM", "", "023456")), 0);
+    ASSERT_EQ(callEntry(entry, slots("VORNC", "jan", "023456")), 0) << testing::PrintToString(ListBoxLines(list));
+    ASSERT_TRUE(std::filesystem::exists(dir / "cnt:v2.abs"));
+    ASSERT_TRUE(std::filesystem::exists(dir / "cnt:v2.jed"));
+    writeFile(dir / "cnt:v2.si", headerOf("dec|DEC-16L8|U1") + "order: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n"
+                                                             "0001 HLL\n");
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(callEntry(sim, slots("kesta", "ljn", "")), 0) << testing::PrintToString(ListBoxLines(list));
+    EXPECT_NE(lfLines(readFile(dir / "cnt:v2.wo")).find("#V 0001 0001HLL"), std::string::npos);
+    EXPECT_NE(readFile(dir / "cnt:v2.jed").find("QV1"), std::string::npos);
+}
+
+}  // namespace

@@ -164,7 +164,7 @@ TEST_F(SimCompiled, VectorsIntoTheJedecFile) {
         EXPECT_EQ(once.substr(0, g + 6), original.substr(0, g) + "*QV4\r\n");
         EXPECT_EQ(once.substr(g + 6, etx - 1 - g), original.substr(g, etx - 1 - g));
         EXPECT_EQ(once.substr(g + 6 + etx - 1 - g, 6), "*P 1 2");
-        EXPECT_FALSE(fs::exists(dir / "tmpkest.im"));
+        EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
         if (judge) {
             const JedutilView after = jedutilView(jedName, "PAL16L8");
             EXPECT_EQ(after.status, 0) << after.err;

@@ -45,6 +45,13 @@ std::string variableChain(int length) {
     return si + "vectors:\n00\n";
 }
 
+// Many macros, each defined once; the last and the first are called.
+std::string manyMacros(int count) {
+    std::string si = "order: a, b;\nvectors:\n";
+    for (int i = 0; i < count; ++i) si += "$macro m" + std::to_string(i) + "();\n00\n$mend;\n";
+    return si + "$call m" + std::to_string(count - 1) + "();\n$call m0();\n";
+}
+
 // The same with an unnamed column among the field's members.
 const std::string virtualUnnamedMember =
     std::string(virtualFieldFirst).replace(std::string(virtualFieldFirst).find("row f : y kind=0"), 16,
@@ -76,6 +83,7 @@ const Case cases[] = {
      "[0011sa] unknown symbol:  q3"},
     {"COMP reading a field outside ORDER", -1, nullptr, "field f = [q3, q2];\norder: a;\nvectors:\n$comp a = f;\n", 1,
      "[0011sa] unknown symbol:  q3"},
+    {"20,000 macros", 0, nullptr, manyMacros(20000), 0, nullptr},
     {"a virtual design with its FIELD numbered first", 1, virtualFieldFirst, "order: a, y;\nvectors:\n0 L\n1 H\n", 0,
      nullptr},
     {"a virtual design field with an unnamed member", 1, virtualUnnamedMember.c_str(), "order: a, f;\nvectors:\n0 L 0\n",

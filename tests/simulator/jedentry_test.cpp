@@ -26,7 +26,7 @@ TEST_P(JedecEntry, RunWithoutVectorsCountsZero) {
         const std::string after = readFile(dir / name);
         ASSERT_GT(after.size(), 4u);
         EXPECT_EQ(after.substr(0, after.size() - 4), (virtualBuild ? qvFirst : qvAtG) + pins);
-        EXPECT_FALSE(std::filesystem::exists(dir / "tmpkest.im"));
+        EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
         std::filesystem::remove(dir / name);
     }
 }
@@ -36,7 +36,7 @@ TEST_P(JedecEntry, MissingFile) {
     useBuild(GetParam());
     EXPECT_EQ(simulate("order: a;\n", "j"), 1);
     EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  " + (dir / "demo.jed").string()});
-    EXPECT_FALSE(std::filesystem::exists(dir / "tmpkest.im"));
+    EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, JedecEntry, ::testing::ValuesIn(simBuilds),

@@ -135,8 +135,7 @@ TEST_F(SimJedec, PassCFileGetsVectors) {
     EXPECT_NE(once.find(tail + "*P 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24\r\n*V0001 "),
               std::string::npos);
     EXPECT_EQ(once.substr(once.find("*V0003")), "*V0003 XXXXXXXXXXXNXXXXXXXXXXXN\r\n*\3" + once.substr(once.size() - 4));
-    EXPECT_FALSE(fs::exists("tmpkest.im"));
-    EXPECT_FALSE(fs::exists("counter.jed.new"));
+    EXPECT_EQ(filesStartingWith(".", "tmpkest"), std::vector<std::string>{});
 
     ASSERT_FALSE(rerun(vectors));
     EXPECT_EQ(readFile("counter.jed"), once);
@@ -223,7 +222,7 @@ TEST_F(SimJedec, TransmissionChecksum) {
     writeFile("counter.jed", counter);
     ASSERT_FALSE(fatal([&] {
         jedPrepare(device24(), "counter");
-        writeFile("tmpkest.im", "\2*");
+        writeFile(jedTemporaryName(), "\2*");
         jedFinish();
     }));
     EXPECT_EQ(readFile("counter.jed"), "\2*\3" "002F");
@@ -297,7 +296,7 @@ TEST_F(SimJedec, PowerPins) {
 }
 
 // A fatal error anywhere in the rewrite leaves the JEDEC file as it was and
-// removes tmpkest.im.
+// removes both temporaries.
 TEST_F(SimJedec, FatalLeavesFileAsItWas) {
     struct Case {
         const char* what;
@@ -310,16 +309,13 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
         {"no file", "", 0, "[0001sa] could not open:  counter.jed"},
         {"no ETX", noEtx, 0, "[0023sa] could not read file:  counter.jed"},
         {"fatal during the run", counter, 1, "[0014sa] insufficient test values"},
-        {"new file not made", counter, 2, "[0024sa] could not write file:  counter.jed"},
+        // the JEDEC file turned into a directory: the new file cannot replace it
+        {"new file not renamed", counter, 2, "[0024sa] could not write file:  counter.jed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all("counter.jed.new");
-        if (c.contents.empty())
-            fs::remove("counter.jed");
-        else
-            writeFile("counter.jed", c.contents);
-        if (c.stage == 2) fs::create_directory("counter.jed.new");
+        fs::remove_all("counter.jed");
+        if (!c.contents.empty()) writeFile("counter.jed", c.contents);
         passReset();
         passOptions("j");
         SendMessage(list, LB_RESETCONTENT, 0, 0);
@@ -327,16 +323,39 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
             jedPrepare(device24(), "counter");
             record({{2, tv1, true}});
             if (c.stage == 1) errFatal(14, nullptr);
+            if (c.stage == 2) {
+                fs::remove("counter.jed");
+                fs::create_directories("counter.jed/kept");
+            }
             jedFinish();
         }));
         EXPECT_EQ(messages(), Lines{c.message});
-        EXPECT_EQ(fs::exists("counter.jed"), !c.contents.empty());
-        if (!c.contents.empty()) {
+        if (c.stage == 2) {
+            EXPECT_TRUE(fs::is_directory("counter.jed/kept"));
+        } else if (!c.contents.empty()) {
             EXPECT_EQ(readFile("counter.jed"), c.contents);
+        } else {
+            EXPECT_FALSE(fs::exists("counter.jed"));
         }
-        EXPECT_FALSE(fs::exists("tmpkest.im"));
+        EXPECT_EQ(filesStartingWith(".", "tmpkest"), std::vector<std::string>{});
     }
-    fs::remove_all("counter.jed.new");
+    fs::remove_all("counter.jed");
+}
+
+// Two runs in one directory at once (here: one after the other without
+// finishing) each write a copy of their own, and a copy another run left
+// under the first name tried is passed over, never written or removed.
+TEST_F(SimJedec, EveryRunItsOwnTemporary) {
+    writeFile("counter.jed", counter);
+    const std::string pid = std::to_string(getpid());
+    writeFile("tmpkest" + pid + "-0.im", "another run's copy");
+    writeFile("tmpkest" + pid + "-0.new", "another run's new file");
+    ASSERT_FALSE(run({{{2, tv1, true}}}));
+    EXPECT_EQ(vectorFields(readFile("counter.jed")), std::vector<std::string>{"X1XXXXXXXXXNXXXXXXXXXXXN"});
+    EXPECT_EQ(readFile("tmpkest" + pid + "-0.im"), "another run's copy");
+    EXPECT_EQ(readFile("tmpkest" + pid + "-0.new"), "another run's new file");
+    EXPECT_EQ(filesStartingWith(".", "tmpkest"),
+              (std::vector<std::string>{"tmpkest" + pid + "-0.im", "tmpkest" + pid + "-0.new"}));
 }
 
 }  // namespace

@@ -124,6 +124,14 @@ TEST_F(SimRun, RepeatCounts) {
     EXPECT_EQ(run("l"), 0);
     EXPECT_EQ(lfLines(readFile(dir / "design.wo")).substr(lfLines(readFile(dir / "design.wo")).find("#V")),
               "#V 0001 0\n#V 0002 1\n#V 0003 0\n#V 0004 0\n#V 0005 1\n");
+    // A count beyond every bound is reported on its line; the vector after
+    // it is simulated once and the run fails.
+    writeSi(std::string(simHeader) + "order: a;\nvectors:\n$repeat 99999999999999999999;\n0\n");
+    EXPECT_EQ(run("l"), 1);
+    EXPECT_EQ(messages(), (Lines{"   4: $repeat 99999999999999999999;", std::string(33, ' ') + "^",
+                                 "[0002sa] invalid number:  99999999999999999999", ""}));
+    const std::string wo = lfLines(readFile(dir / "design.wo"));
+    EXPECT_EQ(wo.substr(wo.find("#V")), "#V 0001 0\n");
 }
 
 // The vector lines of the .so, one a vector.

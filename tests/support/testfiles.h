@@ -2,11 +2,13 @@
 // and whole files read and written as bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class TempDir {
 public:
@@ -43,4 +45,15 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
 inline std::string lfLines(std::string text) {
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
     return text;
+}
+
+// Names of the entries of dir whose name begins with prefix, sorted.
+inline std::vector<std::string> filesStartingWith(const std::filesystem::path& dir, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n.compare(0, prefix.size(), prefix) == 0) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -1,0 +1,49 @@
+// The files of a run: its inputs opened as regular files only, the
+// temporaries made under names of the run's own, and the outputs that an
+// interrupt removes.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+// The simulation input and the absolute file are read whole or in parts
+// with 32-bit positions; anything larger is no file of a design.
+constexpr long long runInputLimit = 1LL << 26;     // .si: 64 MiB
+constexpr long long runAbsoluteLimit = 1LL << 28;  // .abs: 256 MiB
+
+// Opens an input for reading without waiting for a writer (a FIFO): only a
+// regular file of at most limit bytes. Cannot be opened: fatal 1 with its
+// name; not a regular file: fatal 1 with the name and "(not a regular
+// file)"; larger: fatal 23 with the name and "(larger than N bytes)". The
+// stream is none of the pass's streams: the caller closes it.
+FILE* runOpenInput(const std::string& name, long long limit);
+
+// A new file dir + stem + tag + ext, where the tag ("<process id>-<n>")
+// makes the name the run's own: created exclusively, never through a link;
+// *name receives it (or, when none could be taken, the last name tried and
+// the result is none). Binary; the caller closes it (std::fclose).
+FILE* runCreateUnique(const std::string& dir, const std::string& stem, const std::string& ext, std::string* name);
+
+// While a run lasts SIGINT, SIGTERM and SIGHUP remove the guarded files,
+// then end the process as the signal does (through the handler it had
+// before). A signal the caller ignores stays ignored.
+void runGuardSignals();
+void runReleaseSignals();  // the earlier handlers back; nothing guarded
+void runReset();           // nothing guarded
+// Guards a file the run is writing; the slot for runUnguard, or -1 (no
+// slot free, or a name too long to keep).
+int runGuard(const std::string& name);
+void runUnguard(int& slot);  // slot becomes -1
+
+// The guarded signals held back while a file is created and guarded.
+class RunSignalsHeld {
+public:
+    RunSignalsHeld();
+    ~RunSignalsHeld();
+    RunSignalsHeld(const RunSignalsHeld&) = delete;
+    RunSignalsHeld& operator=(const RunSignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
