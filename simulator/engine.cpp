@@ -239,7 +239,6 @@ void evalInputs(int phase, Filter filter) {
 }
 
 void clearVectorState() {
-    engClearTerms();
     std::fill(engSig.cur.begin(), engSig.cur.end(), 0);
     std::fill(engSig.zMark.begin(), engSig.zMark.end(), 0);
     std::fill(engSig.out.begin(), engSig.out.end(), 0);

@@ -48,7 +48,6 @@ void evalTerm(const CellSlot& slot, int j, int w) {
     const uint16_t* dat = var + w;
     const uint16_t* pol = dat + w;
     const int t = slot.first + j;
-    for (int k = 1; k < w; ++k) engSet.ownerSet[k - 1] |= var[k];
     int8_t& val = engSet.ptVal[t];
     int8_t& decided = engSet.ptDecided[t];
     if (const int8_t force = engModel().ptForce[t]) {
@@ -80,18 +79,84 @@ void evalTerm(const CellSlot& slot, int j, int w) {
     if (stmtTraceLevel() == 3) lstTraceSignals(var, dat, pol, val, 0);
 }
 
-// The OR of the terms owned by column o, split at a group end into the two
-// operands of an exclusive OR; sets cur and unstable of the owner.
-void orOwner(const CellSlot& slot, int o, int w) {
+// The plans of every cell: the owner columns (below the signal count) with
+// their terms in frame order, and the columns the terms read.
+void buildPlans() {
+    const EngineModel& model = engModel();
+    const int w = termWords();
+    const size_t words = w > 1 ? size_t(w - 1) : 0;
+    engSet.plans.assign(model.cells.size(), CellPlan{});
+    engSet.changed.assign(words, 0);
+    for (size_t c = 0; c < model.cells.size(); ++c) {
+        const CellSlot& slot = model.cells[c];
+        CellPlan& plan = engSet.plans[c];
+        if (!slot.used || slot.cnt == 0) continue;
+        plan.reads.assign(words, 0);
+        plan.seen.assign(5 * words, 0);
+        plan.termReads.reserve(words * slot.cnt);
+        std::vector<uint16_t> owned(words, 0);
+        for (int j = 0; j < slot.cnt; ++j) {
+            const uint16_t* var = slot.frame.row(static_cast<size_t>(j));
+            for (size_t k = 0; k < words; ++k) {
+                owned[k] |= var[k + 1];
+                plan.reads[k] |= var[w + 1 + k];
+                plan.termReads.push_back(var[w + 1 + k]);
+            }
+        }
+        for (int o = 0; o < engSig.count && size_t(o >> 4) < words; ++o) {
+            if (!((owned[size_t(o >> 4)] >> (o & 15)) & 1)) continue;
+            plan.owners.push_back(o);
+            plan.ownerFirst.push_back(static_cast<uint32_t>(plan.ownerTerms.size()));
+            for (int j = 0; j < slot.cnt; ++j)
+                if (tfTestBit(slot.frame.row(static_cast<size_t>(j)), static_cast<unsigned>(o)))
+                    plan.ownerTerms.push_back(static_cast<uint16_t>(j));
+        }
+        plan.ownerFirst.push_back(static_cast<uint32_t>(plan.ownerTerms.size()));
+    }
+}
+
+// Marks in engSet.changed the read columns of the plan whose state differs
+// from what its terms last saw, and takes the state as seen; true when any did.
+bool columnsChanged(CellPlan& plan) {
+    const size_t words = plan.reads.size();
+    const uint16_t* now[5] = {engSig.colX.data(), engSig.colValid.data(), engSig.colOne.data(), engSig.fbCols.data(),
+                              engSet.fbDone.data()};
+    bool any = false;
+    for (size_t k = 0; k < words; ++k) {
+        const uint16_t r = plan.reads[k];
+        uint16_t c = 0;
+        for (size_t a = 0; a < 5; ++a) {
+            uint16_t& seen = plan.seen[a * words + k];
+            const uint16_t v = now[a][k] & r;
+            c = uint16_t(c | (v ^ seen));
+            seen = v;
+        }
+        engSet.changed[k] = c;
+        any = any || c != 0;
+    }
+    return any;
+}
+
+// Whether a term reading these columns reads one of the changed ones.
+bool readsChanged(const uint16_t* reads, size_t words) {
+    for (size_t k = 0; k < words; ++k)
+        if (reads[k] & engSet.changed[k]) return true;
+    return false;
+}
+
+// The OR of the terms owned by the plan's owner i (column o), split at a
+// group end into the two operands of an exclusive OR; sets cur and unstable
+// of the owner.
+void orOwner(const CellSlot& slot, const CellPlan& plan, size_t i, int o, int w) {
     struct Group {
         bool any = false, high = false, unknown = false, undecided = false;
         bool highDecided = false;   // some H term is decided
     } g[2];
     int group = 0;
     bool twoGroups = false;
-    for (int j = 0; j < slot.cnt; ++j) {
+    for (uint32_t e = plan.ownerFirst[i]; e < plan.ownerFirst[i + 1]; ++e) {
+        const int j = plan.ownerTerms[e];
         const uint16_t* var = slot.frame.row(static_cast<size_t>(j));
-        if (!tfTestBit(var, static_cast<unsigned>(o))) continue;
         const int t = slot.first + j;
         const int8_t v = engSet.ptVal[t];
         const bool decided = engSet.ptDecided[t] != 0;
@@ -140,33 +205,40 @@ void engSettleAlloc(int terms, int width) {
     engSet.ptVal.assign(static_cast<size_t>(terms), 0);
     engSet.ptDecided.assign(static_cast<size_t>(terms), 0);
     engSet.fbDone.assign(static_cast<size_t>(width), 0);
-    engSet.ownerSet.assign(static_cast<size_t>(width), 0);
-}
-
-void engClearTerms() {
-    std::fill(engSet.ptVal.begin(), engSet.ptVal.end(), 0);
-    std::fill(engSet.ptDecided.begin(), engSet.ptDecided.end(), 0);
 }
 
 void engEvalTerms(int cell) {
+    if (engSet.plans.size() != engModel().cells.size()) buildPlans();
     const CellSlot& slot = engModel().cells[static_cast<size_t>(cell)];
+    CellPlan& plan = engSet.plans[static_cast<size_t>(cell)];
     const int w = termWords();
-    std::fill(engSet.ownerSet.begin(), engSet.ownerSet.end(), 0);
-    for (int j = 0; j < slot.cnt; ++j) evalTerm(slot, j, w);
+    const size_t words = plan.reads.size();
+    const bool changed = columnsChanged(plan);
+    // Trace level 3 lists every term as it is evaluated.
+    const bool all = !plan.current || stmtTraceLevel() == 3;
+    plan.current = true;
+    // A term holds its value while none of its columns changes; a stuck-at
+    // fault, set between vectors, is taken at once.
+    const int8_t* force = engModel().ptForce.data() + slot.first;
+    if (!all && !changed) {
+        for (int j = 0; j < slot.cnt; ++j)
+            if (force[j]) evalTerm(slot, j, w);
+        return;
+    }
+    const uint16_t* reads = plan.termReads.data();
+    for (int j = 0; j < slot.cnt; ++j, reads += words)
+        if (all || force[j] || readsChanged(reads, words)) evalTerm(slot, j, w);
 }
 
 bool engEvalCellOutputs(int cell, int phase) {
     const CellSlot& slot = engModel().cells[static_cast<size_t>(cell)];
+    if (engSet.plans.size() != engModel().cells.size()) buildPlans();
+    const CellPlan& plan = engSet.plans[static_cast<size_t>(cell)];
     const int w = termWords();
     bool unsettled = false;
-    for (int o = 0; o < engSig.count; ++o) {
-        // A frame owns few columns: a word without owners is skipped whole.
-        if ((o & 15) == 0 && static_cast<size_t>(o >> 4) < engSet.ownerSet.size() && engSet.ownerSet[size_t(o >> 4)] == 0) {
-            o |= 15;
-            continue;
-        }
-        if (!engHasColumn(engSet.ownerSet, o)) continue;
-        orOwner(slot, o, w);
+    for (size_t i = 0; i < plan.owners.size(); ++i) {
+        const int o = plan.owners[i];
+        orOwner(slot, plan, i, o, w);
         if (engEvalCell(o, phase) < 1)
             markSettled(o, 1033);
         else
