@@ -149,6 +149,12 @@ TEST_F(LoopControl, EachDecisionShowsInTheResult) {
         // "better" (another literal count), so the sparse step expands
         {"the cost comparison", ".i 5\n.o 1\n0--1- 1\n---0- 1\n100-1 1\n1-111 1\n.e\n",
          "--1-1 1\n-0--1 1\n---0- 1\n0---- 1\n", {false, true, true}},
+        // REDUCE, EXPAND and IRREDUNDANT stop at five cubes (10-0 1-1- 0--1
+        // 0-0- 01--); the last gasp reduces each against the unreduced
+        // others, 10-0 to 1000 and 0-0- to 0000, which expand into -000
+        // together; with it both are redundant and four cubes remain
+        {"the last gasp", ".i 4\n.o 1\n10-0 1\n1-1- 1\n00-1 1\n0-0- 1\n-11- 1\n.e\n",
+         "01-- 1\n0--1 1\n1-1- 1\n-000 1\n", {true, false, true}},
         // the sparse REDUCE lowers the output parts the other cubes cover
         {"the sparse step", ".i 4\n.o 2\n-010 10\n-0-- 11\n---1 01\n00-- 01\n0-0- -0\n1-00 10\n---- 10\n.e\n",
          "---1 01\n-0-- 01\n---- 10\n", {true, true, false}},
