@@ -40,6 +40,17 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelTest, ::testing::Values(2, 3, 4));
 
 using MinimizeTest = MinTest;
 
+// A benchmark file read into a fresh run (blocks swept, run state reset);
+// null, with the reader's message as a test failure, when it is not read.
+Pla* readFresh(const std::string& path) {
+    sweep();
+    minResetRun();
+    std::string error;
+    Pla* pla = plaReadPath(path, true, &error);
+    EXPECT_NE(pla, nullptr) << error;
+    return pla;
+}
+
 TEST_F(MinimizeTest, EdgeCasesOfTheLevels) {
     // Always true: one cube, every input free.
     Pla* pla = readPla(".i 2\n.o 1\n0- 1\n1- 1\n.e\n");
@@ -134,11 +145,8 @@ TEST_F(MinimizeTest, BothLoopsKeepTheFunctionOfSmallBenchFiles) {
         if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
         for (bool measured : {false, true}) {
             SCOPED_TRACE(std::string(name) + (measured ? " loop" : " part"));
-            sweep();
-            minResetRun();
-            std::string error;
-            Pla* pla = plaReadPath(path, true, &error);
-            ASSERT_NE(pla, nullptr) << error;
+            Pla* pla = readFresh(path);
+            ASSERT_NE(pla, nullptr);
             Cover* Fold = coverSave(pla->F);
             pla->F = measured ? espressoLoopMeasured(pla->F, pla->D, pla->R) : espressoLoop(pla->F, pla->D, pla->R);
             ASSERT_TRUE(tableImplies(coverTable(Fold), coverTable(pla->F, pla->D)));
@@ -147,18 +155,16 @@ TEST_F(MinimizeTest, BothLoopsKeepTheFunctionOfSmallBenchFiles) {
     }
 }
 
-// pope.rom (a cover of the Berkeley PLA benchmark set, 64 cubes): the loop
-// pass M runs ends with 65 cubes, so the cover as read stands there (through
-// espressoLoop and level 4); the measured loop gets below it and keeps its own.
+// pope.rom (a benchmark cover, 64 cubes): the loop pass M runs ends with 65
+// cubes, so the cover as read stands there (through espressoLoop and level
+// 4); the measured loop gets below it and keeps its own.
 TEST_F(MinimizeTest, NoLevelMakesACoverDearerThanTheOneRead) {
-    const std::string path = std::string(MINTEST_DATA) + "/pope.rom";
+    const std::string path = std::string(VORN_BENCH_PLA_DIR) + "/examples/pope.rom";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
     for (int how : {0, 1, 2}) {
         SCOPED_TRACE(how);
-        sweep();
-        minResetRun();
-        std::string error;
-        Pla* pla = plaReadPath(path, true, &error);
-        ASSERT_NE(pla, nullptr) << error;
+        Pla* pla = readFresh(path);
+        ASSERT_NE(pla, nullptr);
         Cover* Fold = coverSave(pla->F);
         const CoverCost in = coverCost(Fold);
         if (how == 2) minimize(pla, 4);
