@@ -37,6 +37,9 @@ tools="$build/tools"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 c++ -O2 -o "$work/cputime" scripts/cputime.cpp
+# The passes write the time of the run into their files: under a fixed clock
+# the VC digests depend on the passes alone.
+cc -shared -fPIC -O2 -o "$work/fixedtime.so" scripts/digests/fixedtime.c
 c++ -O2 -o "$work/passes" scripts/passes-call.cpp -ldl
 digests="$work/digests.txt"
 : >"$digests"
@@ -57,7 +60,7 @@ vcDigests() {
             for path in r ks; do
                 d="$work/vc"
                 rm -rf "$d"; mkdir -p "$d"; cp "$design" "$d/design.pld"; cp "$design" "$d/VA023456"
-                (cd "$d" && "$work/passes" "$tools" "$build/devices/vorn-test.dl" "$d/design.pld" "$level" "$path" >/dev/null 2>&1) || true
+                (cd "$d" && LD_PRELOAD="$work/fixedtime.so" "$work/passes" "$tools" "$build/devices/vorn-test.dl" "$d/design.pld" "$level" "$path" >/dev/null 2>&1) || true
                 digest "e2e/$name m$level $path" "$d/VC023456"
             done
         done
