@@ -5,27 +5,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "actions.h"
-#include "declare.h"
-#include "engine.h"
-#include "equation.h"
 #include "errors.h"
 #include "files.h"
-#include "header.h"
-#include "lexer.h"
 #include "library.h"
-#include "listfile.h"
 #include "messages.h"
 #include "output.h"
+#include "output/vbwriter.h"
 #include "pass.h"
 #include "paths.h"
-#include "pools.h"
-#include "signals.h"
-#include "source.h"
-#include "symtab.h"
-#include "vbwriter.h"
-
-PassAOptions vaOptions;
+#include "reader/lexer.h"
+#include "reader/listfile.h"
+#include "reader/pools.h"
+#include "reader/source.h"
+#include "reader/symtab.h"
+#include "statements/actions.h"
+#include "statements/declare.h"
+#include "statements/engine.h"
+#include "statements/equation.h"
+#include "statements/header.h"
+#include "statements/signals.h"
 
 namespace {
 

@@ -4,16 +4,7 @@
 
 #include <string>
 
-struct PassAOptions {
-    bool listing = false;
-    bool qForm = false;
-    bool oneHot = false;
-    bool yFlag = false;
-    int minLevel = 1;   // default minimization level, 0 to 4
-    int demorgan = 0;   // default DeMorgan level, 0 to 2
-    std::string qName;  // <base>.pld for the file(line) form
-};
-extern PassAOptions vaOptions;
+#include "reader/options.h"
 
 int passOptions(const char* letters);
 // Opens VA<id>, parses it to its end, closes and deletes it.

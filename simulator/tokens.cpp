@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "chain.h"
 #include "errors.h"
 #include "messages.h"
 #include "strstore.h"
@@ -98,49 +99,16 @@ void tokListFreeHead(SimList* list) {
 int tokLiveNodes() { return tok.nodes; }
 int tokLiveLists() { return tok.lists; }
 
-void tokListPrepend(SimToken* node, SimList* list) {
-    if (!list || !node) return;
-    node->next = list->first;
-    list->first = node;
-    if (!list->last) list->last = node;
-    ++list->count;
-}
-
-void tokListAppend(SimToken* node, SimList* list) {
-    if (!list || !node) return;
-    node->next = nullptr;
-    if (list->last)
-        list->last->next = node;
-    else
-        list->first = node;
-    list->last = node;
-    ++list->count;
-}
+void tokListPrepend(SimToken* node, SimList* list) { chainPrepend(node, list); }
+void tokListAppend(SimToken* node, SimList* list) { chainAppend(node, list); }
 
 int tokListIsEmpty(const SimList* list) { return list && !list->first ? 1 : 0; }
 
 void tokListClear(SimList* list) {
-    if (!list) return;
-    SimToken* n = list->first;
-    while (n) {
-        SimToken* next = n->next;
-        nodeFree(n);
-        --list->count;
-        n = next;
-    }
-    list->first = list->last = nullptr;
-    if (list->count != 0) errFatal(1006, saLists);
+    if (!chainClear(list, nodeFree)) errFatal(1006, saLists);
 }
 
-SimToken* tokListPopFirst(SimList* list) {
-    if (!list || !list->first) return nullptr;
-    SimToken* n = list->first;
-    list->first = n->next;
-    if (!list->first) list->last = nullptr;
-    n->next = nullptr;
-    --list->count;
-    return n;
-}
+SimToken* tokListPopFirst(SimList* list) { return chainPopFirst(list); }
 
 void tokListJoin(SimList* dst, SimList* src) {
     if (!dst || !src) return;

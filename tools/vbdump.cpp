@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vbfile.h"
+#include "output/vbfile.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

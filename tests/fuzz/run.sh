@@ -59,7 +59,7 @@ short=$(( seconds < 20 ? seconds : 20 ))
 # Pass A's source reader and parser.
 mkdir -p "$out/corpus"
 fuzz parse_fuzz -- "${cc[@]}" -Iparser -Ishell -Iplatform -DVORN_DECLARE_DEF="\"$root/parser/declare.def\"" \
-  parser/*.cpp shell/*.cpp "${platform[@]}" tests/fuzz/parse_fuzz.cpp -ldl -o "$out/parse_fuzz" \
+  parser/*.cpp parser/*/*.cpp shell/*.cpp "${platform[@]}" tests/fuzz/parse_fuzz.cpp -ldl -o "$out/parse_fuzz" \
   -- "$out/parse_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
   -print_final_stats=1 "$out/corpus" "$root/tests/fuzz/corpus"
 

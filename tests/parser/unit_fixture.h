@@ -11,7 +11,7 @@
 #include "errors.h"
 #include "output.h"
 #include "pass.h"
-#include "pools.h"
+#include "reader/pools.h"
 
 class PassAUnit : public ::testing::Test {
 protected:

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "errors.h"
-#include "keywords.h"
 #include "output.h"
 #include "pass.h"
+#include "reader/keywords.h"
 
 namespace fs = std::filesystem;
 

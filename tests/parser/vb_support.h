@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "pools.h"
-#include "symtab.h"
-#include "vbfile.h"
-#include "vbwriter.h"
+#include "output/vbfile.h"
+#include "output/vbwriter.h"
+#include "reader/pools.h"
+#include "reader/symtab.h"
 #include "window.h"
 
 // What the device lookups of the tests answer.

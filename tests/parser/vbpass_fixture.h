@@ -5,8 +5,8 @@
 
 #include <regex>
 
+#include "output/vbfile.h"
 #include "ranges_pass_fixture.h"
-#include "vbfile.h"
 
 class VbPass : public PassAExpect {
 protected:

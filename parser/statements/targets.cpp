@@ -1,0 +1,255 @@
+// Targets and the bitwise distribution of expressions over them.
+//
+// Pass A builds no expression trees: each target collects the tokens that
+// belong to it, in source order, and pass B parses each list. Variables in
+// a target's list are symbol tokens; a constant is a number token whose
+// pair holds 0 or 1 (every token with `num` points to a pair).
+#include "targets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "declare.h"
+#include "errors.h"
+#include "reader/keywords.h"
+#include "reader/symtab.h"
+
+namespace {
+
+constexpr int codeInvalidSyntax = 7;
+constexpr int codeAlreadyAssigned = 11;
+constexpr int codeSizeMismatch = 12;
+constexpr int codeComparisonMismatch = 47;
+constexpr int codeEmptyTargets = 1026;
+
+struct TargetState {
+    int count = 0;                  // targets in poolArrays.targets
+    SymbolNode* compare = nullptr;  // the target a vector comparison goes to
+    std::vector<uint8_t> refused;   // targets of error 11
+};
+TargetState tgt;
+
+bool isVariable(const TokenNode* t) { return t && (t->tok == tcIdent || t->tok == tcIndexed) && !(t->flags & tokNum); }
+
+// One element of a variable list: a variable or number, and the extension
+// marker that belongs to it.
+struct Element {
+    const TokenNode* item;
+    const char* ext;
+};
+
+std::vector<Element> elements(const TokenList* list) {
+    std::vector<Element> out;
+    for (const TokenNode* t = list ? list->first : nullptr; t; t = t->next) {
+        if (t->tok == tcExtMarker) continue;
+        const TokenNode* marker = t->next && t->next->tok == tcExtMarker ? t->next : nullptr;
+        out.push_back({t, marker ? marker->value.text : nullptr});
+    }
+    return out;
+}
+
+bool taking(int i) { return !poolArrays.assigned[i]; }
+
+void appendTo(int i, TokenNode* t) {
+    SymbolNode* s = poolArrays.targets[i];
+    if (!s->expr) s->expr = tokListNew();
+    tokListAppend(t, s->expr);
+}
+
+// The constant 0 or 1 in a number token of the given code.
+TokenNode* constant(uint8_t code, uint32_t bit) {
+    TokenNode* t = tokNew();
+    t->tok = code;
+    t->flags = tokNum;
+    t->value.num = pairNew();
+    *t->value.num = NumberPair{bit & 1, 0};
+    return t;
+}
+
+// A variable of an operand as a symbol token: found or inserted quietly,
+// and marked as used on a right side.
+TokenNode* resolved(const Element& e) {
+    SymbolNode* s = symInsert(tokText(e.item), e.ext, true, symCurrentBlock());
+    s->flags |= symRhsv;
+    TokenNode* t = tokNew();
+    t->tok = e.item->tok;
+    t->flags = static_cast<uint8_t>(tokSym | (e.item->flags & tokPol));
+    t->value.sym = s;
+    return t;
+}
+
+TokenNode* elementToken(const Element& e) {
+    if (e.item->flags & tokNum) return constant(e.item->tok, e.item->value.num ? e.item->value.num->value : 0);
+    return resolved(e);
+}
+
+int targetIndex(const SymbolNode* s) {
+    for (int i = 0; i < tgt.count; ++i)
+        if (poolArrays.targets[i] == s) return i;
+    return -1;
+}
+
+// One "==" of the expression: prefix, left variables, "==", right
+// variables, rest becomes prefix ( !(r1 $ l1) & !(r2 $ l2) ... ) rest.
+// False when the expression has no "=="; a comparison whose sides differ
+// in length (or are empty) ends the pass.
+bool rewriteComparison(SymbolNode* target) {
+    std::vector<TokenNode*> v;
+    for (TokenNode* t = target->expr ? target->expr->first : nullptr; t; t = t->next) v.push_back(t);
+    size_t at = 0;
+    while (at < v.size() && v[at]->tok != tcCompare) ++at;
+    if (at == v.size()) return false;
+    size_t l = at;
+    while (l > 0 && isVariable(v[l - 1])) --l;
+    size_t r = at + 1;
+    while (r < v.size() && isVariable(v[r])) ++r;
+    const size_t pairs = at - l;
+    if (pairs == 0 || pairs != r - at - 1) errFatal(codeComparisonMismatch, target->name);
+
+    TokenList* out = tokListNew();
+    for (size_t i = 0; i < l; ++i) tokListAppend(v[i], out);
+    tokListAppend(tokNewKeyword(tcOpenParen), out);
+    for (size_t i = 0; i < pairs; ++i) {
+        if (i > 0) tokListAppend(tokNewKeyword(tcAnd), out);
+        TokenNode* group = tokNewKeyword(tcOpenParen);
+        group->flags |= tokPol;
+        tokListAppend(group, out);
+        tokListAppend(v[at + 1 + i], out);
+        tokListAppend(tokNewKeyword(tcXor), out);
+        tokListAppend(v[l + i], out);
+        tokListAppend(tokNewKeyword(tcCloseParen), out);
+    }
+    tokListAppend(tokNewKeyword(tcCloseParen), out);
+    for (size_t i = r; i < v.size(); ++i) tokListAppend(v[i], out);
+    tokFree(v[at]);
+    tokListClearHead(target->expr);
+    tokListRelease(target->expr);
+    target->expr = out;
+    return true;
+}
+
+}  // namespace
+
+void tgtReset() { tgt = TargetState{}; }
+
+void tgtSizeMismatch(int lhs, int rhs) {
+    char text[64];
+    std::snprintf(text, sizeof text, "lhs size = %d, rhs size = %d", lhs, rhs);
+    errQueue(codeSizeMismatch, text);
+}
+
+void tgtSetTargets(const TokenList* list, bool quiet, bool setDpol, bool setLpol, bool setLhsv) {
+    tgt = TargetState{};
+    SymbolTable* block = symCurrentBlock();
+    for (const Element& e : elements(list)) {
+        // A number names nothing that could be assigned or declared.
+        if (e.item->flags & tokNum) {
+            errQueue(codeInvalidSyntax, tokText(e.item));
+            continue;
+        }
+        SymbolNode* s = symInsert(tokText(e.item), e.ext, quiet, block);
+        if (e.item->flags & tokPol) {
+            if (setDpol) s->flags |= symDpol;
+            if (setLpol) s->flags |= symLpol;
+        }
+        if (setLhsv) s->flags |= symLhsv;
+        while (tgt.count >= poolArrays.targetCap) tgtArraysGrow();
+        poolArrays.targets[tgt.count] = s;
+        poolArrays.assigned[tgt.count] = 0;
+        ++tgt.count;
+    }
+}
+
+int tgtCount() { return tgt.count; }
+SymbolNode* tgtTarget(int i) { return i >= 0 && i < tgt.count ? poolArrays.targets[i] : nullptr; }
+
+void tgtBeginEquation(const TokenList* list, bool append) {
+    if (!list || !list->first) errFatal(codeEmptyTargets, nullptr);
+    tgtSetTargets(list, true, false, true, true);
+    tgt.compare = tgt.count > 0 ? poolArrays.targets[0] : nullptr;
+    tgt.refused.assign(size_t(tgt.count), 0);
+    std::unordered_set<const SymbolNode*> seen;  // a target named twice in the list
+    for (int i = 0; i < tgt.count; ++i) {
+        SymbolNode* s = poolArrays.targets[i];
+        poolArrays.assigned[i] = 0;
+        if (!seen.insert(s).second || (s->expr && !append)) {
+            // The expression it has stays; this one is not added to it.
+            errQueueSymbol(codeAlreadyAssigned, s->name, symExt(s));
+            tgt.refused[size_t(i)] = 1;
+            poolArrays.assigned[i] = 1;
+        } else {
+            if (!s->expr)
+                s->expr = tokListNew();
+            else if (s->expr->first)
+                tokListAppend(tokNewKeyword(tcOr), s->expr);
+            // The first equation that gives it terms names its line.
+            if (s->line == 0) s->line = static_cast<uint32_t>(errLine());
+        }
+    }
+}
+
+void tgtAppendAll(const TokenNode* token) {
+    for (int i = 0; i < tgt.count; ++i)
+        if (taking(i)) appendTo(i, tokCopy(token));
+}
+
+void tgtUnassignAll() {
+    for (int i = 0; i < tgt.count; ++i)
+        if (size_t(i) >= tgt.refused.size() || !tgt.refused[size_t(i)]) poolArrays.assigned[i] = 0;
+}
+
+void tgtAssignNumber(const TokenNode* number, bool dontCare) {
+    const uint32_t whole = number->value.num ? number->value.num->value : 0;
+    uint32_t shifted = whole;
+    for (int i = tgt.count - 1; i >= 0; --i, shifted >>= 1) {
+        if (!taking(i)) continue;
+        const long index = symIndexOf(poolArrays.targets[i]->name);
+        const uint32_t bit = tgt.count > 1 && index >= 0 && index < 32 ? (whole >> index) & 1 : shifted & 1;
+        appendTo(i, constant(number->tok, bit));
+        if (dontCare && bit == 0) poolArrays.assigned[i] = 1;
+    }
+}
+
+void tgtAssignList(const TokenList* operand, bool comparison) {
+    const std::vector<Element> items = elements(operand);
+    if (comparison) {
+        const int to = targetIndex(tgt.compare);
+        for (const Element& e : items)
+            if (to >= 0 && taking(to)) appendTo(to, elementToken(e));
+        return;
+    }
+    if (items.size() == 1 && !(items[0].item->flags & tokNum)) {
+        for (int i = 0; i < tgt.count; ++i)
+            if (taking(i)) appendTo(i, resolved(items[0]));
+        return;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (int(i) >= tgt.count) {
+            errQueue(codeSizeMismatch, tokText(items[i].item));
+            return;
+        }
+        if (taking(int(i))) appendTo(int(i), elementToken(items[i]));
+    }
+    if (int(items.size()) < tgt.count) tgtSizeMismatch(tgt.count, int(items.size()));
+}
+
+void tgtStartComparison() {
+    // A comparison is one bit: one target only.
+    if (tgt.count > 1) tgtSizeMismatch(tgt.count, 1);
+}
+
+void tgtCompleteComparison() {
+    SymbolNode* target = tgt.compare;
+    if (!target) return;
+    if (std::strcmp(symExt(target), "cmp") == 0) {
+        dclWriteComparison(target);
+        tokListFree(target->expr);
+        target->expr = nullptr;
+        return;
+    }
+    if (!target->expr || !tokListFindCode(target->expr, tcCompare)) errFatal(codeComparisonMismatch, target->name);
+    while (rewriteComparison(target)) {
+    }
+}
