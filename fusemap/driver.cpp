@@ -6,20 +6,34 @@
 #include <cstring>
 
 #include "errors.h"
-#include "expanders.h"
 #include "files.h"
-#include "fitcmd.h"
 #include "listing.h"
-#include "messages.h"
-#include "orterms.h"
-#include "outputs.h"
 #include "output.h"
 #include "pass.h"
 #include "paths.h"
-#include "pinbind.h"
-#include "routing.h"
-#include "v5000.h"
-#include "vcread.h"
+#include "road/absfile.h"
+#include "road/expanders.h"
+#include "road/jedec.h"
+#include "road/messages.h"
+#include "road/orterms.h"
+#include "road/pinbind.h"
+#include "road/vcread.h"
+#include "routing/program.h"
+#include "routing/prom.h"
+#include "routing/routing.h"
+#include "routing/v5000.h"
+#include "writers/berkeleypla.h"
+#include "writers/blif.h"
+#include "writers/docfile.h"
+#include "writers/edif.h"
+#include "writers/fitcmd.h"
+#include "writers/fitterpla.h"
+#include "writers/fuseplot.h"
+#include "writers/oedreader.h"
+#include "writers/palasm.h"
+#include "writers/pdif.h"
+#include "writers/pof.h"
+#include "writers/xnf.h"
 
 PassCOptions vcOptions;
 SectionContext vcSection;
@@ -121,6 +135,13 @@ void closeListing() {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// A family with a routing table: its table, entries and lcc package.
+void routed(DeviceFamily& fam, RouteTable table, int entries, bool lcc) {
+    fam.route = table;
+    fam.routeEntries = entries;
+    fam.lcc = lcc;
+}
+
 void loadDevice(SectionContext& sec, LibraryContext& lib) {
     libSetEntry(lib, sec.libent);
     if (!libReadDevice(lib)) errFatal(vcmsg::badLibrary, lib.entry.part.c_str());
@@ -133,7 +154,10 @@ void loadDevice(SectionContext& sec, LibraryContext& lib) {
 PassInfo thePass = {PassKind::C, "vc", vcMessages, vcMessageCount, codeOutOfMemory, 0,
                     "VORNC", cleanup, nullptr, nullptr};
 
-bool vcModeOne() { return std::strcmp(arg(argModeFlag), "1") == 0; }
+WriterView drvView() {
+    return WriterView{vcSection, vcLibrary, fuseState(), vcOptions, drv.startTime,
+                      arg(argSourcePath), arg(argToolDir), arg(argSerialText)};
+}
 
 int passOptions(const char* letters) {
     passScanOptions(letters, option);
@@ -156,14 +180,10 @@ DeviceFamily drvFamilies(const std::string& part) {
         fam.xl78c800 = true;
     } else if (startsWith(part, "ep312")) {
         fam.ep3xx = true;
-        fam.route = RouteTable::ep312;
-        fam.routeEntries = 12;
-        fam.lcc = part == "ep312lcc";
+        routed(fam, RouteTable::ep312, 12, part == "ep312lcc");
     } else if (startsWith(part, "ep324")) {
         fam.ep3xx = true;
-        fam.route = RouteTable::ep324;
-        fam.routeEntries = 24;
-        fam.lcc = part == "ep324lcc";
+        routed(fam, RouteTable::ep324, 24, part == "ep324lcc");
     } else if (part == "ep1800") {
         fam.ep1800 = true;
     } else if (startsWith(part, "max5")) {
@@ -172,9 +192,7 @@ DeviceFamily drvFamilies(const std::string& part) {
         fam.v5000 = true;
     } else if (part == "v2500b" || part == "v2500blcc") {
         fam.v2500b = true;
-        fam.route = RouteTable::v2500b;
-        fam.routeEntries = 24;
-        fam.lcc = part == "v2500blcc";
+        routed(fam, RouteTable::v2500b, 24, part == "v2500blcc");
     } else if (startsWith(part, "p22v10s")) {
         fam.p22v10s = true;
     }
@@ -205,11 +223,12 @@ int drvCheckDownload(Download kind, const LibraryContext& lib) {
 int drvSection() {
     SectionContext& sec = vcSection;
     LibraryContext& lib = vcLibrary;
+    const WriterView view = drvView();
     frmReadSection(sec);
     loadDevice(sec, lib);
     frmCheckIndexes(sec, lib.device);
     GeneralRecord& g = lib.device.general;
-    if (vcOptions.has(opt::absFile)) outOpenAbs(sec, lib);
+    if (vcOptions.has(opt::absFile)) absCreate(view);
     sec.isProm = false;
     if (g.arch == 255) {
         sec.isProm = true;
@@ -227,65 +246,78 @@ int drvSection() {
     pinBuildMap(sec, lib);
     pinMergeDemorg(sec, lib);
     ptBuildOrTable(sec, lib);
-    if (sec.family.ep3xx) outRouteEp3xx(sec, lib);
-    if (vcOptions.has(opt::doc)) outDocSymbols(sec, lib);
+    if (sec.family.ep3xx) rtEp3xxSetup(sec, lib);
+    if (vcOptions.has(opt::doc)) docWriteSection(view);
 
     sec.fpga = g.fpga;
     sec.fitter = g.fitter;
     sec.proc = g.proc;
 
-    if (vcOptions.has(opt::palasm)) outPalasm(sec, lib);
-    if (vcOptions.edifOut) outEdif(sec, lib);
+    if (vcOptions.has(opt::palasm)) palWrite(view);
+    if (vcOptions.edifOut) edifWrite(view);
     if (vcOptions.xnfOut && !startsWith(sec.part, "ga")) errWarn(vcmsg::downloadFormat, "xnf");
 
     if (!vcOptions.has(opt::noMerge) && g.arch != 9) ptMergeTerms(sec, lib);
-    if (vcOptions.has(opt::doc)) outDocStatistics(sec, lib);
+    if (vcOptions.has(opt::doc)) docWriteStatistics(view);
 
     if (g.arch != 9) {
         if (g.arch != 5) ptCheckLimits(sec, lib);
         drvFormatLetters(sec.fmt);
     }
     const bool jedec = vcOptions.has(opt::jedec);
-    if (jedec || vcOptions.xnfOut || vcOptions.fitterPlaOut) fitWriteCommandFile(sec, lib.device);
+    if (jedec || vcOptions.xnfOut || vcOptions.fitterPlaOut) fitWriteCommandFile(view);
     if (vcOptions.has(opt::pla) || vcOptions.fitterPlaOut || (sec.fpga >= 2 && jedec)) {
         if (sec.fpga == 0)
-            outBerkeleyPla(sec, lib);
+            plaWriteBerkeley(view);
         else
-            outFitterPla(sec, lib, sec.fpga);
+            fplaWrite(view, sec.fpga);
     }
-    if (vcOptions.has(opt::pdif)) outPdif(sec, lib);
+    if (vcOptions.has(opt::pdif)) pdifWrite(view);
 
+    // The map is built before each writer of it, once a section (nothing on
+    // arch 8 and 9 or with slot 8 "1"); a writer writes nothing without it.
     if (!sec.limitExceeded && g.arch != 8 && g.arch != 9) {
-        if (g.arch == 4) outPromWordMap(sec, lib);
+        if (g.arch == 4) promBuild(sec, lib);
         if (jedec && drvCheckDownload(Download::jedec, lib)) {
+            fuseBuild(sec, lib);
             if (sec.family.max5)
-                outPof(sec, lib);
+                pofWrite(view);
             else
-                outJedec(sec, lib);
+                jedWriteSection(view);
         }
-        if (vcOptions.has(opt::hex) && drvCheckDownload(Download::asciiHex, lib)) outHex(sec, lib);
+        if (vcOptions.has(opt::hex) && drvCheckDownload(Download::asciiHex, lib)) promWriteHex(view);
     }
     if (sec.limitExceeded) return sec.marker;
 
-    if (vcOptions.has(opt::absFile)) outAbsSection(sec, lib, sec.marker < 0);
-    if (vcOptions.has(opt::hl) && drvCheckDownload(Download::hl, lib)) outHl(sec, lib);
-    if (vcOptions.has(opt::fusePlot) && sec.fpga == 0) outFusePlot(sec, lib);
+    if (vcOptions.has(opt::absFile)) {
+        fuseBuild(sec, lib);  // the bodies carry the polarities programmed into the map
+        absWriteSection(view);
+        absWriteMarker(sec.marker < 0 ? tfEndOfFile : tfEndOfSection);
+    }
+    if (vcOptions.has(opt::hl) && drvCheckDownload(Download::hl, lib)) {
+        fuseBuild(sec, lib);
+        plotRun(view, ".hl", plotKindHl);
+    }
+    if (vcOptions.has(opt::fusePlot) && sec.fpga == 0) {
+        fuseBuild(sec, lib);
+        plotRun(view, ".doc", plotKindPlot);
+    }
     return sec.marker;
 }
 
 void drvRun() {
-    outStartRun();
+    fuseReset();  // no fuse map of an earlier run
     libClear(vcLibrary);
     const char* path = arg(argLibPath);
     libCheckOpen(libOpen(1, path, vcLibrary), path);
     frmOpenInput(vcSection);
-    if (vcOptions.has(opt::doc)) outOpenDoc();
+    if (vcOptions.has(opt::doc)) docOpen(drvView());
     while (drvSection() >= 0) {
     }
     frmCloseInput(vcSection);
-    outCloseHlStream();
+    plotClose();
     libClose(vcLibrary);
-    if (vcOptions.has(opt::absFile)) outCloseAbs();
+    if (vcOptions.has(opt::absFile)) absClose();
 }
 
 void tmpRemoveInput() {
@@ -311,7 +343,18 @@ void passReset() {
     libClear(vcLibrary);
     drv = DriverState{};
     frmReset();
-    outReset();
+    absReset();
+    plaReset();
+    blifReset();
+    xnfReset();
+    fplaReset();
+    oedReset();
+    docReset();
+    plotReset();
+    pdifReset();
+    edifReset();
+    palReset();
+    promReset();
     xpReset();
     rtReset();
     v5kReset();
@@ -328,7 +371,7 @@ int passMain(int argc, char** argv) {
     drvRun();
     closeListing();
     if (errCount() != 0) errFatal(-1, nullptr);
-    outCloseDoc();
+    docClose();
     const std::string failed = fileCommitOutputs();
     if (!failed.empty()) errFatal(vcmsg::diskWrite, failed.c_str());
     tmpRemoveInput();
@@ -337,7 +380,7 @@ int passMain(int argc, char** argv) {
 
 namespace {
 void afterMain() {
-    outCloseDoc();
+    docClose();
     fileCloseAll();
 }
 }  // namespace

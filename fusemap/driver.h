@@ -6,7 +6,8 @@
 #include <ctime>
 #include <string>
 
-#include "section.h"
+#include "road/section.h"
+#include "road/view.h"
 
 int passOptions(const char* letters);
 // FORMAT letters of the section header: h, i and j add their options.
@@ -25,6 +26,10 @@ int drvSection();
 // VC<id> and the declarations file; the .abs file once its name is set.
 void tmpRemoveInput();
 void tmpRemoveOutput();
+
+// What the writers write from: the current section of the call, its fuse
+// map, the options, the start time and the names of the files.
+WriterView drvView();
 
 // The time the main routine started; tests fix the clock.
 std::time_t drvStartTime();

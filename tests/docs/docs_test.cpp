@@ -133,7 +133,7 @@ struct Pass {
 const Pass passes[] = {{"va", "parser/messages.cpp", "vaMessages"},
                        {"vb", "expander/messages.cpp", "vbMessages"},
                        {"vm", "minimizer/messages.cpp", "vmMessages"},
-                       {"vc", "fusemap/messages.cpp", "vcMessages"},
+                       {"vc", "fusemap/road/messages.cpp", "vcMessages"},
                        {"sa", "simulator/messages.cpp", "saMessages"}};
 
 // The rows "| NNNN | `text` | ..." of each section "## ... (`tag`)".

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "errors.h"
-#include "fusemap.h"
-#include "jedec.h"
+#include "road/fusemap.h"
+#include "road/jedec.h"
 #include "libdevice.h"
 #include "library.h"
 #include "output.h"

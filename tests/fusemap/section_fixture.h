@@ -11,7 +11,7 @@
 #include "output.h"
 #include "pass.h"
 #include "vcbuild.h"
-#include "vcread.h"
+#include "road/vcread.h"
 #include "window.h"
 
 class SectionTest : public ::testing::Test {

@@ -82,7 +82,7 @@ fuzz termframe_fuzz -- "${cc[@]}" -Ishell -Itests/shell shell/termframe.cpp shel
 
 # Pass C on term-frame files VC<id>, seeded with small files for p22v10.
 mkdir -p "$out/vc-corpus"
-fuzz vc_fuzz -- "${cc[@]}" -Ishell -Iplatform -Ifusemap fusemap/*.cpp shell/*.cpp "${platform[@]}" \
+fuzz vc_fuzz -- "${cc[@]}" -Ishell -Iplatform -Ifusemap fusemap/*.cpp fusemap/*/*.cpp shell/*.cpp "${platform[@]}" \
   tests/fuzz/vc_fuzz.cpp -ldl -o "$out/vc_fuzz" \
   -- "$out/vc_fuzz" -max_total_time="$short" -timeout=20 -rss_limit_mb=2048 \
   -max_len=8192 -print_final_stats=1 "$out/vc-corpus" "$root/tests/fuzz/vc-corpus"
@@ -117,7 +117,7 @@ fuzz pla_fuzz -- "${cc[@]}" -Iminimizer -Ishell -Iplatform $(printf "minimizer/%
 # The XNF converter's readers of the tool directory's data files and the
 # declarations file, seeded with the files of its tests.
 mkdir -p "$out/xnf-corpus"
-fuzz xnf_fuzz -- "${cc[@]}" -Ishell -Iplatform -Ifusemap fusemap/*.cpp shell/*.cpp "${platform[@]}" \
+fuzz xnf_fuzz -- "${cc[@]}" -Ishell -Iplatform -Ifusemap fusemap/*.cpp fusemap/*/*.cpp shell/*.cpp "${platform[@]}" \
   tests/fuzz/xnf_fuzz.cpp -ldl -o "$out/xnf_fuzz" \
   -- "$out/xnf_fuzz" -max_total_time="$short" -timeout=20 -rss_limit_mb=2048 \
   -max_len=8192 -print_final_stats=1 "$out/xnf-corpus" "$root/tests/fuzz/xnf-corpus"

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "errors.h"
 #include "files.h"
 #include "pass.h"
-#include "section.h"
-#include "xnf.h"
+#include "road/section.h"
+#include "writers/xnf.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     passCopyArgs(argv.data());
     buildSection(vcSection);
     try {
-        xnfConvert(vcSection, vcLibrary);
+        xnfConvert(drvView());
     } catch (const PassFatal&) {
     }
     fileCloseAll();

@@ -1,0 +1,224 @@
+// The JEDEC writer. Every byte from STX up to and including ETX is added to
+// the transmission checksum masked with 127; a line end is written as CR LF
+// and so counts 10 + 13.
+#include "jedec.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+
+#include "errors.h"
+#include "files.h"
+#include "fusemap.h"
+#include "output.h"
+#include "pass.h"
+#include "paths.h"
+#include "view.h"
+
+namespace {
+
+constexpr char jedSTX = 2;
+constexpr char jedETX = 3;
+
+struct JedecState {
+    FILE* stream = nullptr;
+    uint16_t transmit = 0;
+};
+JedecState jed;
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+void jedCount(const std::string& text) {
+    for (unsigned char c : text) {
+        jed.transmit = uint16_t(jed.transmit + (c & 127));
+        if (c == '\n') jed.transmit = uint16_t(jed.transmit + 13);
+    }
+}
+
+void jedPut(const std::string& text) {
+    jedCount(text);
+    std::fputs(text.c_str(), jed.stream);
+}
+
+// A field line: upper case, counted, written.
+void jedField(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    jedPut(text);
+}
+
+// A header text may not end the header early: '*', STX and ETX become blanks.
+std::string headerSafe(std::string text) {
+    for (char& c : text)
+        if (c == '*' || c == jedSTX || c == jedETX) c = ' ';
+    return text;
+}
+
+int bitOf(std::span<const uint8_t> bytes, uint32_t n) { return (bytes[n >> 3] >> (n & 7)) & 1; }
+
+void jedHeader(const JedecJob& job) {
+    jedPut(std::string(1, jedSTX));
+    jedPut("\n");
+    jedPut(jedHeaderBlock(job, true));
+}
+
+void jedRows(std::span<const uint8_t> bytes, uint32_t nfuses) {
+    uint32_t p = 0;
+    while (p < nfuses) {
+        const uint32_t s = jedNextSetFuse(bytes, p, nfuses);
+        if (s >= nfuses) break;
+        if (s - p > 31) p += (s - p) & ~31u;
+        std::string row = format("*L%05lu ", static_cast<unsigned long>(p));
+        for (uint32_t n = p; n < p + 32 && n < nfuses; ++n) row += char('0' + bitOf(bytes, n));
+        row += '\n';
+        jedPut(row);
+        p += 32;
+    }
+}
+
+void jedFlush(const std::string& name) {
+    if (std::fflush(jed.stream) != 0 || std::ferror(jed.stream)) errFatal(10, name.c_str());
+}
+
+}  // namespace
+
+const char* const jedLabelNames[jedLabels] = {"Name", "Partno", "Revision", "Date",
+                                              "Designer", "Company", "Assembly", "Location"};
+
+void jedReset() { jed = JedecState{}; }
+
+std::string jedCreatedText(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y\n", &tm);
+    return buf;
+}
+
+std::string jedHeaderBlock(const JedecJob& job, bool safe) {
+    std::string out = format("%-16s%s  Library %s-%d-%d\n", "Device", job.device.c_str(), job.libRev.c_str(),
+                             int(job.libNumber), int(job.devrev));
+    out += format("%-16s%s", "Created", jedCreatedText(job.created).c_str());
+    for (int k = 0; k < jedLabels; ++k) {
+        const std::string text = jedHeaderText(job.texts, k);
+        out += format("%-16s%s\n", jedLabelNames[k], (safe ? headerSafe(text) : text).c_str());
+    }
+    return out;
+}
+
+std::string jedHeaderText(const std::string& block, int k) {
+    size_t p = 0;
+    for (int i = 0; i < k; ++i) {
+        p = block.find('\0', p);
+        if (p == std::string::npos) return "";
+        ++p;
+    }
+    if (p >= block.size()) return "";
+    size_t end = block.find('\0', p);
+    return block.substr(p, end == std::string::npos ? std::string::npos : end - p);
+}
+
+std::string jedOutputName(const std::string& sourcePath, const std::string& design, bool fromSource,
+                          const char* extension) {
+    const std::string dir = pathDirPart(sourcePath);
+    if (fromSource) return pathMakeName(dir, sourcePath, extension);
+    if (design == "no_name") errWarn(9, extension[0] == '.' ? extension + 1 : extension);
+    return pathMakeName(dir, design, extension);
+}
+
+std::string jedFileName(const JedecJob& job) {
+    return jedOutputName(job.sourcePath, job.design, job.nameFromSource, ".jed");
+}
+
+uint16_t jedFuseChecksum(std::span<const uint8_t> bytes, uint32_t nfuses) {
+    uint16_t sum = 0;
+    const uint32_t whole = nfuses / 8;
+    for (uint32_t k = 0; k < whole; ++k) sum = uint16_t(sum + bytes[k]);
+    if (nfuses % 8) sum = uint16_t(sum + (bytes[whole] & ((1u << (nfuses % 8)) - 1)));
+    return sum;
+}
+
+uint32_t jedNextSetFuse(std::span<const uint8_t> bytes, uint32_t from, uint32_t nfuses) {
+    for (uint32_t n = from; n < nfuses; ++n) {
+        if ((n & 7) == 0 && bytes[n >> 3] == 0 && n + 8 <= nfuses) {
+            n += 7;  // a byte of 0: skip its fuses at once
+            continue;
+        }
+        if (bitOf(bytes, n)) return n;
+    }
+    return nfuses + 1;
+}
+
+JedecSums jedWriteStream(FILE* stream, const JedecJob& job, std::span<const uint8_t> bytes, uint32_t nfuses) {
+    jed.stream = stream;
+    jed.transmit = 0;
+    jedHeader(job);
+    jedField(format("*QP%u \n", job.npins));
+    jedField(format("*QF%lu \n", static_cast<unsigned long>(nfuses)));
+    jedField(job.security ? "*G1 \n" : "*G0 \n");
+    jedField(format("*F%1d \n", 0));
+    if (nfuses > 0) jedRows(bytes, nfuses);
+    JedecSums sums;
+    sums.fuse = jedFuseChecksum(bytes, nfuses);
+    jedField(format("*C%04x\n*", sums.fuse));
+    jedPut(std::string(1, jedETX));
+    sums.transmit = jed.transmit;
+    if (job.listing) {
+        wpMsgFprintf(job.listing, "Jedec Fuse Checksum       (%04x)\n", sums.fuse);
+        wpMsgFprintf(job.listing, "Jedec Transmit Checksum   (%04x)\n", sums.transmit);
+    }
+    jedField(format("%04x", sums.transmit));
+    jed.stream = nullptr;
+    return sums;
+}
+
+JedecSums jedWrite(const JedecJob& job) {
+    const std::string name = jedFileName(job);
+    FILE* f = fileOpen(name, "wt");
+    if (!f) errFatal(1, name.c_str());
+    JedecSums sums;
+    try {
+        sums = jedWriteStream(f, job, fuseBytes(), fuseCount());
+        jed.stream = f;
+        jedFlush(name);
+        jed.stream = nullptr;
+        if (fileClose(f) != 0) errFatal(10, name.c_str());
+    } catch (const PassFatal&) {
+        // A cut programming file must not be left for a programmer to load.
+        if (fileIsOpen(f)) fileClose(f);
+        fileRemoveOutput(name);
+        throw;
+    }
+    return sums;
+}
+
+JedecJob jedJobOf(const WriterView& v) {
+    const DeviceRecord& d = v.device();
+    JedecJob job;
+    job.sourcePath = v.source;
+    job.design = v.sec.design;
+    job.nameFromSource = v.options.has(opt::names);
+    job.security = v.options.has(opt::security);
+    job.listing = v.options.has(opt::listing) ? errListing() : nullptr;
+    job.device = v.sec.part;
+    job.libRev = v.lib.header.rev;
+    job.libNumber = v.lib.header.revnum;
+    job.devrev = d.general.devrev;
+    job.created = v.started;
+    job.texts = v.sec.texts;
+    job.npins = d.general.npins;
+    return job;
+}
+
+void jedWriteSection(const WriterView& v) {
+    // The map is built first: a build that fails leaves no file behind.
+    if (v.device().general.arch == 9 || !v.mapBuilt()) return;
+    jedWrite(jedJobOf(v));
+}
