@@ -107,6 +107,9 @@ inline size_t tfRowWords(unsigned nvar) { return 3 * tfPtbase(nvar); }
 inline bool tfTestBit(const uint16_t* vec, unsigned i) { return (vec[(i >> 4) + 1] >> (i & 15)) & 1; }
 inline void tfSetBit(uint16_t* vec, unsigned i) { vec[(i >> 4) + 1] |= uint16_t(1u << (i & 15)); }
 inline void tfClearBit(uint16_t* vec, unsigned i) { vec[(i >> 4) + 1] &= uint16_t(~(1u << (i & 15))); }
+// The `dat` and `pol` vectors of a row whose vectors are `width` words each.
+inline const uint16_t* tfRowDat(const uint16_t* row, size_t width) { return row + width; }
+inline const uint16_t* tfRowPol(const uint16_t* row, size_t width) { return row + 2 * width; }
 
 // A frame as data: its header and `cnt` rows of tfRowWords(nvar) words
 // (var, dat, pol in that order for each row).

@@ -4,43 +4,34 @@
 // called sets which one runs.
 #include "driver.h"
 
-#include "absfile.h"
-#include "control.h"
-#include "engine.h"
 #include "errors.h"
 #include "files.h"
-#include "jedvectors.h"
-#include "lexer.h"
-#include "lists.h"
-#include "lookups.h"
-#include "messages.h"
-#include "model.h"
-#include "order.h"
+#include "files/absfile.h"
+#include "files/jedvectors.h"
+#include "front/control.h"
+#include "front/lexer.h"
+#include "front/lists.h"
+#include "front/messages.h"
+#include "front/order.h"
+#include "front/parse.h"
+#include "front/runfiles.h"
+#include "front/source.h"
+#include "front/strstore.h"
+#include "front/tokens.h"
+#include "model/engine.h"
+#include "model/lookups.h"
+#include "model/model.h"
+#include "model/signals.h"
+#include "model/solist.h"
+#include "model/statements.h"
 #include "output.h"
-#include "parse.h"
 #include "pass.h"
 #include "paths.h"
-#include "runfiles.h"
-#include "signals.h"
-#include "solist.h"
-#include "source.h"
-#include "statements.h"
-#include "strstore.h"
-#include "tokens.h"
 
 namespace {
 
 constexpr int codeOutOfMemory = smMemory;
 constexpr int codeTooManyErrors = smTooManyErrors;
-
-struct DriverState {
-    uint16_t options = 0;
-    std::string source, dir, base;
-};
-DriverState drv;
-
-// Not part of the reset: each entry sets it before the frame runs.
-bool virtualBuild = false;
 
 // The fatal path: the line being read is listed with its messages first.
 void endLine() {
@@ -55,12 +46,12 @@ void cleanup() {
 
 int option(char letter, const char*) {
     switch (letter) {
-    case 'j': drv.options |= optJedec; break;
+    case 'j': simSetOption(optJedec); break;
     case 'l':
-    case 'w': drv.options |= optListing; break;
-    case 'n': drv.options |= optSourceNames; break;
+    case 'w': simSetOption(optListing); break;
+    case 'n': simSetOption(optSourceNames); break;
     case 'v':
-        drv.options |= optVerbose;
+        simSetOption(optVerbose);
         wpSetMode(1);
         break;
     default: break;
@@ -92,36 +83,13 @@ int enter(bool isVirtual, HWND listWnd, HWND statusWnd, int argc, char** argv) {
 PassInfo thePass = {PassKind::Sim, "sa", saMessages, saMessageCount - 1, codeOutOfMemory, codeTooManyErrors,
                     "KESTA", cleanup, endLine, nullptr};
 
-uint16_t simOptions() { return drv.options; }
-bool simOption(SimOption o) { return (drv.options & o) != 0; }
-void simClearOption(SimOption o) { drv.options = static_cast<uint16_t>(drv.options & ~o); }
-bool simVirtual() { return virtualBuild; }
-void simSelectBuild(bool isVirtual) { virtualBuild = isVirtual; }
-
 int passOptions(const char* letters) {
     passScanOptions(letters, option);
     return 0;
 }
 
-void simSplitSource(const char* sourcePath) {
-    drv.source = sourcePath ? sourcePath : "";
-    pathSplit(drv.source, &drv.dir, &drv.base, nullptr);
-}
-
-// The base is split off once: naming it again would cut it at a ':' or a
-// leading '.' that belong to the name (cnt:v2.pld).
-std::string simFileName(const char* ext) { return drv.dir + drv.base + ext; }
-
-std::string simCompiledName(const char* ext) { return pathMakeName(pathDirPart(drv.source), drv.source, ext); }
-
-std::string simCompiledName(const std::string& name, const char* ext) {
-    return pathMakeName(pathDirPart(drv.source), name, ext);
-}
-const std::string& simDirectory() { return drv.dir; }
-const std::string& simBaseName() { return drv.base; }
-
 void passReset() {
-    drv = DriverState{};
+    simResetRun();
     wpClearLine();
     errSetSimQueueForm();
     errQueueClear();

@@ -134,7 +134,7 @@ const Pass passes[] = {{"va", "parser/messages.cpp", "vaMessages"},
                        {"vb", "expander/messages.cpp", "vbMessages"},
                        {"vm", "minimizer/messages.cpp", "vmMessages"},
                        {"vc", "fusemap/road/messages.cpp", "vcMessages"},
-                       {"sa", "simulator/messages.cpp", "saMessages"}};
+                       {"sa", "simulator/front/messages.cpp", "saMessages"}};
 
 // The rows "| NNNN | `text` | ..." of each section "## ... (`tag`)".
 std::map<std::string, std::map<int, std::string>> pageRows() {

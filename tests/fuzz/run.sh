@@ -100,7 +100,7 @@ fuzz expr_fuzz -- "${cc[@]}" -Iexpander -Ishell -Iplatform expander/exprpool.cpp
 # absolute files the target writes; its loop and vector limits lowered.
 siwork="$out/si-corpus"
 mkdir -p "$siwork"
-fuzz si_fuzz -- "${cc[@]}" -DVORN_FUZZ_BOUNDS -Isimulator -Ishell -Iplatform -Itests/simulator simulator/*.cpp \
+fuzz si_fuzz -- "${cc[@]}" -DVORN_FUZZ_BOUNDS -Isimulator -Ishell -Iplatform -Itests/simulator simulator/*.cpp simulator/*/*.cpp \
   shell/*.cpp "${platform[@]}" tests/simulator/abswriter.cpp tests/fuzz/si_fuzz.cpp -ldl -o "$out/si_fuzz" \
   -- env VORN_SI_SEEDS="$siwork" "$out/si_fuzz" -max_total_time="$short" -timeout=10 -rss_limit_mb=2048 \
   -max_len=4096 -dict="$root/tests/fuzz/si.dict" -print_final_stats=1 "$siwork" "$root/tests/fuzz/si-corpus"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "describe.h"
-#include "evaluate.h"
 #include "library.h"
-#include "lookups.h"
-#include "model.h"
+#include "model/evaluate.h"
+#include "model/lookups.h"
+#include "model/model.h"
+#include "model/signals.h"
 #include "sim_unit.h"
-#include "signals.h"
 #include "termframe.h"
 
 class ModelTest : public SimUnit {

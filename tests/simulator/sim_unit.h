@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "absfile.h"
 #include "abswriter.h"
 #include "driver.h"
-#include "engine.h"
 #include "errors.h"
-#include "lists.h"
+#include "files/absfile.h"
+#include "front/lists.h"
+#include "model/engine.h"
 #include "output.h"
 #include "pass.h"
 #include "testfiles.h"

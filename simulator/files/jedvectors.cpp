@@ -1,0 +1,312 @@
+// The JEDEC rewrite of option j. The design's JEDEC file is copied to a
+// temporary <dir>tmpkest<pid>-<n>.im of the run's own without its earlier P,
+// V and QV fields, the P field and every vector's V field are appended
+// there, and at the end of the run a second temporary of the run's own
+// beside the JEDEC file receives the copy with the QV field and a new
+// transmission checksum; it is renamed over the JEDEC file only once it is
+// complete. Runs at once in one directory so never share a file, and an
+// interrupt removes both temporaries. Both are written as text: every
+// newline as CR LF.
+#include "jedvectors.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "errors.h"
+#include "files.h"
+#include "front/messages.h"
+#include "front/order.h"
+#include "front/run.h"
+#include "front/runfiles.h"
+#include "front/tables.h"
+#include "library.h"
+
+namespace {
+
+constexpr char stx = 2, etx = 3;
+constexpr int codeNoPowerPins = 1037;
+
+struct JedecState {
+    std::string setup;  // the pin marks of the set-up: blank, then pins 1 to npins
+    std::string pins;   // the vector being recorded
+    // What the pin marks are made from: the device's pin count, its input
+    // records and its fpga byte.
+    int npins = 0;
+    uint8_t fpga = 0;
+    std::vector<InputRecord> inputs;
+    std::string jedName, tmpName, newName;
+    FILE* tmp = nullptr;  // the copy, while it is written
+    FILE* out = nullptr;  // the new JEDEC file, while it is written
+    bool prepared = false;  // the copy exists
+    bool replacing = false;  // the new file exists
+    int tmpGuard = -1, newGuard = -1;  // their slots for an interrupt
+    uint32_t vectors = 0;
+};
+JedecState jed;
+
+[[noreturn]] void cannotWrite(const std::string& name) { errFatal(smWrite, name.c_str()); }
+
+// Writes text with every newline as CR LF; a short write is fatal 24.
+void put(FILE* f, std::string_view text, const std::string& name) {
+    for (char c : text) {
+        if (c == '\n' && std::fputc('\r', f) == EOF) cannotWrite(name);
+        if (std::fputc(static_cast<unsigned char>(c), f) == EOF) cannotWrite(name);
+    }
+}
+
+void flushChecked(FILE* f, const std::string& name) {
+    if (std::fflush(f) != 0 || std::ferror(f)) cannotWrite(name);
+}
+
+// The whole file as text (CR LF, LF and a lone CR each one newline).
+std::string readText(const std::string& name, int openCode) {
+    FILE* f = fileOpen(name, "rt");
+    if (!f) errFatal(openCode, name.c_str());
+    std::string text;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    fileClose(f);
+    if (failed) errFatal(23, name.c_str());
+    return text;
+}
+
+// A temporary of the run's own in the JEDEC file's directory (so that the
+// rename replaces the file in one step), guarded against interrupts from
+// the moment it exists.
+FILE* createTemporary(const char* ext, std::string* name, int* slot) {
+    const size_t slash = jed.jedName.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : jed.jedName.substr(0, slash + 1);
+    RunSignalsHeld held;
+    FILE* f = runCreateUnique(dir, "tmpkest", ext, name);
+    if (f) *slot = runGuard(*name);
+    return f;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A field's identifier: its first character after blanks and line ends, and
+// the one after it (a QV field is told by both).
+struct FieldId {
+    char first = 0, second = 0;
+};
+FieldId fieldId(std::string_view field) {
+    size_t i = 0;
+    while (i < field.size() && isBlank(field[i])) ++i;
+    FieldId id;
+    if (i < field.size()) id.first = upper(field[i]);
+    if (i + 1 < field.size()) id.second = upper(field[i + 1]);
+    return id;
+}
+
+bool isQv(FieldId id) { return id.first == 'Q' && id.second == 'V'; }
+bool isVectorField(FieldId id) { return id.first == 'P' || id.first == 'V'; }
+
+// The JEDEC text up to its ETX without the QV field and without the P and V
+// fields and everything after the first of them. The header runs to the
+// first '*'; every '*' after it ends a field.
+std::string copyWithoutVectors(const std::string& text) {
+    const size_t end = text.find(etx);
+    if (end == std::string::npos) errFatal(23, jed.jedName.c_str());
+    const std::string_view body(text.data(), end);
+    const size_t star = body.find('*');
+    if (star == std::string_view::npos) return std::string(body);
+    std::string out(body.substr(0, star + 1));
+    for (size_t p = star + 1;;) {
+        const size_t next = body.find('*', p);
+        const std::string_view field = body.substr(p, next == std::string_view::npos ? next : next - p);
+        const FieldId id = fieldId(field);
+        if (isVectorField(id)) break;
+        if (next == std::string_view::npos) {
+            // What stands between the last '*' and the ETX.
+            if (!isQv(id)) out.append(field);
+            break;
+        }
+        if (!isQv(id)) {
+            out.append(field);
+            out.push_back('*');
+        }
+        p = next + 1;
+    }
+    return out;
+}
+
+// The position in front of which the QV field goes: the start of the first
+// G field (and, in the virtual build, of the first X field), behind the
+// header; npos when there is none.
+size_t qvPosition(std::string_view body) {
+    const size_t star = body.find('*');
+    if (star == std::string_view::npos) return std::string_view::npos;
+    for (size_t p = star + 1; p < body.size();) {
+        const size_t next = body.find('*', p);
+        if (next == std::string_view::npos) break;
+        const char id = fieldId(body.substr(p, next - p)).first;
+        if (id == 'G' || (simVirtual() && id == 'X')) return p;
+        p = next + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The final text from the copy: the '*' that ends its last field gives way
+// to "*", ETX and the checksum, and the QV field goes before the G field
+// (a file without one gets none).
+std::string finalText(std::string copy) {
+    if (!copy.empty() && copy.back() == '*') copy.pop_back();
+    const std::string count = std::to_string(jed.vectors);
+    const size_t at = qvPosition(copy);
+    if (at == std::string::npos) {
+        // no G field to stand before
+    } else if (at < copy.size() && isBlank(copy[at])) {
+        copy.insert(at, "\nQV" + count + "*");
+    } else {
+        copy.insert(at, "QV" + count + "\n*");
+    }
+    copy += '*';
+    copy += etx;
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "%04X", jedChecksum(copy));
+    return copy + sum;
+}
+
+char vectorChar(int actual, bool polMatch, bool preloadVector) {
+    switch (actual) {
+    case tvH: return polMatch ? 'H' : 'L';
+    case tvL: return polMatch ? 'L' : 'H';
+    case tvZ: return 'Z';
+    case tvX: return 'X';
+    case tvP: return 'P';
+    case tvC: return 'C';
+    case tvK: return 'K';
+    case tvN: return 'N';
+    // kesta shows a 0 or 1 in the pin's own polarity, except while preloading
+    case tv0: return simVirtual() || polMatch || preloadVector ? '0' : '1';
+    case tv1: return simVirtual() || polMatch || preloadVector ? '1' : '0';
+    default: return 'X';
+    }
+}
+
+// The power pins' marks; a device with fewer than two is reported.
+void setUpPins() {
+    const int npins = jed.npins;
+    jed.setup.assign(static_cast<size_t>(npins) + 1, 'X');
+    jed.setup[0] = ' ';
+    int power = 0;
+    for (const InputRecord& r : jed.inputs) {
+        char mark = 0;
+        switch (r.itype) {
+        case 2:
+        case 3:
+        case 19: mark = 'N'; break;
+        case 4: mark = simVirtual() && jed.fpga == 4 ? '1' : 'N'; break;
+        case 25:
+            if (!simVirtual()) mark = '0';
+            break;
+        default: break;
+        }
+        if (!mark) continue;
+        ++power;
+        if (r.pin >= 1 && r.pin <= npins) jed.setup[r.pin] = mark;
+    }
+    if (power < 2) errQueue(codeNoPowerPins, "no power pins");
+    jed.pins = jed.setup;
+}
+
+}  // namespace
+
+void jedReset() {
+    jedAbandon();
+    jed = JedecState{};
+}
+
+std::string jedFileName(const std::string& design) {
+    return simOption(optSourceNames) ? simCompiledName(".jed") : simCompiledName(design, ".jed");
+}
+
+uint32_t jedVectorCount() { return jed.vectors; }
+
+uint16_t jedChecksum(const std::string& text) {
+    size_t from = text.find(stx);
+    if (from == std::string::npos) from = 0;
+    uint16_t sum = 0;
+    for (size_t i = from; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        sum = static_cast<uint16_t>(sum + (c == '\n' ? 13 + 10 : (c & 127)));
+    }
+    return sum;
+}
+
+void jedPrepare(const DeviceRecord& device, const std::string& design) {
+    jed.npins = device.general.npins;
+    jed.fpga = device.general.fpga;
+    jed.inputs = device.inputs;
+    setUpPins();
+    jed.jedName = jedFileName(design);
+    const std::string text = readText(jed.jedName, smOpen);
+    jed.tmp = createTemporary(".im", &jed.tmpName, &jed.tmpGuard);
+    if (!jed.tmp) errFatal(smOpen, jed.tmpName.c_str());
+    jed.prepared = true;
+    put(jed.tmp, copyWithoutVectors(text), jed.tmpName);
+    std::string field = "P";
+    for (int pin = 1; pin < static_cast<int>(jed.setup.size()); ++pin) field += " " + std::to_string(pin);
+    put(jed.tmp, field + "\n*", jed.tmpName);
+    flushChecked(jed.tmp, jed.tmpName);
+}
+
+void jedResetPins() {
+    if (jed.tmp) setUpPins();
+}
+
+void jedVectorRecord(bool preloadVector) {
+    if (!jed.tmp) return;
+    jed.pins = jed.setup;
+    for (int i = 0; i < ordCount(); ++i) {
+        const OrderEntry& e = ordEntry(i);
+        if (e.pin >= 1 && static_cast<size_t>(e.pin) < jed.pins.size())
+            jed.pins[e.pin] = vectorChar(e.actual, e.polMatch != 0, preloadVector);
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "V%04u", static_cast<unsigned>(jed.vectors + 1));
+    put(jed.tmp, std::string(number) + jed.pins + "\n*", jed.tmpName);
+    flushChecked(jed.tmp, jed.tmpName);
+    ++jed.vectors;
+}
+
+void jedFinish() {
+    if (!jed.tmp) return;
+    flushChecked(jed.tmp, jed.tmpName);
+    const bool closed = std::fclose(jed.tmp) == 0;
+    jed.tmp = nullptr;
+    if (!closed) cannotWrite(jed.tmpName);
+    const std::string text = finalText(readText(jed.tmpName, smWrite));
+    jed.out = createTemporary(".new", &jed.newName, &jed.newGuard);
+    if (!jed.out) cannotWrite(jed.jedName);
+    jed.replacing = true;
+    put(jed.out, text, jed.jedName);
+    flushChecked(jed.out, jed.jedName);
+    const bool written = std::fclose(jed.out) == 0;
+    jed.out = nullptr;
+    if (!written) cannotWrite(jed.jedName);
+    if (std::rename(jed.newName.c_str(), jed.jedName.c_str()) != 0) cannotWrite(jed.jedName);
+    jed.replacing = false;
+    runUnguard(jed.newGuard);
+    std::remove(jed.tmpName.c_str());
+    jed.prepared = false;
+    runUnguard(jed.tmpGuard);
+}
+
+const std::string& jedTemporaryName() { return jed.tmpName; }
+
+void jedAbandon() {
+    // Neither temporary is one of the pass's streams.
+    if (jed.tmp) std::fclose(jed.tmp);
+    if (jed.out) std::fclose(jed.out);
+    jed.tmp = jed.out = nullptr;
+    if (jed.replacing) std::remove(jed.newName.c_str());
+    if (jed.prepared) std::remove(jed.tmpName.c_str());
+    jed.replacing = jed.prepared = false;
+    runUnguard(jed.newGuard);
+    runUnguard(jed.tmpGuard);
+}

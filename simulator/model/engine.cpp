@@ -1,0 +1,718 @@
+// The simulation engine: loads the design of the absolute file onto its
+// device (the device check, the device record, one cell slot per cell with
+// its product terms), sets up the model with its power-up values and runs
+// each vector: the test values applied, the logic settled before, at and
+// after the clock, the pins compared with what the user expects.
+#include "engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "errors.h"
+#include "evaluate.h"
+#include "files/absfile.h"
+#include "front/messages.h"
+#include "front/order.h"
+#include "front/run.h"
+#include "front/tables.h"
+#include "lookups.h"
+#include "model.h"
+#include "pass.h"
+#include "settle.h"
+#include "signals.h"
+#include "solist.h"
+#include "statements.h"
+#include "virtual.h"
+
+namespace {
+
+constexpr int cellTypePtLimit = 14;  // the cell record that holds a cell's product-term rows
+
+struct EngineState {
+    LibraryContext lib;  // the device of the absolute file
+    EngineModel model;
+    bool preloadVector = false;   // the current vector loads the registers
+    bool driveControl = false;    // a pin-drive control is asserted in it
+};
+EngineState eng;
+
+bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+void setFamilies(const char* device) {
+    EngineModel& m = eng.model;
+    if (startsWith(device, "p1016") || startsWith(device, "p1020"))
+        m.famDualClock = true;
+    else if (std::strcmp(device, "p7c331") == 0 || std::strcmp(device, "p7c330") == 0 || startsWith(device, "mach"))
+        m.famSetResetD = true;
+}
+
+// The symbols' record indices must lie in the device's tables.
+void checkBindings() {
+    const DeviceRecord& d = eng.lib.device;
+    auto fits = [](int16_t index, size_t size) { return index >= -1 && (index < 0 || static_cast<size_t>(index) < size); };
+    for (int i = 0; i < absSymbolCount(); ++i) {
+        const SymbolEntry& s = absSymbol(i);
+        if (!fits(s.lin, d.inputs.size()) || !fits(s.lcell, d.cells.size()) || !fits(s.lptcell, d.cells.size()))
+            absBadFormat();
+    }
+}
+
+// The first owner column of a frame: the lowest bit of its first term's `var`.
+int firstOwner(const TermFrame& frame) {
+    if (frame.header.cnt == 0 || frame.body.empty()) return -1;
+    for (unsigned col = 0; col < frame.header.nvar; ++col)
+        if (tfTestBit(frame.row(0), col)) return static_cast<int>(col);
+    return -1;
+}
+
+// A virtual device's cells are the design's frames: one slot for each
+// symbol that carries one, and slot 0. The cells are numbered over the
+// equations and the FIELD and GROUP symbols together, though the latter's
+// frames are kept apart.
+size_t cellCount() {
+    if (!simVirtual()) return eng.lib.device.general.ncell;
+    size_t framed = 0;
+    for (int i = 0; i < absSymbolCount(); ++i) {
+        const SymbolEntry& s = absSymbol(i);
+        const int type = s.type & 0x0F;
+        if (s.lcell >= 0 && ((s.flags & tfLhsv) || type == 1 || type == 14)) ++framed;
+    }
+    return framed + 1;
+}
+
+void buildCells() {
+    EngineModel& m = eng.model;
+    m.cells.assign(cellCount(), CellSlot{});
+    // FIELD frames are kept apart; their count is known only at the end.
+    std::vector<std::pair<int, TermFrame>> fields;
+    for (;;) {
+        TermFrame frame;
+        if (!absReadFrame(frame)) break;
+        const size_t words = tfRowWords(frame.header.nvar);
+        if (m.rowWords == 0) m.rowWords = words;
+        if (words != m.rowWords) errFatal(1020, simVirtual() ? "pt width mismatch" : nullptr);
+        if (frame.header.fflags & tfFieldFrame) {
+            const int owner = firstOwner(frame);
+            if (owner < 0)
+                errReport(1004, "unreferenced field");
+            else
+                fields.emplace_back(owner, std::move(frame));
+            continue;
+        }
+        if (frame.header.cell >= m.cells.size()) {
+            if (simVirtual()) {
+                char text[40];
+                std::snprintf(text, sizeof text, "wrong cell number: %d", int(frame.header.cell));
+                errReport(1003, text);
+            } else {
+                errReport(1003, nullptr);
+            }
+            continue;
+        }
+        CellSlot& slot = m.cells[frame.header.cell];
+        slot.cnt = frame.header.cnt;
+        slot.first = m.terms;
+        slot.used = true;
+        slot.frame = std::move(frame);
+        m.terms += slot.cnt;
+    }
+    m.ptForce.assign(static_cast<size_t>(m.terms), 0);
+    m.fieldFrames.reserve(fields.size());
+    for (auto& [owner, frame] : fields) {
+        m.fieldFrames.push_back(std::move(frame));
+        absAttachField(owner, &m.fieldFrames.back());
+    }
+}
+
+}  // namespace
+
+void engReset() {
+    libClear(eng.lib);
+    eng.model = EngineModel{};
+}
+
+void engLoadModel() {
+    EngineModel& m = eng.model;
+    absLoad();
+    const std::string device = absDeviceName();
+    setFamilies(device.c_str());
+    const char* requested = passArg(argDeviceName);
+    // A virtual device accepts no other name than its own; no variants.
+    if (simVirtual() && requested && std::strcmp(requested, "&") != 0 && device != requested)
+        errFatal(smExpectDevice, device.c_str());
+    if (!simVirtual() && requested && requested[0] != '&' && device != requested &&
+        !engCheckDevice(requested, device.c_str()))
+        errFatal(smExpectDevice, device.c_str());
+    libOpenDevice(eng.lib, device.c_str());
+    if (device == "p7c330") m.famP7c330 = true;
+    const uint8_t fpga = eng.lib.device.general.fpga;
+    if (fpga == 1) simClearOption(optJedec);
+    m.fpga = fpga != 0;
+    if (!simVirtual()) checkBindings();
+    buildCells();
+}
+
+int engCheckDevice(const char* requested, const char* absDevice) {
+    LibraryContext other;
+    libOpenDevice(other, requested);
+    for (const VariantRecord& v : other.device.variants)
+        if (v.name == absDevice) return 1;
+    return 0;
+}
+
+namespace {
+
+// Random test values: state x 22695477 + 1, the draw bits 16 to 30. The
+// state serves every run of one loading of the library and is never seeded.
+uint32_t randomState = 1;
+// Set when the library is loaded; the first ORDER signal of a run after it
+// resets the simulation state once.
+bool resetOnOrder = true;
+
+int drawRandom() {
+    randomState = randomState * 22695477u + 1u;
+    return static_cast<int>((randomState >> 16) & 0x7fff);
+}
+
+bool oneOf(int v, std::initializer_list<int> list) {
+    for (int x : list)
+        if (v == x) return true;
+    return false;
+}
+
+const GeneralRecord& general() { return eng.lib.device.general; }
+int traceLevel() { return stmtTraceLevel(); }
+bool traceClocks() { return traceLevel() == 2 || traceLevel() == 3; }
+
+// The input record of a signal's pin: its own, else the first of the pin.
+const InputRecord* pinInput(int s) {
+    if (const InputRecord* in = archInput(s)) return in;
+    const SymbolEntry* e = archSymbol(s);
+    if (!e || e->pin == 0) return nullptr;
+    for (const InputRecord& in : eng.lib.device.inputs)
+        if (in.pin == e->pin) return &in;
+    return nullptr;
+}
+int pinType(int s) {
+    const InputRecord* in = pinInput(s);
+    return in ? in->itype : -1;
+}
+
+// Whether the design has registers: the clock phases, the before-clock
+// banner and the power-up marking depend on it.
+bool registersPresent() {
+    if (simVirtual() && eng.model.fpga) return vrtRegistersPresent();
+    return general().nffs != 0;
+}
+
+int8_t powerUpValue() {
+    switch (general().pwrup) {
+    case 1: return vL;
+    case 2: return vH;
+    default: return vX;
+    }
+}
+
+uint16_t cellCode(int s) {
+    const SignalModel* m = mdlModel(s);
+    return m ? m->cellCode : 0;
+}
+uint16_t inputCode(int s) {
+    const SignalModel* m = mdlModel(s);
+    return m ? m->inCode : 0;
+}
+
+// The input-side evaluation of a signal.
+void evalInput(int s, int phase) {
+    const SignalModel* m = mdlModel(s);
+    if (!m || m->inCode == 0 || m->inState.empty()) return;
+    if (const auto eval = featureTable[m->inCode].eval) eval(s, phase);
+}
+
+// Every signal whose input-side code passes the filter, at the phase.
+template <typename Filter>
+void evalInputs(int phase, Filter filter) {
+    for (int s = 0; s < engSig.count; ++s)
+        if (filter(inputCode(s))) evalInput(s, phase);
+}
+
+void clearVectorState() {
+    std::fill(engSig.cur.begin(), engSig.cur.end(), 0);
+    std::fill(engSig.zMark.begin(), engSig.zMark.end(), 0);
+    std::fill(engSig.out.begin(), engSig.out.end(), 0);
+}
+
+void shift() {
+    engSig.prev = engSig.cur;   // same sizes: copies without allocating
+    engSig.regPrev = engSig.reg;
+}
+
+void initValues() {
+    const int8_t p = powerUpValue();
+    const GeneralRecord& g = general();
+    for (int s = 0; s < engSig.count; ++s) {
+        const SignalModel* m = mdlModel(s);
+        const bool invertedNode = m && m->pin > g.npins && g.outinv == 2 && m->outPol != 0;
+        engSig.reg[s] = invertedNode ? valComplement(p) : p;
+        // A virtual device fitted outside starts with no previous state.
+        engSig.regPrev[s] = simVirtual() && eng.model.fpga ? int8_t(0) : p;
+    }
+    if (simVirtual() ? registersPresent() : g.noffs != 0) engMarkDone(0);
+    for (int s = 0; s < engSig.count; ++s) {
+        const int in = inputCode(s);
+        engSig.inReg[s] = in == 23 || in == 24 ? p : vX;
+        if (in == 51 || in == 52) engSig.reg[s] = p;
+        engSig.regOld[s] = oneOf(cellCode(s), {1, 8, 9, 10, 11, 21, 22, 27, 28}) ? p : 0;
+    }
+}
+
+// The lookups of the macrocell model over the signal table of the run.
+void bindLookups() {
+    ArchDesign d;
+    d.symbols = &absSymbols();
+    d.device = &eng.lib.device;
+    d.deviceName = absDeviceName();
+    const char* mode = passArg(argModeFlag);
+    d.deviceIndependent = mode && std::strcmp(mode, "1") == 0;
+    d.firstTerm = [](int cell, int& width) -> const uint16_t* {
+        const EngineModel& m = eng.model;
+        if (cell < 0 || static_cast<size_t>(cell) >= m.cells.size()) return nullptr;
+        const CellSlot& slot = m.cells[static_cast<size_t>(cell)];
+        if (!slot.used || slot.cnt == 0 || slot.frame.body.empty()) return nullptr;
+        width = static_cast<int>(m.rowWords / 3);
+        return slot.frame.row(0);
+    };
+    archBind(std::move(d));
+}
+
+// Every symbol of a virtual design that is neither assigned nor used counts
+// as a used input of its own.
+void markUnused() {
+    vrtStartFreshInputs();
+    for (int i = 0; i < absSymbolCount(); ++i) {
+        SymbolEntry& e = absSymbol(i);
+        if (e.flags & (tfLhsv | tfRhsv)) continue;
+        e.flags = static_cast<uint8_t>(e.flags | tfRhsv);
+        vrtFreshInput(i);
+    }
+}
+
+}  // namespace
+
+void engInitModel() {
+    EngineModel& m = eng.model;
+    const int symbols = absSymbolCount();
+    if (m.rowWords == 0) m.rowWords = tfRowWords(static_cast<unsigned>(symbols));
+    const int width = static_cast<int>(m.rowWords / 3);
+    try {
+        ordInit(symbols);
+        engAllocSignals(symbols, width);
+        engSettleAlloc(m.terms, std::max(width, engSig.width));
+        engSig.pinTests.reserve(static_cast<size_t>(symbols) + 1);
+    } catch (const std::bad_alloc&) {
+        errFatal(smMemory, "initialization");
+    }
+    bindLookups();
+    if (simVirtual()) markUnused();
+    mdlSetUp();
+    if (simVirtual()) {
+        AbsVirtualLookups v;
+        v.inputHasCode = [](int s) { return mdlModel(s) && mdlModel(s)->inCode != 0; };
+        v.hasRoutines = [](int s) { return mdlModel(s) && featureTable[mdlModel(s)->cellCode].init != nullptr; };
+        v.extensionCode = vrtSymbolCode;
+        v.inputCode = [](int s) { return mdlModel(s) ? int(mdlModel(s)->inCode) : 0; };
+        absSetVirtualLookups(v);
+    }
+    absFeedbackPartners(engSig.fbColumn);
+    initValues();
+    std::fill(engSig.inDrive.begin(), engSig.inDrive.end(), vX);
+    if (simVirtual()) vrtCheckRegisterTypes();
+}
+
+void engResetState() {
+    for (auto* set : {&engSig.colX, &engSig.colValid, &engSig.colOne}) std::fill(set->begin(), set->end(), 0);
+    initValues();
+    clearVectorState();
+}
+
+bool engOrderStarted() {
+    if (!resetOnOrder || simVirtual()) return false;
+    resetOnOrder = false;
+    engResetState();
+    return true;
+}
+
+const char* engTokenText(int code) { return lexValueText(code); }
+
+namespace {
+
+uint16_t tokenOf(int8_t v) {
+    switch (v) {
+    case vL: return tvL;
+    case vH: return tvH;
+    case vX: return tvX;
+    case vZ: return tvZ;
+    default: return 0;
+    }
+}
+
+const char* nameOf(const OrderEntry& e) { return e.symbol ? e.symbol->name : ""; }
+
+// Message 21 at the entry's column; the signal's column becomes X.
+void invalidTestValue(const OrderEntry& e, uint16_t written) {
+    const char* text = engTokenText(written);
+    if (simVirtual())
+        errQueueTestValue(e.col, text ? text : "", nameOf(e));
+    else
+        errQueueAt(smTestValue, e.col, text ? text : "");
+    engSetColumnX(e.sym);
+}
+
+// A level driven onto a pin: through its "io" partner when it has one.
+void drivePin(int s, int8_t level, int8_t inputLevel) {
+    const int partner = archFindInputOfType(s, 37);
+    if (partner > 0) {
+        engSetColumn(level, partner);
+        engSetInputValue(partner, level);
+    } else {
+        engSetColumn(level, s);
+        engSetInputValue(s, inputLevel);
+    }
+}
+
+// The register value that a preload of "0" or "1" gives: plpol 1 the level
+// written, 2 the level that the signal's output buffer turns into the level
+// written (so the pin shows what the vector wrote, whichever polarity the
+// compile chose for the macrocell), any other the complement of it.
+int8_t preloadValue(int s, bool one) {
+    const int8_t level = one ? vH : vL;
+    switch (general().plpol) {
+    case 1: return level;
+    case 2: {
+        const SignalModel* m = mdlModel(s);
+        return m && mdlBufferInverts(s, mdlRegisterFlag(m->cellCode)) ? valComplement(level) : level;
+    }
+    default: return valComplement(level);
+    }
+}
+
+void vectorKind() {
+    eng.preloadVector = eng.driveControl = false;
+    for (int i = 0; i < ordCount(); ++i) {
+        const OrderEntry& e = ordEntry(i);
+        if (e.test == tvP) {
+            eng.preloadVector = true;
+            return;
+        }
+        if (simVirtual()) continue;   // only P preloads a virtual device
+        const bool match = e.polMatch != 0;
+        const uint16_t t = e.test;
+        const bool low = (t == tv0 && match) || (t == tv1 && !match);
+        const bool high = (t == tv0 && !match) || (t == tv1 && match);
+        switch (pinType(e.sym)) {
+        case 17:
+            if (low || (t == tvK && match) || (t == tvC && !match)) eng.preloadVector = true;
+            break;
+        case 18:
+            if (low) eng.driveControl = true;
+            break;
+        case 24:
+            if (high) eng.driveControl = true;
+            break;
+        default: break;
+        }
+    }
+}
+
+void applyEntry(OrderEntry& e) {
+    const int s = e.sym;
+    if (!engHasSignal(s)) return;
+    const bool preload = eng.preloadVector;
+    uint16_t t = e.test;
+    const SignalModel* sm = mdlModel(s);
+    const bool exchange = simVirtual() ? e.polMatch == 0 || (sm && sm->outPol == 0) : e.polMatch == 0;
+    if (!preload && exchange) {
+        if (t == tv0) t = tv1;
+        else if (t == tv1) t = tv0;
+        else if (t == tvC) t = tvK;
+        else if (t == tvK) t = tvC;
+    }
+    if (t == tvR) {
+        t = (drawRandom() & 1) ? tv1 : tv0;
+        // The drawn value stands in the test for every later use.
+        if (simVirtual()) e.test = t;
+    }
+    const SignalModel* m = mdlModel(s);
+    const bool present = m && m->inCode != 0;
+    const int kind = m ? m->modelKind : 0;
+    const InputRecord* in = pinInput(s);
+    const int itype = in ? in->itype : -1;
+    int8_t& drive = engSig.drive[s];
+    switch (t) {
+    case tvH:
+    case tvL:
+        drive = t == tvH ? vH : vL;
+        if (preload && !present) invalidTestValue(e, e.test);
+        break;
+    case tvZ:
+        engSig.zMark[s] = 1;
+        drive = vX;
+        break;
+    case tvX:
+        drive = vX;
+        if (present) engSig.inDrive[s] = vX;
+        if (preload) engSig.reg[s] = vX;
+        if ((present || preload) && !eng.driveControl) break;
+        if (const int partner = archFindInputOfType(s, 37); partner > 0) {
+            engSetColumnX(partner);
+            engSetInputValue(partner, vX);
+        }
+        engSetColumnX(s);
+        engSetInputValue(s, vX);
+        break;
+    case tvP:
+    case tvC:
+    case tvK: {
+        if (simVirtual()) {
+            if (!vrtHasInput(s)) {
+                invalidTestValue(e, e.test);
+            } else if (!preload) {
+                engSetInputValue(s, t == tvC ? vL : vH);
+            }
+            engSetColumn(t == tvC ? vL : vH, s);
+            break;
+        }
+        const bool clockPin = in && oneOf(itype, {5, 12, 16, 17, 22, 23});
+        bool allowed = clockPin;
+        if (clockPin && itype == 17) allowed = t == (e.polMatch ? tvK : tvC);
+        if (!allowed) {
+            invalidTestValue(e, e.test);
+        } else if (!preload) {
+            engSetInputValue(s, t == tvC ? vL : vH);
+        } else if (t == tvC && itype == 17) {
+            t = e.test = tvK;
+        }
+        if (in && oneOf(itype, {0, 12, 16, 17, 22, 23})) engSetColumn(t == tvC ? vL : vH, s);
+        break;
+    }
+    case tvN:
+    case tvStar:
+        if (kind != 2 && kind != 3) invalidTestValue(e, e.test);
+        drive = engSig.reg[s];
+        break;
+    case tv0:
+    case tv1: {
+        const bool one = t == tv1;
+        drive = one ? vH : vL;
+        if (present) {
+            engSig.inDrive[s] = drive;
+            break;
+        }
+        if (preload) {
+            engSig.reg[s] = preloadValue(s, one);
+            if (!one || !eng.driveControl) break;
+        } else if (kind != 1 && kind != 3) {
+            invalidTestValue(e, e.test);
+        }
+        const int8_t level = one ? vH : vL;
+        drivePin(s, level, itype == 18 ? valComplement(level) : level);
+        break;
+    }
+    default: errFatal(1022, simVirtual() ? "module CONVERT" : "");
+    }
+}
+
+void applyVector() {
+    vectorKind();
+    for (int i = 0; i < ordCount(); ++i) applyEntry(ordEntry(i));
+}
+
+// The clock pulses of a phase on the clock-capable pins, by the test as written.
+void applyClock(int phase) {
+    for (int i = 0; i < ordCount(); ++i) {
+        const OrderEntry& e = ordEntry(i);
+        const int s = e.sym;
+        if (!engHasSignal(s)) continue;
+        const InputRecord* in = pinInput(s);
+        if (simVirtual()) {
+            if (!vrtHasInput(s)) continue;
+        } else if (!in || !oneOf(in->itype, {5, 12, 16, 22, 23})) {
+            continue;
+        }
+        int8_t v;
+        if ((e.test == tvC && phase == 2) || (e.test == tvK && phase == 3))
+            v = vH;
+        else if ((e.test == tvK && phase == 2) || (e.test == tvC && phase == 3))
+            v = vL;
+        else
+            continue;
+        engSig.cur[s] = v;
+        if (!in || in->itype != 5) engSetColumn(v, s);
+        if (e.test == tvC && phase == 2 && (simVirtual() || engSig.prev[s] == vX)) engSig.prev[s] = vL;
+    }
+}
+
+bool clockRising(int s) { return engSig.isClock[s] && engSig.cur[s] == vH && engSig.prev[s] == vL; }
+
+// The clock iterations of a phase: while a clock signal rises the registers
+// see the edge again; a design whose registers keep clocking each other is
+// stopped after the bound with message 20 for each clock still rising.
+void clockIterations(int phase) {
+    const auto iteration = [phase] {
+        evalInputs(phase, [](int code) { return code != 0; });
+        shift();
+        // A virtual device settles with the phase of the clock.
+        engSettle(simVirtual() ? phase : 1);
+    };
+    iteration();
+    for (int round = 1;; ++round) {
+        bool rising = false;
+        for (int s = 0; s < engSig.count && !rising; ++s) rising = clockRising(s);
+        if (!rising) return;
+        if (round >= engSettleLimit) break;
+        engMarkDone(phase);
+        iteration();
+    }
+    for (int s = 0; s < engSig.count; ++s) {
+        if (!clockRising(s)) continue;
+        // At the clock's test value; a clock outside the ORDER list has
+        // none, and its message stands without a caret.
+        int column = errSimCaretWidth;
+        for (int i = 0; i < ordCount(); ++i)
+            if (ordEntry(i).sym == s) {
+                column = ordEntry(i).col;
+                break;
+            }
+        const SymbolEntry* e = archSymbol(s);
+        errQueueAt(smUnstable, column, e ? e->name : "");
+    }
+}
+
+void traceVector() {
+    engCompare(false);
+    lstTraceVector();
+}
+
+void clockPhases() {
+    if (traceClocks()) lstTraceText("****** At Clock ******");
+    for (int s = 0; s < engSig.count; ++s)
+        if (engSig.isClock[s] && engSig.prev[s] != engSig.clockLast[s]) engSig.prev[s] = engSig.clockLast[s];
+    evalInputs(0, [](int code) { return code != 0; });
+    engSettle(1);
+    applyClock(2);
+    engMarkDone(2);
+    clockIterations(2);
+    if (traceClocks()) lstTraceSignals(nullptr, nullptr, nullptr, 0, 1, engSig.reg.data());
+
+    std::fill(engSig.out.begin(), engSig.out.end(), 0);
+    if (traceClocks()) lstTraceText("****** After Clock ******");
+    if (simVirtual()) engSettle(3);
+    applyClock(3);
+    engMarkDone(3);
+    clockIterations(3);
+    engSig.clockLast = engSig.cur;
+    if (traceClocks()) traceVector();
+}
+
+void ordinaryVector() {
+    const bool registers = registersPresent();
+    if (traceClocks() && registers) lstTraceText("****** Before Clock ******");
+    std::fill(engSig.out.begin(), engSig.out.end(), 0);
+    if (!simVirtual()) evalInputs(0, [](int code) { return code == 46; });
+    engSettle(1);
+    evalInputs(1, [](int code) { return code != 0 && code != 23 && code != 24; });
+    engSettle(1);
+    shift();
+    if (traceLevel() == 2) traceVector();
+    if (registers) clockPhases();
+}
+
+// The test values at the pins, for the model's pin-drive lookups.
+void notePinTests() {
+    engSig.pinTests.clear();
+    for (int i = 0; i < ordCount() && engSig.pinTests.size() < engSig.pinTests.capacity(); ++i) {
+        const OrderEntry& e = ordEntry(i);
+        engSig.pinTests.push_back(PinTest{e.pin, e.test, e.polMatch});
+    }
+}
+
+}  // namespace
+
+void engStep() {
+    clearVectorState();
+    notePinTests();
+    applyVector();
+    if (stmtSimulationOn()) {
+        if (eng.preloadVector) {
+            ordShowTestValues();
+            engMarkDone(0);
+            if (traceClocks()) lstTraceText("****** Preload ******");
+            return;
+        }
+        ordinaryVector();
+    }
+    if (traceLevel() == 4) {
+        lstTraceText("\n****** before output buffer ******");
+        for (int i = 0; i < ordCount(); ++i) {
+            OrderEntry& e = ordEntry(i);
+            e.actual = engHasSignal(e.sym) ? tokenOf(engSig.bufVal[e.sym]) : 0;
+        }
+        lstTraceVector();
+    }
+    engCompare(true);
+}
+
+void engCompare(bool messages) {
+    for (int i = 0; i < ordCount(); ++i) {
+        OrderEntry& e = ordEntry(i);
+        const int8_t v = engHasSignal(e.sym) ? engSig.out[e.sym] : vNone;
+        if (v == vNone) {
+            e.actual = e.test;
+            continue;
+        }
+        if (v >= 9) errReport(1024, simVirtual() ? "module CONVERT" : "");
+        uint16_t t = tokenOf(v);
+        if (e.polMatch == 0 && (t == tvH || t == tvL)) t = t == tvH ? uint16_t(tvL) : uint16_t(tvH);
+        if (t == tvZ && oneOf(e.test, {tv0, tv1, tvX, tvZ})) {
+            e.actual = e.test;
+            continue;
+        }
+        if (messages && t != e.test && e.test != tvStar && e.test != tvN) {
+            const char* expected = engTokenText(e.test);
+            errQueueExpected(e.col, expected ? expected : "", nameOf(e));
+        }
+        e.actual = e.test == tvN ? uint16_t(tvN) : t;
+    }
+}
+
+int engFaultTerm(uint32_t faultId) {
+    const EngineModel& m = eng.model;
+    const std::vector<CellRecord>& records = eng.lib.device.cells;
+    for (size_t c = 0; c < m.cells.size(); ++c) {
+        const CellSlot& slot = m.cells[c];
+        if (!slot.used || slot.cnt == 0) continue;
+        const CellRecord* rows = nullptr;
+        for (const CellRecord& r : records)
+            if (r.cid == c && r.type == cellTypePtLimit) {
+                rows = &r;
+                break;
+            }
+        if (!rows) continue;
+        for (uint64_t j = 0; j < slot.cnt; ++j)
+            if (uint64_t(rows->ajnum) + j * rows->jwidth == faultId) return slot.first + static_cast<int>(j);
+    }
+    return -1;
+}
+
+void engForceTerm(int term, int8_t level) {
+    if (term >= 0 && static_cast<size_t>(term) < eng.model.ptForce.size()) eng.model.ptForce[term] = level;
+}
+
+bool engPreloadVector() { return eng.preloadVector; }
+
+int engDriveState(int sym) { return engHasSignal(sym) ? engSig.drive[sym] : vX; }
+
+const EngineModel& engModel() { return eng.model; }
+const DeviceRecord& engDevice() { return eng.lib.device; }

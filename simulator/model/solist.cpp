@@ -1,0 +1,335 @@
+// The listings of a run, the end of each input line and the lines the
+// vectors, MSG and the engine's traces print. A vector line holds the ORDER
+// strings and spacings around the values; the bare line of the .wo only
+// the values.
+#include "solist.h"
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "engine.h"
+#include "errors.h"
+#include "files.h"
+#include "files/absfile.h"
+#include "front/lists.h"
+#include "front/messages.h"
+#include "front/order.h"
+#include "front/run.h"
+#include "front/runfiles.h"
+#include "front/source.h"
+#include "front/tables.h"
+#include "output.h"
+#include "pass.h"
+#include "signals.h"
+#include "statements.h"
+
+namespace {
+
+constexpr const char* stateLetters = "??01C?XZ";
+constexpr int stateLow = 2, stateX = 6;
+
+struct ListingState {
+    FILE* so = nullptr;
+    FILE* wo = nullptr;
+    std::string soName, woName;
+    int soGuard = -1, woGuard = -1;  // their slots for an interrupt
+    bool fieldsPending = true;  // the field listing is still to be written
+};
+ListingState lst;
+
+// A listing, guarded against interrupts from the moment it exists.
+FILE* create(const std::string& name, int* slot) {
+    FILE* f = nullptr;
+    {
+        RunSignalsHeld held;
+        f = fileOpen(name, "wt");
+        if (f) *slot = runGuard(name);
+    }
+    if (!f) errFatal(smOpen, name.c_str());
+    return f;
+}
+
+void checkWrite(FILE* stream, const std::string& name) {
+    if (stream && std::ferror(stream)) errFatal(smWrite, name.c_str());
+}
+
+void put(FILE* stream, const std::string& name, const std::string& text) {
+    if (!stream) return;
+    if (std::fputs(text.c_str(), stream) == EOF) errFatal(smWrite, name.c_str());
+    checkWrite(stream, name);
+}
+
+void flushListing(FILE* stream, const std::string& name) {
+    if (!stream) return;
+    std::fflush(stream);
+    checkWrite(stream, name);
+}
+
+// A write error may show only when the stream is flushed or closed (a full
+// disk, a quota): either is fatal 24. A complete listing is one the run
+// keeps.
+void finish(FILE*& stream, const std::string& name, int& slot) {
+    if (!stream) return;
+    FILE* f = stream;
+    stream = nullptr;
+    const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+    const bool closed = fileClose(f) == 0;
+    if (!flushed || !closed) errFatal(smWrite, name.c_str());
+    runUnguard(slot);
+}
+
+bool listing() { return simOption(optListing); }
+bool verbose() { return simOption(optVerbose); }
+
+std::string numbered(const char* format, unsigned number, const std::string& text) {
+    char head[32];
+    std::snprintf(head, sizeof head, format, number);
+    return head + text + "\n";
+}
+
+// The queue of the line to the output, and with the listings on to both.
+void flushQueue(bool toOutput) {
+    if (toOutput) errFlushQueue(stdout);
+    if (listing()) {
+        errFlushQueue(lstSo());
+        checkWrite(lstSo(), lst.soName);
+        errFlushQueue(lstWo(), ErrForm::Wo);
+        checkWrite(lstWo(), lst.woName);
+    }
+    errQueueClear();
+}
+
+// "order", any case, followed after blanks by ':'.
+bool holdsOrderColon(const std::string& line) {
+    std::string lower(line);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t at = lower.find("order"); at != std::string::npos; at = lower.find("order", at + 1)) {
+        size_t i = at + 5;
+        while (i < lower.size() && (lower[i] == ' ' || lower[i] == '\t')) ++i;
+        if (i < lower.size() && lower[i] == ':') return true;
+    }
+    return false;
+}
+
+// One line a field, each taking a line number, then an empty numbered line.
+void writeFieldListing() {
+    if (!fldFirst()) return;
+    for (const FieldEntry* f = fldFirst(); f; f = f->next) {
+        std::string text = f->name + " = [";
+        for (const SimToken* m = f->members.first; m; m = m->next) {
+            text += m->text ? m->text : "";
+            if (m->next) text += ",";
+        }
+        text += "];";
+        if (text.size() > lstLineWidth) text.resize(lstLineWidth);
+        put(lst.so, lst.soName, numbered("%4u: FIELD ", srcLine(), text));
+        put(lst.wo, lst.woName, "#F " + text + "\n");
+        srcAddLines(1);
+    }
+    put(lst.so, lst.soName, numbered("%4u:", srcLine(), ""));
+    put(lst.wo, lst.woName, "\n");
+    srcAddLines(1);
+}
+
+// A line being laid out: the vector line and the bare line of values.
+struct Layout {
+    std::string line = std::string(lstLineWidth, ' ');
+    std::string bare = std::string(lstLineWidth, ' ');
+    size_t pos = 0, barePos = 0;
+    size_t limit = lstLineWidth;
+    bool ended = false;
+
+    void tooLong() {
+        errQueue(smOutputFormat, "line too long");
+        ended = true;
+    }
+    void items(const SimList* list) {
+        for (const SimToken* t = list ? list->first : nullptr; t && !ended; t = t->next) {
+            const char* text = t->text ? t->text : "";
+            if (t->code == tcString) {
+                const size_t n = std::strlen(text);
+                if (pos + n > limit) {
+                    errQueue(smOutputFormat, text);
+                    continue;
+                }
+                line.replace(pos, n, text);
+                pos += n;
+            } else if (t->code == tcSpacing) {
+                pos += std::strtoul(text, nullptr, 10);
+                if (pos > limit) {
+                    pos = limit;
+                    tooLong();
+                }
+            } else {
+                errQueue(smOutputFormat, text);  // a name has no place in a line of its own
+            }
+        }
+    }
+    // The value at the position; false once the line has ended.
+    bool value(char c) {
+        if (ended) return false;
+        if (pos >= limit || barePos >= limit) {
+            tooLong();
+            return false;
+        }
+        line[pos++] = c;
+        bare[barePos++] = c;
+        return true;
+    }
+    void end() {
+        line.resize(pos);
+        bare.resize(barePos);
+    }
+};
+
+// The letter a column shows: its value code's letter; a random value shows
+// the level drawn for it.
+char valueLetter(const OrderEntry& e) {
+    if (e.actual == tvR) {
+        const int drive = engDriveState(e.sym);
+        return drive == stateLow ? '0' : drive == stateX ? 'R' : '1';
+    }
+    const char* text = lexValueText(e.actual);
+    return text ? text[0] : '?';
+}
+
+// Lays out every ORDER entry; letter gives each column's character.
+template <typename Letter>
+Layout layoutColumns(bool setColumns, size_t limit, Letter letter) {
+    Layout l;
+    l.limit = limit;
+    const int count = ordCount();
+    for (int i = 0; i < count && !l.ended; ++i) {
+        OrderEntry& e = ordEntry(i);
+        l.items(&e.items);
+        if (l.ended) break;
+        if (setColumns) e.col = static_cast<int16_t>(l.pos);
+        l.value(letter(e));
+    }
+    if (!l.ended) l.items(&ordEntry(count).items);
+    l.end();
+    return l;
+}
+
+void toSoAndOutput(const std::string& text) {
+    if (verbose()) wpPutText(stdout, text.c_str());
+    if (lstSo()) put(lst.so, lst.soName, text);
+}
+
+}  // namespace
+
+void lstListingsReset() { lst = ListingState{}; }
+
+void lstOpenListing() {
+    lst.soName = simFileName(".so");
+    lst.woName = simFileName(".wo");
+    lst.so = create(lst.soName, &lst.soGuard);
+    lst.wo = create(lst.woName, &lst.woGuard);
+    put(lst.wo, lst.woName, "#WAVEFORM\n");
+    const char* serial = passArg(argSerialText);
+    char created[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::strftime(created, sizeof created, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
+    put(lst.so, lst.soName, std::string("Vorn(QX) 4.8a  Simulation Listing  Serial# ") + (serial ? serial : "") + "\n");
+    put(lst.so, lst.soName, "Input " + simFileName(".si") + "  Created " + created + "\n\n");
+    flushListing(lst.so, lst.soName);
+    errSetListing(lst.so);
+    errSetWoListing(lst.wo);
+}
+
+void lstCloseListings() {
+    errSetListing(nullptr);
+    errSetWoListing(nullptr);
+    finish(lst.so, lst.soName, lst.soGuard);
+    finish(lst.wo, lst.woName, lst.woGuard);
+}
+
+FILE* lstSo() { return lst.so && fileIsOpen(lst.so) ? lst.so : nullptr; }
+FILE* lstWo() { return lst.wo && fileIsOpen(lst.wo) ? lst.wo : nullptr; }
+void lstPutSo(const std::string& text) { put(lstSo(), lst.soName, text); }
+void lstPutWo(const std::string& text) { put(lstWo(), lst.woName, text); }
+
+void lstEndOfLine(bool atEndOfFile) {
+    if (!srcIsOpen()) return;
+    const std::string& line = srcLineText();
+    if (lst.fieldsPending && listing() && holdsOrderColon(line)) {
+        lst.fieldsPending = false;
+        writeFieldListing();
+    }
+    const bool queued = errQueued() > 0;
+    // The empty line that the end of the file ends after the last newline
+    // is no line of the file; an empty line that a newline ends is one.
+    const bool pastLastLine = atEndOfFile && line.empty() && !queued;
+    if (!pastLastLine && !(stmtWithinVectors() && (stmtCompleting() || !queued))) {
+        if (listing()) {
+            put(lstSo(), lst.soName, numbered("%4u: ", srcLine(), line));
+            put(lstWo(), lst.woName, "#H " + line + "\n");
+        }
+        if (queued) {
+            wpPutText(stdout, numbered("%4u: ", srcLine(), line).c_str());
+            flushQueue(true);
+        }
+    }
+    if (listing()) {
+        flushListing(lstSo(), lst.soName);
+        flushListing(lstWo(), lst.woName);
+    }
+    srcNextLine();
+}
+
+void lstColumns() { layoutColumns(true, lstLineWidth, valueLetter); }
+
+void lstVectorLine() {
+    const Layout l = layoutColumns(false, lstLineWidth, valueLetter);
+    const unsigned number = static_cast<unsigned>(ordState().vectors + 1);
+    if (listing()) {
+        put(lstSo(), lst.soName, numbered("%04u: ", number, l.line));
+        put(lstWo(), lst.woName, numbered("#V %04u ", number, l.bare));
+    }
+    if (verbose()) wpPutText(stdout, numbered("%04u: ", number, l.line).c_str());
+    if (errQueued() > 0) flushQueue(verbose());
+}
+
+void lstMessageLine(const SimList* list) {
+    Layout l;
+    l.items(list);
+    l.end();
+    toSoAndOutput(l.line + "\n");
+}
+
+void lstTraceText(const char* text) { toSoAndOutput(std::string(text ? text : "") + "\n"); }
+
+void lstTraceSignals(const uint16_t* named, const uint16_t* shown, const uint16_t* high, int valueCode, int mode,
+                     const int8_t* regs) {
+    auto letter = [&](const OrderEntry& e) -> char {
+        const unsigned col = static_cast<unsigned>(e.sym);
+        if (mode == 0) {
+            if (!shown || !tfTestBit(shown, col)) return '-';
+            return lstStateLetter(engColumnValue(static_cast<int>(col), high && tfTestBit(high, col) ? 1 : 0));
+        }
+        if (mode == 1) return lstStateLetter(regs ? regs[col] : 0);
+        return '?';
+    };
+    const Layout l = layoutColumns(false, lstLineWidth - 1, letter);
+    if (mode == 0) {
+        std::string names = "----> ";
+        for (int i = 0; named && i < absSymbolCount(); ++i) {
+            if (!tfTestBit(named, static_cast<unsigned>(i))) continue;
+            const SymbolEntry& s = absSymbol(i);
+            names += s.ext[0] ? std::string(s.name) + "." + s.ext + " " : std::string(s.name) + " ";
+        }
+        toSoAndOutput(names + "\n");
+        toSoAndOutput(std::string("(") + lstStateLetter(valueCode) + ")   " + l.line + "\n");
+    } else if (mode == 1) {
+        toSoAndOutput("REGS  " + l.line + "\n");
+    }
+}
+
+void lstTraceVector() {
+    const Layout l = layoutColumns(false, lstLineWidth, valueLetter);
+    toSoAndOutput("      " + l.line + "\n");
+}
+
+char lstStateLetter(int state) { return state >= 0 && state <= 7 ? stateLetters[state] : '?'; }

@@ -1,0 +1,48 @@
+// The listings <base>.so (the simulation input with its vector header,
+// every simulated vector and the messages) and <base>.wo (the same run as
+// tagged lines for other tools), the end-of-line processing that every
+// scanner runs at each newline, the vector lines and the trace printers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "front/callouts.h"
+#include "front/tokens.h"
+
+constexpr size_t lstLineWidth = 1024;  // a vector line, a message line
+
+void lstListingsReset();
+// Creates both listings (option l) with their heads; failure is fatal 1
+// with the name, a write error fatal 24.
+void lstOpenListing();
+// Flushes and closes both; a write error is fatal 24 with the listing's name.
+void lstCloseListings();
+FILE* lstSo();
+FILE* lstWo();
+// A line to a listing; a write error is fatal 24 with its name.
+void lstPutSo(const std::string& text);
+void lstPutWo(const std::string& text);
+
+// lstEndOfLine, the end of each input line: front/callouts.h.
+
+// The columns of the ORDER entries (their strings and spacings laid out).
+void lstColumns();
+// The vector just simulated, numbered, with the messages it raised.
+void lstVectorLine();
+// The strings and spacings of a MSG or EXIT list as one line.
+void lstMessageLine(const SimList* list);
+
+// Traces of the engine.
+void lstTraceText(const char* text);
+// One letter a column: mode 0 the state of the column's value, taken high
+// or low by the high mask (so a term's literal shows 1 when it is true, 0
+// when false, X when its column is unknown; '-' outside the shown mask),
+// after the names of the signals in the named mask; mode 1 the register
+// values (one state code a symbol).
+void lstTraceSignals(const uint16_t* named, const uint16_t* shown, const uint16_t* high, int valueCode, int mode,
+                     const int8_t* regs = nullptr);
+void lstTraceVector();
+// The letter of a simulation state (0 to 7): "??01C?XZ".
+char lstStateLetter(int state);

@@ -1,0 +1,28 @@
+// The statements that describe a test and its vectors: header items,
+// ORDER, BASE, the VECTORS section with its values, quoted numbers and '$'
+// lines, and the simple statements (REPEAT, TRACE, SIMON, SIMOFF, STUCKH,
+// STUCKL, MSG, EXIT).
+#pragma once
+
+#include <cstdint>
+
+#include "front/callouts.h"
+#include "front/tokens.h"
+
+// Header-item bits: bit i for the header text of index i.
+enum HeaderItem { hdrName, hdrPartno, hdrRev, hdrDate, hdrDesigner, hdrCompany, hdrAssy, hdrLocation };
+
+void stmtReset();       // the per-call state
+// stmtParseReset and stmtBase, which the front end reads: front/callouts.h.
+
+uint8_t stmtHeaderBits();
+bool stmtWithinVectors();
+bool stmtCompleting();     // a complete vector line is being simulated
+int stmtTraceLevel();      // 0 to 4
+bool stmtSimulationOn();   // cleared by SIMOFF
+
+// The test values of a number written between quotes for a column group of
+// the given width: between single quotes 0 and 1, between double quotes L
+// and H, zeros in front up to the width; a number starting with a value
+// letter other than 0, 1 and C is that value width times.
+SimList* vecNumberValues(const char* text, int baseCode, int quote, int width);
