@@ -6,15 +6,17 @@
 # the same way, to the millisecond). Every output (plabench's covers under
 # both controls, pass M's VC of the e2e designs at levels 2 to 4 in both
 # paths) is digested and compared with scripts/bench-digests.txt. Then the
-# simulator beside Icarus Verilog on the same vectors, and the whole compile
-# of each example design (median of 10 runs) beside pass A alone.
+# simulator beside Icarus Verilog on the same vectors (scripts/bench-sim/),
+# and the whole compile of each example design (median of 10 runs) beside
+# pass A alone. Exits 1 when a digest differs or the simulator disagrees.
 #   scripts/bench.sh [DIR...]    default ../shared/bench/pla/examples and tlex
 #   scripts/bench.sh --digests   the outputs and their digests only (4 at a time)
 # The covers and espresso's sources come from the shared directory beside
 # the repository (BENCH_SHARED names another). BENCH_BUILD names the release
 # build (build-release/), BENCH_TIMEOUT the seconds per file and run (120),
-# BENCH_VECTORS the simulator's vectors (100000); BENCH_STORE=1 writes the
-# digests found into scripts/bench-digests.txt instead of comparing them.
+# BENCH_VECTORS and BENCH_RUNS the simulator's vectors (100000) and runs
+# (5); BENCH_STORE=1 writes the digests found into scripts/bench-digests.txt
+# instead of comparing them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -188,53 +190,11 @@ vcDigests
 digestStatus=0
 checkDigests || digestStatus=1
 
-# The simulator beside Icarus Verilog on the same vectors: the counter
-# example and a 22V10 design of ten outputs (scripts/bench-sim/wide10.pld),
-# each against its hand-written Verilog model. The vectors' inputs come from
-# a fixed seed; the Verilog run writes the outputs, which become the
-# expected values of the simulator's input, so a simulator run that passes
-# agrees with Icarus on every vector. Process CPU of each run.
-vectors=${BENCH_VECTORS:-100000}
+# The simulator beside Icarus Verilog on the same vectors
+# (scripts/bench-sim/run.sh): process CPU and peak memory.
 echo
-if command -v iverilog >/dev/null && command -v vvp >/dev/null; then
-    sim="$work/sim"
-    mkdir -p "$sim"
-    cp examples/counter.pld scripts/bench-sim/wide10.pld "$sim/"
-    awk -v n="$vectors" 'BEGIN { srand(51); for (i = 0; i < n; i++) { s = ""; for (k = 0; k < 11; k++) s = s (rand() < 0.5 ? "1" : "0"); print s } }' >"$sim/wide10.in"
-    awk -v n="$vectors" 'BEGIN { srand(52); for (i = 0; i < n; i++) print (rand() < 0.8 ? 1 : 0) (rand() < 0.02 ? 1 : 0) "1" }' >"$sim/counter.in"
-    rev "$sim/wide10.in" >"$sim/wide10.vin"   # Verilog reads a10 first
-    cp "$sim/counter.in" "$sim/counter.vin"
-    printf '%-10s %8s | %9s %9s | %9s %9s | %6s\n' design vectors sim_s sim_us/v icarus_s ic_us/v sim/ic
-    for design in counter wide10; do
-        wide=() ; [ "$design" = wide10 ] && wide=(-DWIDE)
-        (cd "$sim" && iverilog "${wide[@]}" -DN="$vectors" -D"IN=\"$design.vin\"" -D"OUT=\"$design.vout\"" \
-            -o "$design.vvp" "$root/scripts/bench-sim/bench_tb.v" "$root/scripts/bench-sim/$design.v")
-        (cd "$sim" && "$work/cputime" "$limit" "$sim/ic.txt" vvp -n "$design.vvp" >/dev/null)
-        # The simulation input: the design's header, the order, the vectors.
-        grep -v '^Device' "$sim/$design.pld" | sed -n 1,8p >"$sim/$design.si"
-        if [ "$design" = counter ]; then
-            printf 'order: clk, en, clr, oe, %%2, count, %%2, carry;\n\nvectors:\n' >>"$sim/$design.si"
-            paste -d' ' "$sim/counter.in" "$sim/counter.vout" | awk '{ printf "C %s %s %s  \"%s\"  %s\n", substr($1, 1, 1),
-                substr($1, 2, 1), substr($1, 3, 1), toupper($2), ($3 == "1" ? "H" : "L") }' >>"$sim/$design.si"
-        else
-            printf 'order: a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, %%2, y0, y1, y2, y3, y4, y5, y6, y7, y8, y9;\n\nvectors:\n' >>"$sim/$design.si"
-            rev "$sim/wide10.vout" | tr 01 LH | paste -d' ' "$sim/wide10.in" - |
-                awk '{ s = ""; for (k = 1; k <= 11; k++) s = s substr($1, k, 1) " "; print s " " $2 }' >>"$sim/$design.si"
-        fi
-        if ! "$tools/vornexe" RUNCOMPILE "$tools/" "$sim/$design.pld" a "" "$tools/vorn.dl" </dev/null >"$sim/compile.log" 2>&1; then
-            echo "$design: the compile failed:" >&2; tail -3 "$sim/compile.log" >&2; exit 1
-        fi
-        "$work/cputime" "$limit" "$sim/sim.txt" "$tools/vornexe" RUNSIMULATE "$tools/" "$sim/$design.pld" l "" \
-            "$tools/vorn.dl" </dev/null >"$sim/sim.log" 2>&1 || true
-        status=$(tail -1 "$sim/sim.log")
-        ss=$(cat "$sim/sim.txt") is=$(cat "$sim/ic.txt")
-        printf '%-10s %8s | %9s %9s | %9s %9s | %6s  %s\n' "$design" "$vectors" "$ss" \
-            "$(awk -v s="$ss" -v n="$vectors" 'BEGIN { printf "%.2f", s * 1e6 / n }')" "$is" \
-            "$(awk -v s="$is" -v n="$vectors" 'BEGIN { printf "%.2f", s * 1e6 / n }')" "$(ratio "$ss" "$is")" "$status"
-    done
-else
-    echo "iverilog: not installed; no simulator comparison"
-fi
+simStatus=0
+BENCH_BUILD="$build" BENCH_TIMEOUT="$limit" bash scripts/bench-sim/run.sh "${BENCH_VECTORS:-100000}" || simStatus=1
 
 # The whole compile of each example design through the launcher, headless,
 # against pass A alone; medians of 10 runs.
@@ -259,4 +219,4 @@ for design in "$root"/examples/*.pld; do
     printf '%-16s %12s %12s\n' "$(basename "$design")" "$(median <"$d/whole.txt")" "$(median <"$d/passa.txt")"
 done
 echo "machine: $(uname -m), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
-exit "$digestStatus"
+[ "$digestStatus" = 0 ] && [ "$simStatus" = 0 ]

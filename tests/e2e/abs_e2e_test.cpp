@@ -2,7 +2,6 @@
 // tfdump prints it and compared with expected files: an OR-term chain of
 // two equations, two design blocks, a FIELD, a design without equations
 // and a device-independent target; and no file after the term-limit error.
-#include <cstdlib>
 #include <regex>
 
 #include "compile_fixture.h"
@@ -12,12 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AbsCompile : public Compile {
+class AbsCompile : public TestDeviceCompile {
 protected:
-    void SetUp() override {
-        Compile::SetUp();
-        libPath = VORN_TEST_LIBRARY_PATH;
-    }
     // The device's place in the test library is masked: it moves whenever a
     // device is added there.
     std::string dump(const std::string& name) const {
@@ -25,13 +20,6 @@ protected:
         std::string error;
         EXPECT_TRUE(tfReadPath((dir / name).string(), &c, &error)) << error;
         return std::regex_replace(tfFormatText(c), std::regex("size=[0-9]+ offset=[0-9]+"), "size=* offset=*");
-    }
-    // Compares with expected/<name>; VORN_WRITE_EXPECTED=1 writes it instead.
-    void expectDump(const std::string& abs, const std::string& expected) const {
-        const fs::path path = fs::path(E2E_EXPECTED) / expected;
-        const std::string got = dump(abs);
-        if (std::getenv("VORN_WRITE_EXPECTED")) writeFile(path, got);
-        EXPECT_EQ(got, readFile(path)) << expected;
     }
 };
 
@@ -60,7 +48,7 @@ TEST_F(AbsCompile, DesignsAsTheSimulatorReadsThem) {
         log.clear();
         fs::remove(dir / "design.abs");
         ASSERT_TRUE(compile(c.design, "a")) << testing::PrintToString(log);
-        expectDump("design.abs", c.expected);
+        expectFile(dump("design.abs"), fs::path(E2E_EXPECTED) / c.expected);
     }
 }
 

@@ -60,3 +60,14 @@ protected:
     Entry entries[3] = {};
     std::vector<std::string> log;  // every message of the passes, in order
 };
+
+#ifdef VORN_TEST_LIBRARY_PATH
+// Compile on the library of the test devices instead of the bundled one.
+class TestDeviceCompile : public Compile {
+protected:
+    void SetUp() override {
+        Compile::SetUp();
+        libPath = VORN_TEST_LIBRARY_PATH;
+    }
+};
+#endif

@@ -18,12 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Compares with expected/examples/<name>; VORN_WRITE_EXPECTED=1 writes it.
-void expectFile(const std::string& got, const std::string& name) {
-    const fs::path path = fs::path(E2E_EXPECTED) / "examples" / name;
-    if (std::getenv("VORN_WRITE_EXPECTED")) writeFile(path, got);
-    EXPECT_EQ(got, readFile(path)) << name;
-}
+// The examples' expected listings.
+const fs::path expected = fs::path(E2E_EXPECTED) / "examples";
 
 TEST(Examples, CompileAndSimulateThroughTheLauncher) {
     TempDir work;
@@ -45,8 +41,8 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
         const std::string so = lfLines(readFile(dir / (std::string(design) + ".so")));
         size_t at = 0;
         for (int i = 0; i < 3 && at != std::string::npos; ++i) at = so.find('\n', at) + 1;
-        expectFile(so.substr(at), std::string(design) + ".so");
-        expectFile(lfLines(readFile(dir / (std::string(design) + ".wo"))), std::string(design) + ".wo");
+        expectFile(so.substr(at), expected / (std::string(design) + ".so"));
+        expectFile(lfLines(readFile(dir / (std::string(design) + ".wo"))), expected / (std::string(design) + ".wo"));
     }
     // A wrong expected value: the vector line, the caret under its column
     // and message 19 in the .so, "#E 0019" in the .wo, and the run fails.

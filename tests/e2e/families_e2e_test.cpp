@@ -22,12 +22,8 @@ struct Fixed {
     std::string bits;
 };
 
-class FamilyCompile : public Compile {
+class FamilyCompile : public TestDeviceCompile {
 protected:
-    void SetUp() override {
-        Compile::SetUp();
-        libPath = VORN_TEST_LIBRARY_PATH;
-    }
     // The JEDEC file of the design: its fuses, whose checksum must match.
     JedFuses jed(const std::string& design, const std::string& name, size_t nfuses) {
         log.clear();

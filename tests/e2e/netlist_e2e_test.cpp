@@ -7,7 +7,6 @@
 // as the outputs' terms give.
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -121,12 +120,6 @@ protected:
         EXPECT_TRUE(compile(design, options)) << testing::PrintToString(log);
         return output(name);
     }
-    // Compares with expected/<name>; VORN_WRITE_EXPECTED=1 writes it instead.
-    void expectFile(const std::string& got, const std::string& expected) const {
-        const fs::path path = fs::path(E2E_EXPECTED) / expected;
-        if (std::getenv("VORN_WRITE_EXPECTED")) writeFile(path, got);
-        EXPECT_EQ(got, readFile(path)) << expected;
-    }
 };
 
 TEST_F(NetlistCompile, SchematicSymbolOfEachDesign) {
@@ -153,7 +146,7 @@ TEST_F(NetlistCompile, SchematicSymbolOfEachDesign) {
         SCOPED_TRACE(c.what);
         const std::string pdf = compiled(c.design, "p", "design.pdf");
         EXPECT_TRUE(balanced(pdf, "{[", "}]")) << pdf;
-        expectFile(pdf, c.expected);
+        expectFile(pdf, fs::path(E2E_EXPECTED) / c.expected);
     }
 }
 
@@ -212,7 +205,7 @@ TEST_F(NetlistCompile, NetlistOfEachDesign) {
         for (const std::string& cell : cellRefs)
             if (std::regex_match(cell, std::regex("&OR[0-9]+"))) orInputs += std::stoi(cell.substr(3));
         EXPECT_EQ(int(nets.size()), orInputs);
-        expectFile(edf, c.expected);
+        expectFile(edf, fs::path(E2E_EXPECTED) / c.expected);
     }
 }
 

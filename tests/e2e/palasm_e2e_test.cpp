@@ -116,12 +116,6 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         libPath = lib;
     }
-    // Compares with expected/<name>; VORN_WRITE_EXPECTED=1 writes it instead.
-    void expectFile(const std::string& got, const std::string& expected) const {
-        const fs::path path = fs::path(E2E_EXPECTED) / expected;
-        if (std::getenv("VORN_WRITE_EXPECTED")) writeFile(path, got);
-        EXPECT_EQ(got, readFile(path)) << expected;
-    }
 };
 
 TEST_F(PalasmCompile, DesignsAsPalasmSources) {
@@ -157,7 +151,7 @@ TEST_F(PalasmCompile, DesignsAsPalasmSources) {
         EXPECT_EQ(log, c.messages);
         const std::string got = readFile(dir / "design.pds");
         EXPECT_EQ(shapeFault(got, c.pins), "") << got;
-        expectFile(got, c.expected);
+        expectFile(got, fs::path(E2E_EXPECTED) / c.expected);
     }
 }
 

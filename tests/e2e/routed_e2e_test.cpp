@@ -8,13 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RoutedCompile : public Compile {
-protected:
-    void SetUp() override {
-        Compile::SetUp();
-        libPath = VORN_TEST_LIBRARY_PATH;
-    }
-};
+class RoutedCompile : public TestDeviceCompile {};
 
 // Pin 11 needs 11 rows of its 8: pin 14 (3 terms) lends its second group,
 // rows 1360-1563; the selectors of pin 11 take groups 1, 2 and 3 and blow

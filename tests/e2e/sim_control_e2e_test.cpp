@@ -33,12 +33,8 @@ protected:
     }
 };
 
-// Compares with expected/simctl/<name>; VORN_WRITE_EXPECTED=1 writes it instead.
-void expectFile(const std::string& got, const std::string& name) {
-    const fs::path path = fs::path(E2E_EXPECTED) / "simctl" / name;
-    if (std::getenv("VORN_WRITE_EXPECTED")) writeFile(path, got);
-    EXPECT_EQ(got, readFile(path)) << name;
-}
+// The runs' expected listings.
+const fs::path expected = fs::path(E2E_EXPECTED) / "simctl";
 
 // A run: its expected files <name>.so and, when it has messages (result
 // 1), <name>.wo; the simulation input after the header items.
@@ -155,8 +151,8 @@ TEST_F(SimControl, Runs) {
         SCOPED_TRACE(c.name);
         build(c.design);
         EXPECT_EQ(simulateWith(headerOf(c.design) + c.si, "l", "&"), c.result) << so();
-        expectFile(so(), std::string(c.name) + ".so");
-        if (c.result != 0) expectFile(wo(), std::string(c.name) + ".wo");
+        expectFile(so(), expected / (std::string(c.name) + ".so"));
+        if (c.result != 0) expectFile(wo(), expected / (std::string(c.name) + ".wo"));
         EXPECT_EQ(simLog, std::vector<std::string>{});
     }
 }

@@ -222,12 +222,8 @@ TEST_F(SimCompile, RandomValuesPerLoading) {
     EXPECT_EQ(draws(), first);
 }
 
-// Compares with expected/<name>; VORN_WRITE_EXPECTED=1 writes it instead.
-void expectFile(const std::string& got, const std::string& name) {
-    const fs::path path = fs::path(E2E_EXPECTED) / name;
-    if (std::getenv("VORN_WRITE_EXPECTED")) writeFile(path, got);
-    EXPECT_EQ(got, readFile(path)) << name;
-}
+// The traces' expected listings.
+const fs::path expected = E2E_EXPECTED;
 
 // Trace level 2 prints the banners, the vector before the clock and the
 // registers; 3 adds every product term; 4 the values before the output
@@ -238,8 +234,8 @@ TEST_F(SimCompile, TracesAndAWrongExpectedValue) {
     EXPECT_EQ(simulate(headerOf(cnt3) + "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\n$trace 2;\nC 1 1 LLL\n"
                                         "$trace 3;\nC 1 1 LHH\n$trace 4;\nC 1 1 LHL\n$trace 0;\n0 0 1 LHL\n"),
               1);
-    expectFile(so(), "sim_trace.so");
-    expectFile(wo(), "sim_trace.wo");
+    expectFile(so(), expected / "sim_trace.so");
+    expectFile(wo(), expected / "sim_trace.wo");
     EXPECT_EQ(simLog, std::vector<std::string>{});
 }
 
@@ -250,7 +246,7 @@ TEST_F(SimCompile, TermTracesShowTheColumnValues) {
     build("gates.pld");
     EXPECT_EQ(simulate(headerOf("gates|GAT-22V10|U5") + "order: a, b, c, %1, x, y, z;\nvectors:\n$trace 3;\nX10 HXL\n"),
               0);
-    expectFile(so(), "sim_term_trace.so");
+    expectFile(so(), expected / "sim_term_trace.so");
     EXPECT_EQ(simLog, std::vector<std::string>{});
 }
 

@@ -37,23 +37,21 @@ std::vector<uint8_t> design[2];  // for kesta, for pirla
 // Longer inputs only repeat what shorter ones reach, slowly.
 constexpr size_t inputLimit = 4096;
 
+// The header of an absolute file of the design on the part: the texts the
+// fixed input's header names, then the pseudo marker.
+std::string absHeader(const std::string& part) {
+    return "\nheader part=" + part + " design=fuzz\n"
+           "text fuzz\ntext F1\ntext 01\ntext 1/1/90\ntext me\ntext us\ntext board\ntext u1\n"
+           "pseudo";
+}
+
 // Columns: 2 a, 3 b, 4 clk, 5 clr, 6 count, 7 en, 8 io, 9 io.oe, 10 oe,
 // 11-14 q0 (.d .ar .oe), 15-17 q1, 18-20 q2, 21-23 q3, 24-26 t1-t3, 27 y,
 // 28 z, 29 y.oe, 30 z.oe. The frames as pass C wrote them for
 //   q0.d = !clr & (q0 $ en); ... q3.d = !clr & (q3 $ t3); count.oe = oe;
 //   q0.ar = a & b & clr; y = a & !b # io & q3; io = a $ b;
 //   io.oe = en & !clr; z = a # b # !q1  (oe and z active low).
-const char* const designText = R"(
-header part=p22v10 design=fuzz
-text fuzz
-text F1
-text 01
-text 1/1/90
-text me
-text us
-text board
-text u1
-pseudo
+const char* const designSymbols = R"(
 symbol a pin=2 type=2 flags=0x81 lin=2
 symbol b pin=3 type=2 flags=0x81 lin=3
 symbol clk pin=1 type=2 flags=0x01 lin=1
@@ -136,17 +134,7 @@ end
 )";
 
 // The same design compiled for the virtual device, for the virtual build.
-const char* const virtualText = R"(
-header part=virtual design=fuzz
-text fuzz
-text F1
-text 01
-text 1/1/90
-text me
-text us
-text board
-text u1
-pseudo
+const char* const virtualSymbols = R"(
 symbol a type=2 flags=0x81 lin=1 lptcell=0
 symbol b type=2 flags=0x81 lin=2 lptcell=0
 symbol clk type=2 flags=0x81 lin=3 lptcell=0
@@ -288,8 +276,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::error_code ec;
         std::filesystem::remove_all(workDir, ec);
     });
-    design[0] = absBuildBytes(designText);
-    design[1] = absBuildBytes(virtualText);
+    design[0] = absBuildBytes(absHeader("p22v10") + designSymbols);
+    design[1] = absBuildBytes(absHeader("virtual") + virtualSymbols);
     if (!seedDir.empty()) {
         for (uint8_t selector : {2, 3}) {
             std::vector<uint8_t> seed{selector};

@@ -1,6 +1,9 @@
 // Files for tests: a temporary directory removed with everything in it,
-// and whole files read and written as bytes.
+// whole files read and written as bytes, and outputs compared with their
+// expected files.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,6 +42,13 @@ inline std::string readFile(const std::filesystem::path& path) {
 inline void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// Compares got with the expected file at path; with VORN_WRITE_EXPECTED set
+// the file is written from got instead (and the comparison then holds).
+inline void expectFile(const std::string& got, const std::filesystem::path& path) {
+    if (std::getenv("VORN_WRITE_EXPECTED")) writeFile(path, got);
+    EXPECT_EQ(got, readFile(path)) << path.string();
 }
 
 // The text with every CR LF line end made LF.

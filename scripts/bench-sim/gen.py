@@ -68,7 +68,7 @@ def tenout_pld():
     out = [HEADER.format(name="tenout", partno="TEN-0001", assembly="Bench board", location="U1").replace("Location U1;\n", "Location U1;\nDevice   p22v10;\n"),
            "/* Ten outputs of 8 to 10 product terms: y0..y4 combinational,\n"
            "   y5..y9 registered and cleared by rst at the clock. Written by\n"
-           "   scripts/simbench/gen.py. */\n\n",
+           "   scripts/bench-sim/gen.py. */\n\n",
            "PIN 1 = clk;\n"]
     out += [f"PIN {2 + i} = a{i};\n" for i in range(NIN)]
     out.append("PIN 13 = rst;\n")
