@@ -8,6 +8,7 @@
 #include "files.h"
 #include "files/absfile.h"
 #include "files/jedvectors.h"
+#include "front/callouts.h"
 #include "front/control.h"
 #include "front/lexer.h"
 #include "front/lists.h"
@@ -90,6 +91,8 @@ int passOptions(const char* letters) {
 
 void passReset() {
     simResetRun();
+    // The later stages answer what the front end and the file readers ask.
+    simSetCallouts({lstEndOfLine, stmtParseReset, stmtBase, absSymbolCount, engDevice});
     wpClearLine();
     errSetSimQueueForm();
     errQueueClear();

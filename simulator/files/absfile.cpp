@@ -10,6 +10,7 @@
 
 #include "errors.h"
 #include "files.h"
+#include "front/callouts.h"
 #include "front/lists.h"
 #include "front/messages.h"
 #include "front/run.h"
@@ -105,7 +106,7 @@ bool isIo(const SymbolEntry& s) { return std::strcmp(s.ext, "io") == 0; }
 
 // kesta: an input pin of the device, or an output whose cell carries state.
 bool kestaQualifies(const SymbolEntry& s) {
-    const DeviceRecord& d = engDevice();
+    const DeviceRecord& d = simCallouts().device();
     if (s.lin >= 0 && (s.flags & tfRhsv) && static_cast<size_t>(s.lin) < d.inputs.size() &&
         d.inputs[s.lin].ctype != 0 && !isIo(s))
         return true;
@@ -128,7 +129,7 @@ bool virtualQualifies(int index) {
 }
 
 bool holdsState(const SymbolEntry& s) {
-    const DeviceRecord& d = engDevice();
+    const DeviceRecord& d = simCallouts().device();
     return s.lcell >= 0 && (s.flags & tfLhsv) && static_cast<size_t>(s.lcell) < d.cells.size() &&
            d.cells[s.lcell].prim != 0;
 }
@@ -238,7 +239,7 @@ int absFindSignal(const char* name) {
 
 void absFeedbackPartners(std::vector<int16_t>& table) {
     const AbsFile& f = af.file;
-    const DeviceRecord& d = engDevice();
+    const DeviceRecord& d = simCallouts().device();
     table.assign(f.nsym, 0);
     const AbsVirtualLookups& v = af.lookups;
     for (int i = 0; i < f.nsym; ++i) {
@@ -260,7 +261,7 @@ void absFeedbackPartners(std::vector<int16_t>& table) {
                 const SymbolEntry& c = f.symbols[j];
                 if (!sameText(c.name, s.name) || !(c.flags & tfRhsv)) continue;
                 int code = 0;
-                if (engDevice().general.fpga != 0)
+                if (simCallouts().device().general.fpga != 0)
                     code = v.inputCode ? v.inputCode(j) : 0;
                 else if (c.lin >= 0 && static_cast<size_t>(c.lin) < d.inputs.size())
                     code = d.inputs[c.lin].ctype;
@@ -276,7 +277,7 @@ void absRebindCell(int symbol, int type) {
     if (symbol < 0 || symbol >= f.nsym) return;
     SymbolEntry& s = f.symbols[symbol];
     if (!simVirtual()) {
-        const std::vector<CellRecord>& cells = engDevice().cells;
+        const std::vector<CellRecord>& cells = simCallouts().device().cells;
         if (s.lcell < 0 || static_cast<size_t>(s.lcell) >= cells.size()) return;
         const CellRecord& cur = cells[s.lcell];
         for (size_t i = 0; i < cells.size(); ++i)

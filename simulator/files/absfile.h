@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "front/callouts.h"
 #include "termframe.h"
 
 // The absolute file of a run, as read.
@@ -40,7 +39,7 @@ const std::string& absName();
 [[noreturn]] void absBadFormat();
 
 const AbsFile& absFile();
-// absSymbolCount, which the front end reads: front/callouts.h.
+int absSymbolCount();  // the symbols of the table (the front end reads it through its callouts)
 SymbolEntry& absSymbol(int index);           // index checked by the caller
 // The whole table, for the model's lookups (which re-bind cells in it).
 std::vector<SymbolEntry>& absSymbols();

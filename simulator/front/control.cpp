@@ -129,7 +129,7 @@ uint16_t conditionCode(char c) {
 // A quoted number of the current base as the compare value.
 void compareNumber(const char* text) {
     if (ctl.cond.index) errFatal(smSyntax, "unsigned decimal value expected");
-    if (Frame* f = condFrame()) f->compare = strToValue(text, stmtBase());
+    if (Frame* f = condFrame()) f->compare = strToValue(text, simCallouts().numberBase());
 }
 
 // The letters compared with the signals' values, or a decimal with a loop index.

@@ -37,7 +37,7 @@ void badCharacter(int c) {
 // The end of the file: the last line is ended once, then every scanner
 // answers EOF.
 int endOfFile() {
-    lstEndOfLine(true);
+    simCallouts().endOfLine(true);
     srcSetEof();
     return tcEof;
 }
@@ -45,7 +45,7 @@ int endOfFile() {
 // The next character of a token scan; a newline has ended its line first.
 int scanGet() {
     const int c = srcGet();
-    if (c == '\n') lstEndOfLine();
+    if (c == '\n') simCallouts().endOfLine(false);
     return c;
 }
 
@@ -57,7 +57,7 @@ void skipComment() {
         int c = srcGet();
         if (c == srcEnd) return;
         if (c == '\n') {
-            lstEndOfLine();
+            simCallouts().endOfLine(false);
             prev = 0;
             continue;
         }
@@ -152,7 +152,7 @@ int rawText(std::string& text, int terminator) {
             return endOfFile();
         }
         if (c == terminator) return tcText;
-        if (c == '\n') lstEndOfLine();
+        if (c == '\n') simCallouts().endOfLine(false);
         if (text.size() == rawTextLimit) errFatal(smTooLong, nullptr);
         text.push_back(static_cast<char>(c));
     }
@@ -164,7 +164,7 @@ int stringToken(std::string& text) { return rawText(text, '"'); }
 void skipStatement() {
     for (int c; (c = srcGet()) != srcEnd;) {
         if (c == ';') return;
-        if (c == '\n') lstEndOfLine();
+        if (c == '\n') simCallouts().endOfLine(false);
     }
 }
 

@@ -129,7 +129,7 @@ void actListIndexed(SimToken*& tok) {
     lists.elementPositive = true;
     // More names than the design has signals can stand for nothing.
     const long names = index > lists.rangeStart ? index - lists.rangeStart : lists.rangeStart - index;
-    if (names + 1 > absSymbolCount()) errFatal(smTooManySymbols, nullptr);
+    if (names + 1 > simCallouts().symbolCount()) errFatal(smTooManySymbols, nullptr);
     SimList* range = tokListRange(lists.rangeBase.c_str(), lists.rangeStart, index, tcIndexed, lists.rangeFlags);
     tokListJoin(ctxCurrent(), range);
     tokListFreeHead(range);

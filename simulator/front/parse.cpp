@@ -211,7 +211,7 @@ void simParse() {
     lexResetModes();
     srcOpen(simFileName(".si"));
     lstParseReset();
-    stmtParseReset();
+    simCallouts().parseReset();
     prs.running = true;
     prs.abort = false;
     prs.closed = false;
@@ -220,7 +220,7 @@ void simParse() {
     nodeFree(tok);
     tokListClear(&prs.pending);
     // Messages raised after the last line was ended belong to one more line.
-    if (errQueued() > 0 || !srcLineText().empty()) lstEndOfLine();
+    if (errQueued() > 0 || !srcLineText().empty()) simCallouts().endOfLine(false);
     prs.running = false;
     srcClose();
 }

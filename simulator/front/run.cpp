@@ -1,6 +1,7 @@
 // The options of a run, the build switch and the names of the run's files.
 #include "run.h"
 
+#include "callouts.h"
 #include "paths.h"
 
 namespace {
@@ -41,3 +42,10 @@ const std::string& simDirectory() { return run.dir; }
 const std::string& simBaseName() { return run.base; }
 
 void simResetRun() { run = RunState{}; }
+
+namespace {
+SimCallouts callouts{};
+}
+
+void simSetCallouts(const SimCallouts& to) { callouts = to; }
+const SimCallouts& simCallouts() { return callouts; }

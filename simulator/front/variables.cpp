@@ -117,7 +117,7 @@ std::string digits(uint32_t value, int count, char zero, char one) {
 void setNumber(Variable& v, const char* text, bool levels) {
     var.quotedSet = true;
     if (!stmtActive()) return;
-    v.value = strToValue(text, stmtBase());
+    v.value = strToValue(text, simCallouts().numberBase());
     v.kind = varInteger;
     v.text = digits(v.value, memberCount(v), levels ? 'L' : '0', levels ? 'H' : '1');
     assignMembers(v, v.text);
@@ -206,7 +206,7 @@ uint32_t evaluate(const ExprNode* n) {
 
 // A number of a quoted macro argument in the current base, else decimal.
 uint32_t argumentNumber(const MacroArg& arg) {
-    if (arg.code == tcQuote || arg.code == tcDQuote) return strToValue(arg.text.c_str(), stmtBase());
+    if (arg.code == tcQuote || arg.code == tcDQuote) return strToValue(arg.text.c_str(), simCallouts().numberBase());
     uint32_t v = 0;
     if (!varDecimal(arg.text.c_str(), UINT32_MAX, &v))
         errFatal(smSyntax, "operands should have a valid integer value");

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "front/callouts.h"
 #include "library.h"
 #include "termframe.h"
 
@@ -62,4 +61,6 @@ bool engPreloadVector();
 int engDriveState(int sym);
 
 const EngineModel& engModel();
-// engDevice, which the absolute file reads: front/callouts.h.
+// The device of the absolute file, once loaded (the absolute file reads it
+// through the front end's callouts).
+const DeviceRecord& engDevice();

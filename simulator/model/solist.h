@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "front/callouts.h"
 #include "front/tokens.h"
 
 constexpr size_t lstLineWidth = 1024;  // a vector line, a message line
@@ -25,7 +24,11 @@ FILE* lstWo();
 void lstPutSo(const std::string& text);
 void lstPutWo(const std::string& text);
 
-// lstEndOfLine, the end of each input line: front/callouts.h.
+// The end of the current input line: the field listing before the first
+// ORDER line, the line itself with its queued messages, the next line.
+// Nothing without an input. At the end of the file an empty line after the
+// last newline is not listed. The front end reaches it through its callouts.
+void lstEndOfLine(bool atEndOfFile = false);
 
 // The columns of the ORDER entries (their strings and spacings laid out).
 void lstColumns();

@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
-#include "front/callouts.h"
 #include "front/tokens.h"
 
 // Header-item bits: bit i for the header text of index i.
 enum HeaderItem { hdrName, hdrPartno, hdrRev, hdrDate, hdrDesigner, hdrCompany, hdrAssy, hdrLocation };
 
 void stmtReset();       // the per-call state
-// stmtParseReset and stmtBase, which the front end reads: front/callouts.h.
+// Read by the front end through its callouts:
+void stmtParseReset();  // the statement state at the start of a parse
+int stmtBase();         // keyword code of the number base (hex after a reset)
 
 uint8_t stmtHeaderBits();
 bool stmtWithinVectors();
