@@ -3,13 +3,13 @@
 // progress ticker and the fatal escape.
 #include "errors.h"
 
-#include <cstdarg>
 #include <ctime>
 #include <string>
 
 #include "files.h"
 #include "output.h"
 #include "pass.h"
+#include "textformat.h"
 
 namespace {
 
@@ -59,16 +59,6 @@ const char* tableText(int code) {
     return thePass.messages[code];
 }
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[wpFormatSize];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
 // The head and the table text of one message line. q: the file(line) form.
 std::string head(int kind, int code, bool q) {
     const PassKind pk = thePass.kind;
@@ -79,29 +69,29 @@ std::string head(int kind, int code, bool q) {
     std::string h;
     if (pk == PassKind::A || pk == PassKind::Sim) {
         if (q && pk == PassKind::A)
-            return format("%s(%d) : %s [%04d%c%c] :", file, err.line, warning ? "Warning" : "Error", code, t0, t1) + text;
-        h = format("[%04d%c%c] ", code, t0, t1);
+            return txtFormat(wpFormatSize, "%s(%d) : %s [%04d%c%c] :", file, err.line, warning ? "Warning" : "Error", code, t0, t1) + text;
+        h = txtFormat(wpFormatSize, "[%04d%c%c] ", code, t0, t1);
         if (warning) h += "Please note: ";
         return h + text;
     }
     if (q) {
         if (!warning) {
-            h = format("%s(%d) : Error [%04d%c%c] :", file, err.line, code, t0, t1);
-            if (pk == PassKind::B && err.pin >= 0) h += format("pin/node %d ", err.pin);
+            h = txtFormat(wpFormatSize, "%s(%d) : Error [%04d%c%c] :", file, err.line, code, t0, t1);
+            if (pk == PassKind::B && err.pin >= 0) h += txtFormat(wpFormatSize, "pin/node %d ", err.pin);
             return h + text;
         }
-        if (pk == PassKind::B) return format("%s(%d) : Warning [%04d%c%c] : %s ", file, err.line, code, t0, t1, text);
-        if (pk == PassKind::M) return format("%s(%d) : Warning [%04d%c%c] :%s", file, err.line, code, t0, t1, text);
-        return format("%s(%d) : Warning [%04d%c%c] : %s", file, err.line, code, t0, t1, text);
+        if (pk == PassKind::B) return txtFormat(wpFormatSize, "%s(%d) : Warning [%04d%c%c] : %s ", file, err.line, code, t0, t1, text);
+        if (pk == PassKind::M) return txtFormat(wpFormatSize, "%s(%d) : Warning [%04d%c%c] :%s", file, err.line, code, t0, t1, text);
+        return txtFormat(wpFormatSize, "%s(%d) : Warning [%04d%c%c] : %s", file, err.line, code, t0, t1, text);
     }
-    h = format("[%04d%c%c] ", code, t0, t1);
+    h = txtFormat(wpFormatSize, "[%04d%c%c] ", code, t0, t1);
     if (pk == PassKind::B) {
-        if (warning) return h + format("Please note: %s", text);
-        if (err.pin >= 0) h += format("pin/node %d ", err.pin);
+        if (warning) return h + txtFormat(wpFormatSize, "Please note: %s", text);
+        if (err.pin >= 0) h += txtFormat(wpFormatSize, "pin/node %d ", err.pin);
         return h + text;
     }
-    if (err.line > 0) h += format("line(%d), ", err.line);
-    if (warning) return h + format("Please note: %s", text);
+    if (err.line > 0) h += txtFormat(wpFormatSize, "line(%d), ", err.line);
+    if (warning) return h + txtFormat(wpFormatSize, "Please note: %s", text);
     return h + text;
 }
 
@@ -138,14 +128,14 @@ void endProgressLine() {
 std::string report(int code, const char* text1, const char* text2) {
     const char* value = text1 ? text1 : "";
     const char* signal = text2 ? text2 : "";
-    if (code == 21) return format("%s%s for %s\n", tableText(code), value, signal);
-    return format("user expected (%s) for %s\n", value, signal);
+    if (code == 21) return txtFormat(wpFormatSize, "%s%s for %s\n", tableText(code), value, signal);
+    return txtFormat(wpFormatSize, "user expected (%s) for %s\n", value, signal);
 }
 
 void writeLine(FILE* stream, int kind, int code, const char* text1, const char* text2) {
     const bool toOutput = stream == stdout;
     if (toOutput) endProgressLine();
-    std::string line = kind == kindReport ? format("[%04d%c%c] ", code, thePass.tag[0], thePass.tag[1]) +
+    std::string line = kind == kindReport ? txtFormat(wpFormatSize, "[%04d%c%c] ", code, thePass.tag[0], thePass.tag[1]) +
                                                 report(code, text1, text2)
                                           : head(kind, code, toOutput && err.qForm) + tail(kind, text1, text2);
     wpPutText(stream, line.c_str());
@@ -162,7 +152,7 @@ void emit(int kind, int code, const char* text1, const char* text2) {
 // The waveform listing's form: the code and the message's own texts.
 void writeWoLine(FILE* stream, const Queued& q) {
     const std::string texts = q.kind == kindReport ? q.text1 + " " + q.text2 : q.text1 + q.text2;
-    wpPutText(stream, (format("#E %04d ", q.code) + texts + "\n").c_str());
+    wpPutText(stream, (txtFormat(wpFormatSize, "#E %04d ", q.code) + texts + "\n").c_str());
     std::fflush(stream);
 }
 

@@ -2,21 +2,11 @@
 // of termframe.h, the writers with their flush, the bounded reader and the
 // text rendering of a whole file.
 #include "termframe.h"
+#include "textformat.h"
 
-#include <cstdarg>
 #include <cstring>
 
 namespace {
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
 
 bool writeAll(FILE* f, const void* data, size_t size) {
     if (!f) return false;
@@ -164,31 +154,31 @@ bool tfReadFile(std::span<const uint8_t> data, TfContents* out, std::string* err
         return false;
     };
     for (int n = 0;; ++n) {
-        if (data.size() == pos) return fail(format("section %d: file ends before its header (offset %zu)", n, pos));
+        if (data.size() == pos) return fail(txtFormat(512, "section %d: file ends before its header (offset %zu)", n, pos));
         if (data.size() - pos < passHeaderSize)
-            return fail(format("section %d: file ends inside the header (offset %zu)", n, pos));
+            return fail(txtFormat(512, "section %d: file ends inside the header (offset %zu)", n, pos));
         out->sections.emplace_back();
         TfSection& sec = out->sections.back();
         sec.header = pfDecodeHeader(data.subspan(pos).first<passHeaderSize>());
         pos += passHeaderSize;
         if (sec.header.magic != tfMagic && sec.header.magic != tfAbsMagic)
-            return fail(format("section %d: magic %u is neither %u nor %u (offset %zu)", n,
+            return fail(txtFormat(512, "section %d: magic %u is neither %u nor %u (offset %zu)", n,
                                unsigned(sec.header.magic), unsigned(tfMagic), unsigned(tfAbsMagic),
                                pos - passHeaderSize));
         if (data.size() - pos < sec.header.textlen)
-            return fail(format("section %d: file ends inside the header texts (offset %zu)", n, pos));
+            return fail(txtFormat(512, "section %d: file ends inside the header texts (offset %zu)", n, pos));
         sec.texts.assign(reinterpret_cast<const char*>(data.data() + pos), sec.header.textlen);
         pos += sec.header.textlen;
         for (unsigned i = 0; i < sec.header.nsym; ++i) {
             if (data.size() - pos < tfEntrySize)
-                return fail(format("section %d: file ends inside symbol entry %u of %u (offset %zu)", n, i,
+                return fail(txtFormat(512, "section %d: file ends inside symbol entry %u of %u (offset %zu)", n, i,
                                    unsigned(sec.header.nsym), pos));
             sec.entries.push_back(tfDecodeEntry(data.subspan(pos).first<tfEntrySize>()));
             pos += tfEntrySize;
         }
         for (unsigned k = 0;; ++k) {
             if (data.size() - pos < tfFrameHeaderSize)
-                return fail(format("section %d: file ends inside the header of frame %u (offset %zu)", n, k, pos));
+                return fail(txtFormat(512, "section %d: file ends inside the header of frame %u (offset %zu)", n, k, pos));
             FrameHeader h = tfDecodeFrameHeader(data.subspan(pos).first<tfFrameHeaderSize>());
             pos += tfFrameHeaderSize;
             if (h.fflags & (tfEndOfFile | tfEndOfSection)) {
@@ -197,7 +187,7 @@ bool tfReadFile(std::span<const uint8_t> data, TfContents* out, std::string* err
             }
             size_t words = size_t(h.cnt) * tfRowWords(h.nvar);
             if ((data.size() - pos) / 2 < words)
-                return fail(format("section %d: file ends inside the body of frame %u (%u rows, offset %zu)", n,
+                return fail(txtFormat(512, "section %d: file ends inside the body of frame %u (%u rows, offset %zu)", n,
                                    k, unsigned(h.cnt), pos));
             TermFrame fr;
             fr.header = h;
@@ -208,7 +198,7 @@ bool tfReadFile(std::span<const uint8_t> data, TfContents* out, std::string* err
             sec.frames.push_back(std::move(fr));
         }
         if (sec.marker == tfEndOfFile) {
-            if (pos != data.size()) return fail(format("%zu bytes after the end marker", data.size() - pos));
+            if (pos != data.size()) return fail(txtFormat(512, "%zu bytes after the end marker", data.size() - pos));
             return true;
         }
     }
@@ -232,7 +222,7 @@ std::string printable(const std::string& s) {
     std::string r;
     for (unsigned char c : s) {
         if (c >= 32 && c < 127 && c != '\\') r += char(c);
-        else r += format("\\x%02x", c);
+        else r += txtFormat(512, "\\x%02x", c);
     }
     return r;
 }
@@ -244,11 +234,11 @@ std::string tfFormatText(const TfContents& contents) {
     for (size_t n = 0; n < contents.sections.size(); ++n) {
         const TfSection& sec = contents.sections[n];
         const PassFileHeader& h = sec.header;
-        out += format("section %zu\n", n);
-        out += format("  header magic=%u version=%u nsym=%u fmt=\"%s\" design=\"%s\"\n", unsigned(h.magic),
+        out += txtFormat(512, "section %zu\n", n);
+        out += txtFormat(512, "  header magic=%u version=%u nsym=%u fmt=\"%s\" design=\"%s\"\n", unsigned(h.magic),
                       unsigned(h.version), unsigned(h.nsym), printable(std::string(h.fmt, strnlen(h.fmt, 16))).c_str(),
                       printable(std::string(h.design, strnlen(h.design, 29))).c_str());
-        out += format("  libent part=\"%s\" flags=%u size=%u offset=%u textlen=%u\n",
+        out += txtFormat(512, "  libent part=\"%s\" flags=%u size=%u offset=%u textlen=%u\n",
                       printable(std::string(h.part, strnlen(h.part, 17))).c_str(), unsigned(h.libFlags),
                       unsigned(h.libSize), unsigned(h.libOffset), unsigned(h.textlen));
         for (size_t i = 0; i < sec.texts.size();) {
@@ -260,28 +250,28 @@ std::string tfFormatText(const TfContents& contents) {
         }
         for (size_t i = 0; i < sec.entries.size(); ++i) {
             const SymbolEntry& e = sec.entries[i];
-            out += format("  entry %zu name=\"%s\" ext=\"%s\" pin=%u type=%u flags=0x%02x ord=%u demorg=%u ff=%u "
+            out += txtFormat(512, "  entry %zu name=\"%s\" ext=\"%s\" pin=%u type=%u flags=0x%02x ord=%u demorg=%u ff=%u "
                           "lin=%d lcell=%d lptcell=%d extcode=%u",
                           i, printable(e.name).c_str(), printable(e.ext).c_str(), unsigned(e.pin), unsigned(e.type),
                           unsigned(e.flags), unsigned(e.ord), unsigned(e.demorg), unsigned(e.ff), int(e.lin),
                           int(e.lcell), int(e.lptcell), unsigned(e.extcode));
-            if (e.spare) out += format(" spare=%u", unsigned(e.spare));
+            if (e.spare) out += txtFormat(512, " spare=%u", unsigned(e.spare));
             out += "\n";
         }
         for (size_t k = 0; k < sec.frames.size(); ++k) {
             const TermFrame& fr = sec.frames[k];
             const FrameHeader& fh = fr.header;
-            out += format("  frame %zu fflags=0x%04x cell=%u nvar=%u cnt=%u xorflag=%u ptmax=%u\n", k,
+            out += txtFormat(512, "  frame %zu fflags=0x%04x cell=%u nvar=%u cnt=%u xorflag=%u ptmax=%u\n", k,
                           unsigned(fh.fflags), unsigned(fh.cell), unsigned(fh.nvar), unsigned(fh.cnt),
                           unsigned(fh.xorflag), unsigned(fh.ptmax));
             const size_t w = tfPtbase(fh.nvar);
             for (unsigned r = 0; r < fh.cnt; ++r) {
                 const uint16_t* row = fr.row(r);
                 // The bit strings are as long as the frame is wide: no fixed buffer.
-                out += format("    row %u kind=%u", r, unsigned(row[w]));
+                out += txtFormat(512, "    row %u kind=%u", r, unsigned(row[w]));
                 out += " var=" + bits(row, fh.nvar) + " dat=" + bits(row + w, fh.nvar) +
                        " pol=" + bits(row + 2 * w, fh.nvar);
-                if (row[0] || row[2 * w]) out += format(" ctl=%u,%u", unsigned(row[0]), unsigned(row[2 * w]));
+                if (row[0] || row[2 * w]) out += txtFormat(512, " ctl=%u,%u", unsigned(row[0]), unsigned(row[2 * w]));
                 out += "\n";
             }
         }

@@ -4,7 +4,6 @@
 #include "jedec.h"
 
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 
 #include "errors.h"
@@ -14,6 +13,7 @@
 #include "pass.h"
 #include "paths.h"
 #include "view.h"
+#include "textformat.h"
 
 namespace {
 
@@ -25,16 +25,6 @@ struct JedecState {
     uint16_t transmit = 0;
 };
 JedecState jed;
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
 
 void jedCount(const std::string& text) {
     for (unsigned char c : text) {
@@ -75,7 +65,7 @@ void jedRows(std::span<const uint8_t> bytes, uint32_t nfuses) {
         const uint32_t s = jedNextSetFuse(bytes, p, nfuses);
         if (s >= nfuses) break;
         if (s - p > 31) p += (s - p) & ~31u;
-        std::string row = format("*L%05lu ", static_cast<unsigned long>(p));
+        std::string row = txtFormat(512, "*L%05lu ", static_cast<unsigned long>(p));
         for (uint32_t n = p; n < p + 32 && n < nfuses; ++n) row += char('0' + bitOf(bytes, n));
         row += '\n';
         jedPut(row);
@@ -103,12 +93,12 @@ std::string jedCreatedText(std::time_t t) {
 }
 
 std::string jedHeaderBlock(const JedecJob& job, bool safe) {
-    std::string out = format("%-16s%s  Library %s-%d-%d\n", "Device", job.device.c_str(), job.libRev.c_str(),
+    std::string out = txtFormat(512, "%-16s%s  Library %s-%d-%d\n", "Device", job.device.c_str(), job.libRev.c_str(),
                              int(job.libNumber), int(job.devrev));
-    out += format("%-16s%s", "Created", jedCreatedText(job.created).c_str());
+    out += txtFormat(512, "%-16s%s", "Created", jedCreatedText(job.created).c_str());
     for (int k = 0; k < jedLabels; ++k) {
         const std::string text = jedHeaderText(job.texts, k);
-        out += format("%-16s%s\n", jedLabelNames[k], (safe ? headerSafe(text) : text).c_str());
+        out += txtFormat(512, "%-16s%s\n", jedLabelNames[k], (safe ? headerSafe(text) : text).c_str());
     }
     return out;
 }
@@ -160,21 +150,21 @@ JedecSums jedWriteStream(FILE* stream, const JedecJob& job, std::span<const uint
     jed.stream = stream;
     jed.transmit = 0;
     jedHeader(job);
-    jedField(format("*QP%u \n", job.npins));
-    jedField(format("*QF%lu \n", static_cast<unsigned long>(nfuses)));
+    jedField(txtFormat(512, "*QP%u \n", job.npins));
+    jedField(txtFormat(512, "*QF%lu \n", static_cast<unsigned long>(nfuses)));
     jedField(job.security ? "*G1 \n" : "*G0 \n");
-    jedField(format("*F%1d \n", 0));
+    jedField(txtFormat(512, "*F%1d \n", 0));
     if (nfuses > 0) jedRows(bytes, nfuses);
     JedecSums sums;
     sums.fuse = jedFuseChecksum(bytes, nfuses);
-    jedField(format("*C%04x\n*", sums.fuse));
+    jedField(txtFormat(512, "*C%04x\n*", sums.fuse));
     jedPut(std::string(1, jedETX));
     sums.transmit = jed.transmit;
     if (job.listing) {
         wpMsgFprintf(job.listing, "Jedec Fuse Checksum       (%04x)\n", sums.fuse);
         wpMsgFprintf(job.listing, "Jedec Transmit Checksum   (%04x)\n", sums.transmit);
     }
-    jedField(format("%04x", sums.transmit));
+    jedField(txtFormat(512, "%04x", sums.transmit));
     jed.stream = nullptr;
     return sums;
 }

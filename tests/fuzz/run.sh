@@ -75,7 +75,7 @@ fuzz library_fuzz -- "${cc[@]}" -Ishell -Iplatform shell/*.cpp "${platform[@]}" 
 # The term-frame reader, seeded with the hand-built files of its tests.
 tfwork="$out/termframe-corpus"
 mkdir -p "$tfwork"
-fuzz termframe_fuzz -- "${cc[@]}" -Ishell -Itests/shell shell/termframe.cpp shell/passfile.cpp \
+fuzz termframe_fuzz -- "${cc[@]}" -Ishell -Itests/shell shell/termframe.cpp shell/passfile.cpp shell/textformat.cpp \
   tests/fuzz/termframe_fuzz.cpp -o "$out/termframe_fuzz" \
   -- env VORN_TF_SEEDS="$tfwork" "$out/termframe_fuzz" -max_total_time="$short" -timeout=20 \
   -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 "$tfwork"
