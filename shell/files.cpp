@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <vector>
 
+#include "sigguard.h"
 #include "textfile.h"
 
 namespace {
@@ -21,16 +21,11 @@ struct Staged {
                        // for a name written directly (a character device)
 };
 
-constexpr int stagedSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int stagedSignalCount = 3;
-
 struct FileState {
     std::vector<FILE*> open;
     bool staging = false;
     // Read by the signal handler: changed only with the signals blocked.
     std::vector<Staged> staged;
-    struct sigaction previous[stagedSignalCount] = {};
-    bool handled[stagedSignalCount] = {};
     unsigned serial = 0;
 };
 FileState files;
@@ -48,60 +43,11 @@ bool reachesCharDevice(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-// The staged outputs go with the process: their temporaries are removed and
-// the signal then does what it did before the staging began.
-void onSignal(int sig, siginfo_t* info, void* context) {
+// The staged outputs go with the process: their temporaries are removed
+// (called from the signal handler: no allocation).
+void removeStagedTemps() {
     for (const Staged& s : files.staged)
         if (!s.temp.empty()) unlink(s.temp.c_str());
-    for (int i = 0; i < stagedSignalCount; ++i) {
-        if (stagedSignals[i] != sig) continue;
-        const struct sigaction& before = files.previous[i];
-        if (before.sa_flags & SA_SIGINFO) {
-            before.sa_sigaction(sig, info, context);
-        } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-            before.sa_handler(sig);
-        } else {
-            // Blocked while this handler runs: delivered, by default, on return.
-            signal(sig, SIG_DFL);
-            raise(sig);
-        }
-    }
-}
-
-class SignalsBlocked {
-public:
-    SignalsBlocked() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int s : stagedSignals) sigaddset(&set, s);
-        sigprocmask(SIG_BLOCK, &set, &saved_);
-    }
-    ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-
-private:
-    sigset_t saved_;
-};
-
-void guardSignals() {
-    struct sigaction sa = {};
-    sa.sa_sigaction = onSignal;
-    sa.sa_flags = SA_SIGINFO;
-    sigemptyset(&sa.sa_mask);
-    for (int s : stagedSignals) sigaddset(&sa.sa_mask, s);
-    for (int i = 0; i < stagedSignalCount; ++i) {
-        struct sigaction before = {};
-        sigaction(stagedSignals[i], nullptr, &before);
-        // A signal the process ignores ends nothing: nothing to clean up.
-        if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) continue;
-        files.handled[i] = sigaction(stagedSignals[i], &sa, &files.previous[i]) == 0;
-    }
-}
-
-void unguardSignals() {
-    for (int i = 0; i < stagedSignalCount; ++i) {
-        if (files.handled[i]) sigaction(stagedSignals[i], &files.previous[i], nullptr);
-        files.handled[i] = false;
-    }
 }
 
 Staged* findStaged(const std::string& name) {
@@ -111,7 +57,7 @@ Staged* findStaged(const std::string& name) {
 }
 
 void forgetStaged(const std::string& name) {
-    SignalsBlocked blocked;
+    SigHeld blocked;
     auto it = std::find_if(files.staged.begin(), files.staged.end(), [&](const Staged& s) { return s.name == name; });
     if (it == files.staged.end()) return;
     if (!it->temp.empty()) unlink(it->temp.c_str());
@@ -143,7 +89,7 @@ std::string createTemporary(const std::string& name) {
 void noteStaged(const std::string& name, const std::string& temp) {
     // A section that writes the file again replaces what an earlier one wrote.
     forgetStaged(name);
-    SignalsBlocked blocked;
+    SigHeld blocked;
     files.staged.push_back(Staged{name, temp});
 }
 
@@ -174,7 +120,7 @@ FILE* openStaged(const std::string& name, const char* mode) {
 }
 
 void endStaging() {
-    unguardSignals();
+    sigUnguard();
     files.staging = false;
 }
 
@@ -232,13 +178,13 @@ bool fileIsOpen(FILE* stream) {
 void fileStageOutputs() {
     if (files.staging) return;
     files.staging = true;
-    guardSignals();
+    sigGuard(removeStagedTemps);
 }
 
 std::string fileCommitOutputs() {
     std::string failed;
     {
-        SignalsBlocked blocked;
+        SigHeld blocked;
         for (const Staged& s : files.staged) {
             if (s.temp.empty()) continue;
             if (rename(s.temp.c_str(), s.name.c_str()) == 0) continue;
@@ -253,7 +199,7 @@ std::string fileCommitOutputs() {
 
 void fileDiscardOutputs() {
     {
-        SignalsBlocked blocked;
+        SigHeld blocked;
         for (const Staged& s : files.staged) {
             if (s.temp.empty()) removeLink(s.name);
             else unlink(s.temp.c_str());

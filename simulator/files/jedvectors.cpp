@@ -21,6 +21,7 @@
 #include "front/runfiles.h"
 #include "front/tables.h"
 #include "library.h"
+#include "sigguard.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string readText(const std::string& name, int openCode) {
 FILE* createTemporary(const char* ext, std::string* name, int* slot) {
     const size_t slash = jed.jedName.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : jed.jedName.substr(0, slash + 1);
-    RunSignalsHeld held;
+    SigHeld held;
     FILE* f = runCreateUnique(dir, "tmpkest", ext, name);
     if (f) *slot = runGuard(*name);
     return f;

@@ -12,12 +12,11 @@
 
 #include "errors.h"
 #include "messages.h"
+#include "sigguard.h"
 
 namespace {
 
 constexpr int codeCannotRead = 23;  // could not read file
-constexpr int guardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int signalCount = 3;
 constexpr int slotCount = 8;
 constexpr size_t nameSize = 4096;
 constexpr int uniqueAttempts = 100;
@@ -29,8 +28,6 @@ struct Slot {
 
 struct Guard {
     Slot slots[slotCount];
-    struct sigaction previous[signalCount] = {};
-    bool installed[signalCount] = {};
 };
 Guard guard;
 
@@ -38,25 +35,11 @@ Guard guard;
     errFatal(code, (name + " (" + why + ")").c_str());
 }
 
-// Removes what the run was writing, then lets the signal end the process
-// through the handler that stood before: it is held back until this one
-// returns.
-void onSignal(int sig) {
+// What the run was writing goes with the process (called from the signal
+// handler: no allocation).
+void removeGuarded() {
     for (Slot& s : guard.slots)
         if (s.used) unlink(s.name);
-    for (int i = 0; i < signalCount; ++i)
-        if (guardedSignals[i] == sig && guard.installed[i]) {
-            sigaction(sig, &guard.previous[i], nullptr);
-            guard.installed[i] = false;
-        }
-    raise(sig);
-}
-
-sigset_t guardedSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : guardedSignals) sigaddset(&set, s);
-    return set;
 }
 
 }  // namespace
@@ -113,24 +96,10 @@ FILE* runCreateUnique(const std::string& dir, const std::string& stem, const std
     return nullptr;
 }
 
-void runGuardSignals() {
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;
-    sa.sa_mask = guardedSet();
-    for (int i = 0; i < signalCount; ++i) {
-        struct sigaction old = {};
-        if (sigaction(guardedSignals[i], nullptr, &old) != 0) continue;
-        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
-        guard.previous[i] = old;
-        guard.installed[i] = sigaction(guardedSignals[i], &sa, nullptr) == 0;
-    }
-}
+void runGuardSignals() { sigGuard(removeGuarded); }
 
 void runReleaseSignals() {
-    for (int i = 0; i < signalCount; ++i) {
-        if (guard.installed[i]) sigaction(guardedSignals[i], &guard.previous[i], nullptr);
-        guard.installed[i] = false;
-    }
+    sigUnguard();
     runReset();
 }
 
@@ -154,10 +123,3 @@ void runUnguard(int& slot) {
     if (slot >= 0 && slot < slotCount) guard.slots[slot].used = 0;
     slot = -1;
 }
-
-RunSignalsHeld::RunSignalsHeld() {
-    const sigset_t set = guardedSet();
-    sigprocmask(SIG_BLOCK, &set, &old_);
-}
-
-RunSignalsHeld::~RunSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }

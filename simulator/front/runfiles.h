@@ -35,15 +35,3 @@ void runReset();           // nothing guarded
 // slot free, or a name too long to keep).
 int runGuard(const std::string& name);
 void runUnguard(int& slot);  // slot becomes -1
-
-// The guarded signals held back while a file is created and guarded.
-class RunSignalsHeld {
-public:
-    RunSignalsHeld();
-    ~RunSignalsHeld();
-    RunSignalsHeld(const RunSignalsHeld&) = delete;
-    RunSignalsHeld& operator=(const RunSignalsHeld&) = delete;
-
-private:
-    sigset_t old_;
-};

@@ -22,6 +22,7 @@
 #include "front/tables.h"
 #include "output.h"
 #include "pass.h"
+#include "sigguard.h"
 #include "signals.h"
 #include "statements.h"
 
@@ -43,7 +44,7 @@ ListingState lst;
 FILE* create(const std::string& name, int* slot) {
     FILE* f = nullptr;
     {
-        RunSignalsHeld held;
+        SigHeld held;
         f = fileOpen(name, "wt");
         if (f) *slot = runGuard(name);
     }
