@@ -3,7 +3,6 @@
 // interrupt removes.
 #pragma once
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 

@@ -3,26 +3,29 @@
 // guard's removal gives the earlier handlers back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 
 #include "sigguard.h"
 
 namespace {
 
-volatile sig_atomic_t cleanups = 0;
-volatile sig_atomic_t earlier = 0;
-volatile sig_atomic_t cleanupsWhenEarlierRan = -1;
+// Lock-free atomics: safe to change from a signal handler.
+std::atomic<int> cleanups = 0;
+std::atomic<int> earlier = 0;
+std::atomic<int> cleanupsWhenEarlierRan = -1;
 
 void cleanup() { ++cleanups; }
 void earlierHandler(int) {
-    cleanupsWhenEarlierRan = cleanups;
+    cleanupsWhenEarlierRan = cleanups.load();
     ++earlier;
 }
 
 class SigGuard : public ::testing::Test {
 protected:
     void SetUp() override {
-        cleanups = earlier = 0;
+        cleanups = 0;
+        earlier = 0;
         cleanupsWhenEarlierRan = -1;
         std::signal(SIGTERM, earlierHandler);
         std::signal(SIGHUP, SIG_IGN);
