@@ -28,7 +28,9 @@ digest() {
   (cd "$work" && for f in $(ls | sort); do
      [ "$f" = stdout ] || echo "$1 $f $(sha256sum <"$f" | cut -c1-16)"
    done)
-  echo "$1 stdout $(sha256sum <"$work/stdout" | cut -c1-16)"
+  # The tool directory shows in the messages: named alike, so that trees in
+  # other folders compare.
+  echo "$1 stdout $(sed "s|$tools|TOOLS|g" "$work/stdout" | sha256sum | cut -c1-16)"
 }
 for design in "$src"/examples/*.pld "$src"/tests/e2e/designs/*.pld; do
   name=$(basename "$design" .pld)
