@@ -1,15 +1,18 @@
 // The simulator against the programmed part: seeded random designs on the
 // bundled p16l8, p16r8, p22v10 and g22v10 (combinational and registered
-// outputs, enables, the shared reset and preset rows written through one
-// register, active-low pins) are compiled with options j and a; jedutil
-// decodes each JEDEC file, a small model of the part's macrocells here runs
-// the decoded equations over random vectors (clock pulses, preloads, enable
-// pins), and the kesta build simulates the same vectors with the values
-// that model gives: every vector must agree.
+// outputs, NOTs at the root, enables, the shared reset and preset rows
+// written through one register, active-low pins) are compiled with options
+// j and a; jedutil decodes each JEDEC file, whose equations must be the
+// functions the design was drawn from (so that the compiler is judged as
+// well); a small model of the part's macrocells here runs the decoded
+// equations over random vectors (clock pulses, preloads, enable pins), and
+// the kesta build simulates the same vectors with the values that model
+// gives: every vector must agree.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,20 +45,30 @@ struct Part {
     int clock;                  // the clock pin of the registers, 0 none
     int enablePin;              // the registers' active-low enable pin, 0 none
     bool registers, combinational, sharedRows;
+    bool polarity;              // each macrocell chooses its output's polarity
     std::vector<int> noFeedback;   // outputs without an array column
 };
 
 const Part parts[] = {
     {"p16l8", "PAL16L8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, {12, 13, 14, 15, 16, 17, 18, 19}, 0, 0, false, true, false,
-     {12, 19}},
-    {"p16r8", "PAL16R8", {2, 3, 4, 5, 6, 7, 8, 9}, {12, 13, 14, 15, 16, 17, 18, 19}, 1, 11, true, false, false, {}},
+     false, {12, 19}},
+    {"p16r8", "PAL16R8", {2, 3, 4, 5, 6, 7, 8, 9}, {12, 13, 14, 15, 16, 17, 18, 19}, 1, 11, true, false, false, false, {}},
     {"p22v10", "PAL22V10", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, 1, 0, true,
-     true, true, {}},
+     true, true, true, {}},
     {"g22v10", "GAL22V10", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, 1, 0, true,
-     true, true, {}},
+     true, true, true, {}},
 };
 
 // ---- the random design ----
+
+// A product of the design: signal names, each maybe "!"-complemented.
+using Term = std::vector<std::string>;
+
+std::string textOf(const Term& t) {
+    std::string out;
+    for (const std::string& l : t) out += (out.empty() ? "" : " & ") + l;
+    return out;
+}
 
 struct Pin {
     int pin = 0;
@@ -63,6 +76,9 @@ struct Pin {
     bool low = false;   // declared active low
     bool reg = false;
     bool enabled = false;   // has an enable equation
+    std::vector<Term> terms;   // its equation (of its D input): a sum
+    bool negated = false;      // under a NOT at the root
+    Term enable;
     std::string declared() const { return (low ? "!" : "") + name; }
 };
 
@@ -70,18 +86,21 @@ struct Design {
     std::string text;
     std::vector<Pin> inputs, outputs;
     bool hasClock = false, hasEnablePin = false;
+    std::optional<Term> reset, preset;   // the shared rows' equations
 };
 
 // A product of one to `most` distinct signals of the pool, each maybe complemented.
-std::string product(Draw& d, std::vector<std::string> pool, int most) {
+Term product(Draw& d, std::vector<std::string> pool, int most) {
     d.shuffle(pool);
     const int n = 1 + d.below(std::min<int>(most, int(pool.size())));
-    std::string t;
-    for (int i = 0; i < n; ++i) t += (i ? " & " : "") + std::string(d.chance(2) ? "!" : "") + pool[size_t(i)];
+    Term t;
+    for (int i = 0; i < n; ++i) t.push_back(std::string(d.chance(2) ? "!" : "") + pool[size_t(i)]);
     return t;
 }
 
-Design makeDesign(const Part& part, Draw& d) {
+// The NOTs at the root come from a draw of their own (nots), so that the
+// rest of each design is drawn as it was before them.
+Design makeDesign(const Part& part, Draw& d, Draw& nots) {
     Design g;
     g.hasClock = part.clock != 0;
     g.hasEnablePin = part.enablePin != 0;
@@ -115,22 +134,31 @@ Design makeDesign(const Part& part, Draw& d) {
     for (const Pin& p : g.outputs)
         if (p.reg) registers.push_back(p.name);
     std::vector<std::string> earlier;
-    for (const Pin& o : g.outputs) {
+    for (Pin& o : g.outputs) {
         std::vector<std::string> pool = inputNames;
         pool.insert(pool.end(), registers.begin(), registers.end());
         pool.insert(pool.end(), earlier.begin(), earlier.end());
         const int terms = 1 + d.below(3);
-        text << o.name << (o.reg ? ".d" : "") << " = ";
-        for (int t = 0; t < terms; ++t) text << (t ? " # " : "") << product(d, pool, 3);
-        text << ";\n";
-        if (o.enabled) text << o.name << ".oe = " << product(d, inputNames, 2) << ";\n";
+        for (int t = 0; t < terms; ++t) o.terms.push_back(product(d, pool, 3));
+        o.negated = nots.chance(3);
+        text << o.name << (o.reg ? ".d" : "") << " = " << (o.negated ? "!(" : "");
+        for (const Term& t : o.terms) text << (&t == &o.terms[0] ? "" : " # ") << textOf(t);
+        text << (o.negated ? ")" : "") << ";\n";
+        if (o.enabled) {
+            o.enable = product(d, inputNames, 2);
+            text << o.name << ".oe = " << textOf(o.enable) << ";\n";
+        }
         const bool column = std::find(part.noFeedback.begin(), part.noFeedback.end(), o.pin) == part.noFeedback.end();
         if (!o.reg && !o.enabled && column) earlier.push_back(o.name);
     }
     // The shared rows, each written through one register of the design.
     if (part.sharedRows && !registers.empty()) {
-        if (!d.chance(3)) text << registers[size_t(d.below(int(registers.size())))] << ".ar = " << product(d, inputNames, 2) << ";\n";
-        if (!d.chance(3)) text << registers[size_t(d.below(int(registers.size())))] << ".sp = " << product(d, inputNames, 2) << ";\n";
+        for (auto [row, ext] : {std::pair{&g.reset, ".ar = "}, {&g.preset, ".sp = "}}) {
+            if (d.chance(3)) continue;
+            const std::string& through = registers[size_t(d.below(int(registers.size())))];
+            *row = product(d, inputNames, 2);
+            text << through << ext << textOf(**row) << ";\n";
+        }
     }
     g.text = text.str();
     return g;
@@ -287,10 +315,24 @@ public:
         return (m.activeLow ? !v : v) ? 'H' : 'L';
     }
 
+    // The equations alone, on the inputs and registers as they stand: the
+    // combinational sums settled without the reset row; the level a pin's
+    // sum gives it, now or (a register) after the clock without the preset
+    // row; whether its enable and the shared rows are true.
+    void settleSums() { settle(false); }
+    int sumLevel(int p) const {
+        const Macrocell& m = dec_.cells.at(p);
+        const int v = m.registered ? any(m.sum) : sum_.at(p);
+        return m.activeLow ? !v : v;
+    }
+    bool enableOn(int p) const { return enabled(dec_.cells.at(p)); }
+    bool resetOn() const { return any(dec_.reset); }
+    bool presetOn() const { return any(dec_.preset); }
+
 private:
-    void settle() {
+    void settle(bool resetRow = true) {
         for (size_t pass = 0; pass <= dec_.cells.size(); ++pass) {
-            if (any(dec_.reset))
+            if (resetRow && any(dec_.reset))
                 for (auto& [pin, q] : q_) q = 0;
             for (const auto& [pin, m] : dec_.cells)
                 if (!m.registered) sum_[pin] = any(m.sum);
@@ -321,6 +363,69 @@ private:
     int enablePin_;
     std::map<int, int> in_, q_, sum_;
 };
+
+// ---- the decoded part against the design ----
+
+// A value of the design's signals (true: the signal is asserted).
+using Values = std::map<std::string, int>;
+
+bool holds(const Term& t, const Values& v) {
+    for (const std::string& l : t)
+        if (v.at(l[0] == '!' ? l.substr(1) : l) == (l[0] == '!')) return false;
+    return true;
+}
+
+bool anyHolds(const std::vector<Term>& sum, const Values& v) {
+    return std::any_of(sum.begin(), sum.end(), [&](const Term& t) { return holds(t, v); });
+}
+
+// Every decoded equation against the function the design was drawn from,
+// at every level of its inputs and every value of its registers: the level
+// a pin's sum gives it (a combinational pin now, a register after the
+// clock) is its equation's value, through a NOT at the root and its
+// declared polarity; an enable (always on when the design writes none) and
+// the shared rows are true where their equations are. The registers' values
+// go in as preloads of their pins, so the check needs not know which
+// polarity the compiler chose. A macrocell that chooses its polarity takes
+// the sum as the design writes it (under a NOT at the root the cell
+// inverts): it has no more rows than the sum has terms. The first
+// difference, or "".
+std::string designDifference(const Design& g, const Decoded& dec, const Part& part) {
+    for (const Pin& o : g.outputs) {
+        const size_t rows = dec.cells.at(o.pin).sum.size();
+        if (part.polarity && rows > o.terms.size())
+            return o.name + ": " + std::to_string(rows) + " rows for " + std::to_string(o.terms.size()) + " terms";
+    }
+    std::vector<const Pin*> free;
+    for (const Pin& p : g.inputs) free.push_back(&p);
+    for (const Pin& o : g.outputs)
+        if (o.reg) free.push_back(&o);
+    for (unsigned at = 0; at < (1u << free.size()); ++at) {
+        PartModel model(dec, 0);
+        Values v;
+        std::string where;
+        for (size_t k = 0; k < free.size(); ++k) {
+            const Pin& p = *free[k];
+            const int value = (at >> k) & 1, level = value ^ p.low;
+            v[p.name] = value;
+            if (p.reg)
+                model.preload(p.pin, level);
+            else
+                model.setInput(p.pin, level);
+            where += " " + p.name + "=" + std::to_string(value);
+        }
+        model.settleSums();
+        for (const Pin& o : g.outputs) {
+            const int value = anyHolds(o.terms, v) != o.negated;
+            if (!o.reg) v[o.name] = value;
+            if (model.sumLevel(o.pin) != (value ^ o.low)) return o.name + (o.reg ? ".d" : "") + " at" + where;
+            if (model.enableOn(o.pin) != (!o.enabled || holds(o.enable, v))) return o.name + ".oe at" + where;
+        }
+        if (model.resetOn() != (g.reset && holds(*g.reset, v))) return "the reset row at" + where;
+        if (model.presetOn() != (g.preset && holds(*g.preset, v))) return "the preset row at" + where;
+    }
+    return "";
+}
 
 // ---- the run ----
 
@@ -383,11 +488,11 @@ protected:
 
 TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
-    Draw d{20261216};
+    Draw d{20261216}, nots{20261217};
     const int perPart = 8;
     for (const Part& part : parts) {
         for (int n = 0; n < perPart; ++n) {
-            const Design g = makeDesign(part, d);
+            const Design g = makeDesign(part, d, nots);
             SCOPED_TRACE(std::string(part.device) + " design " + std::to_string(n) + ":\n" + g.text);
             log.clear();
             ASSERT_TRUE(compileText(g.text, "ja")) << testing::PrintToString(log);
@@ -397,6 +502,7 @@ TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
             const Decoded dec = decode(view.out);
             ASSERT_EQ(dec.error, "") << view.out;
             for (const Pin& o : g.outputs) ASSERT_EQ(dec.cells.count(o.pin), 1u) << view.out;
+            EXPECT_EQ(designDifference(g, dec, part), "") << jedutilEquations(view.out);
             const std::string si = SimCompileTest::header("agree", "AGR", "U1") + vectors(g, dec, part, d);
             EXPECT_EQ(simulateWith(si, "l", "&"), 0) << si << "\n" << jedutilEquations(view.out) << so();
             EXPECT_EQ(so().find("[00"), std::string::npos) << si << "\n" << jedutilEquations(view.out) << so();

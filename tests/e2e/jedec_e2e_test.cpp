@@ -130,6 +130,16 @@ TEST_F(Compile, BundledPartsDecodeAsDesigned) {
         {"signature.pld", "sig.jed", "GAL22V10",
          "o22 = i2 & i3\n"
          "o22.oe = vcc\n"},
+        // XOR binds below OR: o22 is a $ (b # c), o23 is (a # b) $ c
+        {"precedence.pld", "precedence.jed", "PAL22V10",
+         "o22 = i2 & /i3 & /i4 +\n"
+         "/i2 & i3 +\n"
+         "/i2 & i4\n"
+         "o22.oe = vcc\n"
+         "o23 = i2 & /i4 +\n"
+         "i3 & /i4 +\n"
+         "/i2 & /i3 & i4\n"
+         "o23.oe = vcc\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);

@@ -1,10 +1,13 @@
 // Rules of passes B and C that only a whole compile from source shows: the
-// polarity decision of a NOT at the root and the DeMorgan flip on a cell of
-// programmable polarity, judged by jedutil's decoded rows; an output that
-// its device cannot feed back, read in another equation; the fitter PLA of
-// a design with declarations on the device-independent target.
+// polarity decision of a NOT at the root and the DeMorgan flip on cells of
+// programmable polarity, combinational and registered, judged by jedutil's
+// decoded rows; outputs read in another equation on a device that feeds
+// back only one cell type; the fitter PLA of a design with declarations on
+// the device-independent target.
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "compile_fixture.h"
 #include "jedutil.h"
@@ -24,6 +27,8 @@ TEST_F(Compile, PolarityOfACellThatInvertsAsJedutilDecodesIt) {
         {"polnot.pld", "/o23 = i2 & i3\no23.oe = vcc\n"},
         // DeMorgan 1: the complement /a + /b in the array, inverted again
         {"polflip.pld", "/o23 = /i2 +\n/i3\no23.oe = vcc\n"},
+        // both on registers, pins 21 and 22
+        {"polreg.pld", "/rf21 := /i2 +\n/i3\nrf21.oe = vcc\n/rf22 := i2 & i3\nrf22.oe = vcc\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
@@ -37,16 +42,31 @@ TEST_F(Compile, PolarityOfACellThatInvertsAsJedutilDecodesIt) {
     }
 }
 
-TEST_F(Compile, AnOutputTheDeviceCannotFeedBackIsNoInput) {
-    // The fb16l8 is the p16l8 with feedback allowed only from registered
-    // cells: the same design compiles for the p16l8.
+// The fb16l8 and the fb22v10 are the p16l8 and the p22v10 with feedback
+// allowed only from registered cells: a combinational output read in another
+// equation is no input, a register is; on the base part both compile.
+TEST_F(Compile, OnlyTheCellTypeTheDeviceAllowsFeedsBack) {
     libPath = VORN_TEST_LIBRARY_PATH;
-    EXPECT_FALSE(compile("nofeed.pld", "j"));
-    EXPECT_EQ(log, (std::vector<std::string>{"[0014vb] pin/node 18 invalid input:  y"}));
-    std::string text = readFile(std::string(E2E_DESIGNS) + "/nofeed.pld");
-    text.replace(text.find("fb16l8"), 6, "p16l8");
-    log.clear();
-    EXPECT_TRUE(compileText(text, "j")) << testing::PrintToString(log);
+    struct Case {
+        const char* design;
+        const char* device;
+        const char* base;
+        std::vector<std::string> log;  // none: it compiles
+    } cases[] = {
+        {"nofeed.pld", "fb16l8", "p16l8", {"[0014vb] pin/node 18 invalid input:  y"}},
+        {"feedreg.pld", "fb22v10", "p22v10", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.design);
+        log.clear();
+        EXPECT_EQ(compile(c.design, "j"), c.log.empty());
+        EXPECT_EQ(log, c.log);
+        std::string text = readFile(std::string(E2E_DESIGNS) + "/" + c.design);
+        text.replace(text.find(std::string("Device   ") + c.device), 9 + std::strlen(c.device),
+                     std::string("Device   ") + c.base);
+        log.clear();
+        EXPECT_TRUE(compileText(text, "j")) << testing::PrintToString(log);
+    }
 }
 
 TEST_F(Compile, FitterPlaOfADesignWithDeclarations) {

@@ -54,13 +54,17 @@ TEST_F(PassBExplosion, TooManyTermsStopThePassWithTheirCounts) {
     struct {
         const char* what;
         std::string body;
-        Lines messages;
+        Lines messages;  // none: the pass ends 0
         std::string device = "p22v10";
     } cases[] = {
         // Below level 2 the terms reach pass C as built: four sums make 16
-        // terms, more than the 8 of the cell of pin 23.
+        // terms, more than the 8 of the cell of pin 23; one term beyond
+        // the cell is fatal, as many as it takes are not.
         {"a product of sums", std::string(pins) + "y = " + productOfSums(6) + ";\n",
          {"[0028vb] excessive number of product terms:  y: 16 terms, its cell takes 8 at most"}},
+        {"nine terms", std::string(pins) + "y = (a # b # c) & (d # e # f);\n",
+         {"[0028vb] excessive number of product terms:  y: 9 terms, its cell takes 8 at most"}},
+        {"eight terms", std::string(pins) + "y = (a # b # c # d) & (e # f);\n", {}},
         {"an exclusive-or of twelve inputs", std::string(pins) + "y = " + exclusiveOr(12) + ";\n",
          {"[0028vb] excessive number of product terms:  y: 16 terms, its cell takes 8 at most"}},
         // Without a bound of the cell: up to what a frame can hold.
@@ -69,9 +73,9 @@ TEST_F(PassBExplosion, TooManyTermsStopThePassWithTheirCounts) {
     };
     for (const auto& c : cases) {
         passAOn(design(c.device, c.body));
-        EXPECT_EQ(runB(), 1) << c.what;
+        EXPECT_EQ(runB(), c.messages.empty() ? 0 : 1) << c.what;
         EXPECT_EQ(withoutProgress(messages()), c.messages) << c.what;
-        EXPECT_FALSE(fs::exists(vmName)) << c.what;
+        EXPECT_EQ(fs::exists(vmName), c.messages.empty()) << c.what;
     }
 }
 

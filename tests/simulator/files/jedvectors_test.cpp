@@ -4,12 +4,16 @@
 // leave the JEDEC file as it was.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 
 #include "driver.h"
 #include "files/jedvectors.h"
 #include "front/order.h"
+#include "front/runfiles.h"
 #include "front/tables.h"
 #include "jedutil.h"
 #include "library.h"
@@ -342,20 +346,33 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
     fs::remove_all("counter.jed");
 }
 
-// Two runs in one directory at once (here: one after the other without
-// finishing) each write a copy of their own, and a copy another run left
-// under the first name tried is passed over, never written or removed.
+// Two runs in one directory at once each write a copy of their own: here
+// another run's two temporaries are open while this run makes and replaces
+// its own, and a copy a run left under the first name tried is passed
+// over. Neither is written or removed.
 TEST_F(SimJedec, EveryRunItsOwnTemporary) {
     writeFile("counter.jed", counter);
     const std::string pid = std::to_string(getpid());
     writeFile("tmpkest" + pid + "-0.im", "another run's copy");
     writeFile("tmpkest" + pid + "-0.new", "another run's new file");
-    ASSERT_FALSE(run({{{2, tv1, true}}}));
+    using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+    std::string openCopy, openNew;
+    File copy(runCreateUnique("", "tmpkest", ".im", &openCopy), std::fclose);
+    File next(runCreateUnique("", "tmpkest", ".new", &openNew), std::fclose);
+    ASSERT_TRUE(copy && next) << openCopy << ", " << openNew;
+    std::fputs("an open copy", copy.get());
+    std::fputs("an open new file", next.get());
+    ASSERT_FALSE(run({{{2, tv1, true}}})) << testing::PrintToString(messages());
+    copy.reset();
+    next.reset();
     EXPECT_EQ(vectorFields(readFile("counter.jed")), std::vector<std::string>{"X1XXXXXXXXXNXXXXXXXXXXXN"});
     EXPECT_EQ(readFile("tmpkest" + pid + "-0.im"), "another run's copy");
     EXPECT_EQ(readFile("tmpkest" + pid + "-0.new"), "another run's new file");
-    EXPECT_EQ(filesStartingWith(".", "tmpkest"),
-              (std::vector<std::string>{"tmpkest" + pid + "-0.im", "tmpkest" + pid + "-0.new"}));
+    EXPECT_EQ(readFile(openCopy), "an open copy");
+    EXPECT_EQ(readFile(openNew), "an open new file");
+    std::vector<std::string> kept = {"tmpkest" + pid + "-0.im", "tmpkest" + pid + "-0.new", openCopy, openNew};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(filesStartingWith(".", "tmpkest"), kept);
 }
 
 }  // namespace
