@@ -63,9 +63,17 @@ FILE* OpenTextFile(const char* path, const char* mode) {
     m += 'b';
     FILE* raw = std::fopen(path, m.c_str());
     if (!raw) return nullptr;
+    return WrapTextFile(raw, mode);
+}
+
+FILE* WrapTextFile(FILE* raw, const char* mode) {
+    if (!raw || !mode) return nullptr;
     auto* tf = new TextFile{raw, false};
     cookie_io_functions_t io{textRead, textWrite, nullptr, textClose};
-    FILE* f = fopencookie(tf, mode, io);
+    std::string m;
+    for (const char* c = mode; *c; ++c)
+        if (*c != 'b' && *c != 't') m += *c;
+    FILE* f = fopencookie(tf, m.c_str(), io);
     if (!f) {
         std::fclose(raw);
         delete tf;

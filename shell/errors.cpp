@@ -239,7 +239,14 @@ void errReportPair(int code, const char* name1, const char* ext1, const char* na
 void errFatal(int code, const char* text) {
     if (!err.inFatal) {
         err.inFatal = true;  // a failure while cleaning up must not loop
-        if (thePass.endLine) thePass.endLine();
+        // The line being read is listed first; when that fails too (a full
+        // disk), this message is still the one that is printed.
+        if (thePass.endLine) {
+            try {
+                thePass.endLine();
+            } catch (const PassFatal&) {
+            }
+        }
         if (code >= 0) {
             if (thePass.kind == PassKind::A || thePass.kind == PassKind::Sim)
                 emit(kindError, code, text, nullptr);

@@ -64,6 +64,10 @@ void pfEncodeHeader(const PassFileHeader& h, uint8_t out[passHeaderSize]) {
     recPutNumber(rec, pfh::libSize, h.libSize);
     recPutNumber(rec, pfh::libOffset, h.libOffset);
     recPutNumber(rec, pfh::textlen, h.textlen);
+    recPutNumber(rec, pfh::mapKind, h.mapKind);
+    recPutNumber(rec, pfh::fuseSum, h.fuseSum);
+    recPutNumber(rec, pfh::nfuses, h.nfuses);
+    recPutNumber(rec, pfh::fuseCrc, h.fuseCrc);
 }
 
 PassFileHeader pfDecodeHeader(std::span<const uint8_t, passHeaderSize> in) {
@@ -78,6 +82,10 @@ PassFileHeader pfDecodeHeader(std::span<const uint8_t, passHeaderSize> in) {
     h.libSize = recGetNumber(in, pfh::libSize);
     h.libOffset = recGetNumber(in, pfh::libOffset);
     h.textlen = static_cast<uint16_t>(recGetNumber(in, pfh::textlen));
+    h.mapKind = static_cast<uint16_t>(recGetNumber(in, pfh::mapKind));
+    h.fuseSum = static_cast<uint16_t>(recGetNumber(in, pfh::fuseSum));
+    h.nfuses = recGetNumber(in, pfh::nfuses);
+    h.fuseCrc = recGetNumber(in, pfh::fuseCrc);
     return h;
 }
 

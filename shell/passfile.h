@@ -35,14 +35,27 @@ inline constexpr RecField magic{"magic", 0, 2, false};
 inline constexpr RecField version{"version", 2, 2, false};
 inline constexpr RecField nsym{"nsym", 4, 2, false};
 inline constexpr RecField fmt{"fmt", 8, 16, true};
+// The absolute file's fuse map identity, in bytes the other files leave 0:
+// which map the section programs (pfMap...), its JEDEC fuse checksum, its
+// fuse count and the CRC-32 of its fuses.
+inline constexpr RecField mapKind{"mapkind", 24, 2, false};
+inline constexpr RecField fuseSum{"fusesum", 26, 2, false};
+inline constexpr RecField nfuses{"nfuses", 28, 4, false};
+inline constexpr RecField fuseCrc{"fusecrc", 32, 4, false};
 inline constexpr RecField design{"design", 72, 29, true};
 inline constexpr RecField part{"part", 101, 17, true};  // `libent`: a copy of the directory entry
 inline constexpr RecField libFlags{"flags", 118, 1, false};
 inline constexpr RecField libSize{"size", 119, 4, false};
 inline constexpr RecField libOffset{"offset", 123, 4, false};
 inline constexpr RecField textlen{"textlen", 129, 2, false};
-inline constexpr RecField all[] = {magic, version, nsym, fmt, design, part, libFlags, libSize, libOffset, textlen};
+inline constexpr RecField all[] = {magic, version, nsym, fmt, design, part, libFlags, libSize, libOffset, textlen,
+                                   mapKind, fuseSum, nfuses, fuseCrc};
 }  // namespace pfh
+
+// `mapKind`: what the identity fields say.
+constexpr uint16_t pfMapUnknown = 0;  // nothing: a file written before the fields were
+constexpr uint16_t pfMapFuses = 1;    // the section's fuse map, as its JEDEC file holds it
+constexpr uint16_t pfMapNone = 2;     // the section has no fuse map of pass C (made outside, if at all)
 
 struct PassFileHeader {
     uint16_t magic = 0;
@@ -55,6 +68,10 @@ struct PassFileHeader {
     uint32_t libSize = 0;
     uint32_t libOffset = 0;
     uint16_t textlen = 0;
+    uint16_t mapKind = pfMapUnknown;
+    uint16_t fuseSum = 0;
+    uint32_t nfuses = 0;
+    uint32_t fuseCrc = 0;
 };
 
 void pfEncodeHeader(const PassFileHeader& h, uint8_t out[passHeaderSize]);

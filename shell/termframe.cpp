@@ -241,6 +241,10 @@ std::string tfFormatText(const TfContents& contents) {
         out += txtFormat(512, "  libent part=\"%s\" flags=%u size=%u offset=%u textlen=%u\n",
                       printable(std::string(h.part, strnlen(h.part, 17))).c_str(), unsigned(h.libFlags),
                       unsigned(h.libSize), unsigned(h.libOffset), unsigned(h.textlen));
+        // The absolute file's fuse map identity; the other files leave it 0.
+        if (h.mapKind != pfMapUnknown || h.fuseSum != 0 || h.nfuses != 0 || h.fuseCrc != 0)
+            out += txtFormat(512, "  fusemap kind=%u fusesum=%04x nfuses=%u fusecrc=%08x\n", unsigned(h.mapKind),
+                             unsigned(h.fuseSum), unsigned(h.nfuses), unsigned(h.fuseCrc));
         for (size_t i = 0; i < sec.texts.size();) {
             size_t k = strnlen(sec.texts.data() + i, sec.texts.size() - i);
             out += "  text \"" + printable(sec.texts.substr(i, k)) + "\"";

@@ -43,6 +43,7 @@ void endLine() {
 void cleanup() {
     absClose();
     jedAbandon();
+    lstAbandonListings();
 }
 
 int option(char letter, const char*) {
@@ -116,12 +117,33 @@ void passReset() {
     strReset();
 }
 
+namespace {
+
+// The JEDEC file that may receive the vectors: the one of the absolute
+// file's design, device and fuse map.
+JedecExpected expectedJedec() {
+    const PassFileHeader& h = absFile().header;
+    JedecExpected e;
+    e.mapKind = h.mapKind;
+    e.part = absDeviceName();
+    e.name = absHeaderText(0);
+    e.nfuses = h.nfuses;
+    e.fuseSum = h.fuseSum;
+    e.fuseCrc = h.fuseCrc;
+    return e;
+}
+
+}  // namespace
+
 void simRun() {
     errQueueClear();  // the caret line blank
     engLoadModel();
     absBuildFields();
     engInitModel();
-    if (simOption(optJedec)) jedPrepare(engDevice(), absDesignName());
+    if (simOption(optJedec)) {
+        jedExpect(expectedJedec());
+        jedPrepare(engDevice(), absDesignName());
+    }
     simParse();
     if (simOption(optJedec)) jedFinish();
 }
@@ -133,8 +155,9 @@ int passMain(int argc, char** argv) {
     simSplitSource(arg(argSourcePath));
     if (simOption(optListing)) lstOpenListing();
     simRun();
-    if (errCount() != 0) errFatal(-1, nullptr);
+    // The listings are the run's report, whatever its vectors gave.
     if (simOption(optListing)) lstCloseListings();
+    if (errCount() != 0) errFatal(-1, nullptr);
     return 0;
 }
 

@@ -8,6 +8,8 @@
 
 #include "errors.h"
 #include "files.h"
+#include "jedec.h"
+#include "jedecfile.h"
 #include "messages.h"
 #include "outfile.h"
 
@@ -140,6 +142,16 @@ void absWriteSection(const WriterView& v) {
     h.libSize = sec.header.libSize;
     h.libOffset = sec.header.libOffset;
     h.textlen = uint16_t(sec.texts.size());
+    // The map this compile programs, so that the simulator writes vectors
+    // only into a JEDEC file that holds it.
+    if (v.mapBuilt()) {
+        h.mapKind = pfMapFuses;
+        h.nfuses = v.map.nfuses;
+        h.fuseSum = jedFuseChecksum(v.fuseBytes(), v.map.nfuses);
+        h.fuseCrc = jfFuseCrc(v.fuseBytes(), v.map.nfuses);
+    } else {
+        h.mapKind = pfMapNone;
+    }
     check(tfWriteHeader(absf.stream, h, sec.texts.data()));
 
     if (g.arch == 9) {

@@ -17,7 +17,8 @@ void absCreate(const WriterView& view);
 // The section's records: header, texts, entries, term frames, FIELD and
 // GROUP frames. The driver builds the fuse map first (nothing on arch 8
 // and 9 or with slot 8 "1": the bodies as read), so that the bodies carry
-// the polarities programmed into it.
+// the polarities programmed into it; the header carries the map's identity
+// (its fuse count, JEDEC fuse checksum and CRC-32), or says there is none.
 void absWriteSection(const WriterView& view);
 // 0x10 after the last section, 0x20 when another follows.
 void absWriteMarker(uint16_t flags);

@@ -9,6 +9,8 @@
 #include "errors.h"
 #include "files.h"
 #include "fusemap.h"
+#include "jedecfile.h"
+#include "messages.h"
 #include "output.h"
 #include "pass.h"
 #include "paths.h"
@@ -19,6 +21,9 @@ namespace {
 
 constexpr char jedSTX = 2;
 constexpr char jedETX = 3;
+// The header of a JEDEC file lies within its first bytes: ten lines of at
+// most 511 characters.
+constexpr size_t jedHeadBytes = 8192;
 
 struct JedecState {
     FILE* stream = nullptr;
@@ -42,13 +47,6 @@ void jedPut(const std::string& text) {
 void jedField(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     jedPut(text);
-}
-
-// A header text may not end the header early: '*', STX and ETX become blanks.
-std::string headerSafe(std::string text) {
-    for (char& c : text)
-        if (c == '*' || c == jedSTX || c == jedETX) c = ' ';
-    return text;
 }
 
 int bitOf(std::span<const uint8_t> bytes, uint32_t n) { return (bytes[n >> 3] >> (n & 7)) & 1; }
@@ -93,12 +91,11 @@ std::string jedCreatedText(std::time_t t) {
 }
 
 std::string jedHeaderBlock(const JedecJob& job, bool safe) {
-    std::string out = txtFormat(512, "%-16s%s  Library %s-%d-%d\n", "Device", job.device.c_str(), job.libRev.c_str(),
-                             int(job.libNumber), int(job.devrev));
+    std::string out = jfDeviceLine(job.device, job.libRev, job.libNumber, job.devrev);
     out += txtFormat(512, "%-16s%s", "Created", jedCreatedText(job.created).c_str());
     for (int k = 0; k < jedLabels; ++k) {
         const std::string text = jedHeaderText(job.texts, k);
-        out += txtFormat(512, "%-16s%s\n", jedLabelNames[k], (safe ? headerSafe(text) : text).c_str());
+        out += jfHeaderLine(jedLabelNames[k], safe ? jfHeaderSafe(text) : text);
     }
     return out;
 }
@@ -207,8 +204,23 @@ JedecJob jedJobOf(const WriterView& v) {
     return job;
 }
 
+bool jedHoldsOtherDesign(const JedecJob& job) {
+    // Named after the source, the file is the source's own; every design
+    // without a name shares no_name.jed.
+    if (job.nameFromSource || job.design == "no_name") return false;
+    const std::string name = jedOutputName(job.sourcePath, job.design, false, ".jed");
+    std::string head;
+    if (!jfReadHead(name, jedHeadBytes, &head)) return false;
+    const JedecFacts facts = jfRead(head, false, 0);
+    if (jfFindLine(facts, "Name").empty() || jfLineIs(facts, "Name", jedHeaderText(job.texts, 0))) return false;
+    errReport(vcmsg::otherDesign, (name + " (" + jfLineText(facts, "Name") + ")").c_str());
+    return true;
+}
+
 void jedWriteSection(const WriterView& v) {
     // The map is built first: a build that fails leaves no file behind.
     if (v.device().general.arch == 9 || !v.mapBuilt()) return;
-    jedWrite(jedJobOf(v));
+    const JedecJob job = jedJobOf(v);
+    if (jedHoldsOtherDesign(job)) return;
+    jedWrite(job);
 }

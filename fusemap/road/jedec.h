@@ -62,9 +62,17 @@ JedecSums jedWriteStream(FILE* stream, const JedecJob& job, std::span<const uint
 // a fatal error while the file is open removes it.
 JedecSums jedWrite(const JedecJob& job);
 
+// Whether the file the job's JEDEC file would replace holds another design:
+// a JEDEC file whose Name line is not the job's. Error 26 then names the
+// file and that design, and the caller writes nothing (the call fails, and
+// every earlier file stays). A file named after the source (option n) is the
+// source's own, and "no_name" designs share theirs.
+bool jedHoldsOtherDesign(const JedecJob& job);
+
 struct WriterView;
 // What the JEDEC file of a section is written from.
 JedecJob jedJobOf(const WriterView& view);
 // The JEDEC file of a section (option j): nothing on arch 9, or when the
-// section's fuse map is not built (arch 8, slot 8 "1").
+// section's fuse map is not built (arch 8, slot 8 "1"), or when the name
+// holds another design's file.
 void jedWriteSection(const WriterView& view);

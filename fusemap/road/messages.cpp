@@ -31,6 +31,7 @@ const char* const vcMessages[vcMessageCount] = {
     /* 23 */ "incorrect number of variables in DECLARE statement: ",
     /* 24 */ "too many XOR gates defined for output: ",
     /* 25 */ "feature not supported by this device: ",
+    /* 26 */ "JEDEC file of another design:  ",
 };
 
 void vcReportSymbol(int code, const SymbolEntry& symbol) { errReportSymbol(code, symbol.name, symbol.ext); }

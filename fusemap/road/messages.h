@@ -3,7 +3,7 @@
 
 #include "termframe.h"
 
-constexpr int vcMessageCount = 26;
+constexpr int vcMessageCount = 27;
 extern const char* const vcMessages[vcMessageCount];
 
 // Codes that several modules of pass C raise.
@@ -25,6 +25,7 @@ constexpr int localFeedback = 15;
 constexpr int expanderTerms = 16;
 constexpr int globalInLocal = 17;
 constexpr int notSupported = 25;
+constexpr int otherDesign = 26;
 }  // namespace vcmsg
 
 // The symbol as "name.ext", or its name alone when the extension is empty

@@ -6,7 +6,9 @@
 // transmission checksum; it is renamed over the JEDEC file only once it is
 // complete. Runs at once in one directory so never share a file, and an
 // interrupt removes both temporaries. Both are written as text: every
-// newline as CR LF.
+// newline as CR LF. The vectors go only into the file of the design that
+// was simulated (its Name, device and fuse map as the absolute file gives
+// them), and only when it is still the file that was read.
 #include "jedvectors.h"
 
 #include <cstdio>
@@ -20,8 +22,11 @@
 #include "front/run.h"
 #include "front/runfiles.h"
 #include "front/tables.h"
+#include "jedecfile.h"
 #include "library.h"
+#include "passfile.h"
 #include "sigguard.h"
+#include "textfile.h"
 
 namespace {
 
@@ -43,6 +48,11 @@ struct JedecState {
     bool replacing = false;  // the new file exists
     int tmpGuard = -1, newGuard = -1;  // their slots for an interrupt
     uint32_t vectors = 0;
+    bool expecting = false;  // the contents are compared with expected
+    JedecExpected expected;
+    RunFileId readId;     // the file as it was read
+    std::string readText;  // its contents then
+    std::string refusal;  // why the file does not receive the vectors; empty: it does
 };
 JedecState jed;
 
@@ -71,6 +81,71 @@ std::string readText(const std::string& name, int openCode) {
     fileClose(f);
     if (failed) errFatal(23, name.c_str());
     return text;
+}
+
+// The JEDEC file as text, and its identity as it was opened: a regular
+// file only, never waiting on a pipe.
+std::string readJedec(const std::string& name, RunFileId* id) {
+    FILE* f = WrapTextFile(runOpenInput(name, runJedecLimit, id), "r");
+    if (!f) errFatal(smOpen, name.c_str());
+    std::string text;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) errFatal(23, name.c_str());
+    return text;
+}
+
+std::string hex4(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+    return text;
+}
+
+// Why the file is not the one the expected design was compiled into; empty
+// when it is. A design whose map pass C does not make (one fitted outside)
+// has nothing to compare.
+std::string mismatch(const std::string& text, const JedecExpected& e) {
+    if (e.mapKind == pfMapNone) return "";
+    if (e.mapKind != pfMapFuses) return "the absolute file names no fuse map";
+    const JedecFacts f = jfRead(text, true, e.nfuses);
+    if (!jfLineIs(f, "Name", e.name)) {
+        const std::string other = jfLineText(f, "Name");
+        return other.empty() ? "no design named in it" : "design " + other + ", not " + jfHeaderSafe(e.name);
+    }
+    if (!jfDeviceIs(f, e.part)) {
+        const std::string line = jfLineText(f, "Device");
+        const std::string other = line.substr(0, line.find(' '));
+        return other.empty() ? "no device named in it" : "device " + other + ", not " + e.part;
+    }
+    if (f.hasChecksum && f.checksum != e.fuseSum)
+        return "fuse checksum " + hex4(f.checksum) + ", the absolute file's " + hex4(e.fuseSum);
+    if (!f.hasChecksum || !f.hasFuseCount || f.fuseCount != e.nfuses || !f.mapRead || f.fuseCrc != e.fuseCrc)
+        return "fuse map not the absolute file's";
+    return "";
+}
+
+// Whether the file is still the one read: the same file, size and times,
+// and the same contents (a change within one tick of the file times keeps
+// the times).
+bool unchanged() {
+    RunFileId now;
+    if (!runFileIdOf(jed.jedName, &now) || !(now == jed.readId)) return false;
+    FILE* raw = std::fopen(jed.jedName.c_str(), "rb");
+    FILE* f = raw ? WrapTextFile(raw, "r") : nullptr;
+    if (!f) return false;
+    std::string text;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= jed.readText.size();)
+        text.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return !failed && text == jed.readText;
+}
+
+[[noreturn]] void refuse(const std::string& why) {
+    errFatal(smVectorsRefused, (jed.jedName + " (" + why + ")").c_str());
 }
 
 // A temporary of the run's own in the JEDEC file's directory (so that the
@@ -239,13 +314,20 @@ uint16_t jedChecksum(const std::string& text) {
     return sum;
 }
 
+void jedExpect(const JedecExpected& expected) {
+    jed.expected = expected;
+    jed.expecting = true;
+}
+
 void jedPrepare(const DeviceRecord& device, const std::string& design) {
     jed.npins = device.general.npins;
     jed.fpga = device.general.fpga;
     jed.inputs = device.inputs;
     setUpPins();
     jed.jedName = jedFileName(design);
-    const std::string text = readText(jed.jedName, smOpen);
+    jed.readText = readJedec(jed.jedName, &jed.readId);
+    const std::string& text = jed.readText;
+    if (jed.expecting) jed.refusal = mismatch(text, jed.expected);
     jed.tmp = createTemporary(".im", &jed.tmpName, &jed.tmpGuard);
     if (!jed.tmp) errFatal(smOpen, jed.tmpName.c_str());
     jed.prepared = true;
@@ -281,6 +363,7 @@ void jedFinish() {
     const bool closed = std::fclose(jed.tmp) == 0;
     jed.tmp = nullptr;
     if (!closed) cannotWrite(jed.tmpName);
+    if (!jed.refusal.empty()) refuse(jed.refusal);
     const std::string text = finalText(readText(jed.tmpName, smWrite));
     jed.out = createTemporary(".new", &jed.newName, &jed.newGuard);
     if (!jed.out) cannotWrite(jed.jedName);
@@ -290,6 +373,9 @@ void jedFinish() {
     const bool written = std::fclose(jed.out) == 0;
     jed.out = nullptr;
     if (!written) cannotWrite(jed.jedName);
+    // Another compile or run may have replaced or changed the file since it
+    // was read: its contents, not this run's copy of older ones, stay.
+    if (!unchanged()) refuse("changed while the simulation ran");
     if (std::rename(jed.newName.c_str(), jed.jedName.c_str()) != 0) cannotWrite(jed.jedName);
     jed.replacing = false;
     runUnguard(jed.newGuard);

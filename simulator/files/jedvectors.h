@@ -16,9 +16,24 @@ void jedReset();  // what a run left unfinished is removed
 // the source with option n.
 std::string jedFileName(const std::string& design);
 
+// What the JEDEC file must hold to receive the vectors: the design, device
+// and fuse map of the absolute file (its first section).
+struct JedecExpected {
+    uint16_t mapKind = 0;  // pfMap...: what the absolute file says of its map
+    std::string part;      // the device
+    std::string name;      // the Name text (the first header text)
+    uint32_t nfuses = 0;
+    uint16_t fuseSum = 0;  // the JEDEC fuse checksum
+    uint32_t fuseCrc = 0;
+};
+// Before jedPrepare: the file is compared with it as it is read, and the
+// vectors go into it only when it matches. Without it the contents are not
+// compared (the file is still checked to be unchanged at the end).
+void jedExpect(const JedecExpected& expected);
+
 // Before the input is parsed: the pin array with the device's power pins,
 // the copy of the JEDEC file without its earlier P, V and QV fields, and
-// the P field.
+// the P field. The file's identity is noted as it is read.
 void jedPrepare(const DeviceRecord& device, const std::string& design);
 // The pin marks of the set-up made again, the power-pin check with them
 // (a later ORDER of the virtual build). Nothing before jedPrepare.
@@ -29,7 +44,10 @@ void jedResetPins();
 // set-up mark.
 void jedVectorRecord(bool preloadVector = false);
 // The JEDEC file rewritten from the copy with the QV field and the
-// transmission checksum; the copy is deleted.
+// transmission checksum; the copy is deleted. A file that is not the
+// design's, or that is no longer the file that was read (another compile
+// or run replaced or changed it meanwhile), is left as it is: fatal 4 names
+// it and says why.
 void jedFinish();
 // The fatal path: the copy and an unfinished new file are closed and
 // removed, the JEDEC file stays as it was.

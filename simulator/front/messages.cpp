@@ -1,6 +1,5 @@
 // The simulator's message table. Codes of 1000 and above print entry 0 with
-// their own number; code 4 has no text; code 34 is raised by the virtual
-// build only.
+// their own number; code 34 is raised by the virtual build only.
 #include "messages.h"
 
 const char* const saMessages[saMessageCount] = {
@@ -8,7 +7,7 @@ const char* const saMessages[saMessageCount] = {
     /*  1 */ "could not open:  ",
     /*  2 */ "invalid number:  ",
     /*  3 */ "invalid file format:  ",
-    /*  4 */ "",
+    /*  4 */ "test vectors not written to:  ",
     /*  5 */ "invalid library interface",
     /*  6 */ "bad library file:  ",
     /*  7 */ "device not in library:  ",

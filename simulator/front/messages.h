@@ -8,6 +8,7 @@ enum SimMessage {
     smOpen = 1,            // could not open
     smNumber = 2,          // invalid number
     smFormat = 3,          // invalid file format
+    smVectorsRefused = 4,  // the JEDEC file is not the design's, or changed
     smDevice = 7,          // device not in library
     smOutputFormat = 8,    // invalid output format
     smSyntax = 9,          // invalid syntax

@@ -14,6 +14,7 @@
 #include "errors.h"
 #include "messages.h"
 #include "sigguard.h"
+#include "textfile.h"
 
 namespace {
 
@@ -43,9 +44,28 @@ void removeGuarded() {
         if (s.used) unlink(s.name);
 }
 
+RunFileId idOf(const struct stat& st) {
+    RunFileId id;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeSec = st.st_mtim.tv_sec;
+    id.mtimeNsec = st.st_mtim.tv_nsec;
+    id.ctimeSec = st.st_ctim.tv_sec;
+    id.ctimeNsec = st.st_ctim.tv_nsec;
+    return id;
+}
+
 }  // namespace
 
-FILE* runOpenInput(const std::string& name, long long limit) {
+bool runFileIdOf(const std::string& name, RunFileId* id) {
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) return false;
+    *id = idOf(st);
+    return true;
+}
+
+FILE* runOpenInput(const std::string& name, long long limit, RunFileId* id) {
     const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         struct stat st;
@@ -65,6 +85,7 @@ FILE* runOpenInput(const std::string& name, long long limit) {
         close(fd);
         refuse(codeCannotRead, name, "larger than " + std::to_string(limit) + " bytes");
     }
+    if (id) *id = idOf(st);
     // A regular file never waits; reads are plain reads again.
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -76,7 +97,8 @@ FILE* runOpenInput(const std::string& name, long long limit) {
     return f;
 }
 
-FILE* runCreateUnique(const std::string& dir, const std::string& stem, const std::string& ext, std::string* name) {
+FILE* runCreateUnique(const std::string& dir, const std::string& stem, const std::string& ext, std::string* name,
+                      bool text) {
     const std::string head = dir + stem + std::to_string(static_cast<long>(getpid())) + "-";
     for (int attempt = 0; attempt < uniqueAttempts; ++attempt) {
         const std::string candidate = head + std::to_string(attempt) + ext;
@@ -87,8 +109,9 @@ FILE* runCreateUnique(const std::string& dir, const std::string& stem, const std
             return nullptr;
         }
         FILE* f = fdopen(fd, "wb");
+        if (f && text) f = WrapTextFile(f, "w");  // closes the binary stream when it fails
+        else if (!f) close(fd);
         if (!f) {
-            close(fd);
             unlink(candidate.c_str());
             return nullptr;
         }

@@ -143,11 +143,12 @@ SimList* tokListCopy(const SimList* list) {
     return copy;
 }
 
-void tokListPrependBits(SimList* list, uint64_t value, uint8_t zeroCode, uint8_t oneCode) {
+void tokListPrependBits(SimList* list, std::span<const uint8_t> value, uint8_t zeroCode, uint8_t oneCode) {
     if (!list) return;
-    for (int bit = 0; value != 0; ++bit, value >>= 1) {
-        if (bit == 32) errFatal(1025, saLists);
-        const uint8_t code = (value & 1) ? oneCode : zeroCode;
+    size_t bits = value.size() * 8;
+    while (bits > 0 && !((value[(bits - 1) >> 3] >> ((bits - 1) & 7)) & 1)) --bits;
+    for (size_t bit = 0; bit < bits; ++bit) {
+        const uint8_t code = ((value[bit >> 3] >> (bit & 7)) & 1) ? oneCode : zeroCode;
         tokListPrepend(tokMake(code, lexValueText(code)), list);
     }
 }

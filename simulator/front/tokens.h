@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // Flag bits of a token node.
 constexpr uint8_t tokPositive = 0x01;  // the element is not negated
@@ -50,7 +51,10 @@ void tokListJoin(SimList* dst, SimList* src);
 // Puts src's nodes, in order, in front of dst's; src is left empty.
 void tokListJoinFront(SimList* dst, SimList* src);
 SimList* tokListCopy(const SimList* list);  // texts shared; none for none
-void tokListPrependBits(SimList* list, uint64_t value, uint8_t zeroCode, uint8_t oneCode);
+// The bits of a number of any width (its bytes, least significant first),
+// most significant first, in front of the list: from its highest bit at 1
+// on, none for 0.
+void tokListPrependBits(SimList* list, std::span<const uint8_t> value, uint8_t zeroCode, uint8_t oneCode);
 void tokListPadFront(SimList* list, int count, uint8_t code);
 // The names base+index for every index after from up to and including to.
 SimList* tokListRange(const char* base, int from, int to, uint8_t code, uint8_t flags);

@@ -4,6 +4,8 @@
 // the values.
 #include "solist.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -25,6 +27,7 @@
 #include "sigguard.h"
 #include "signals.h"
 #include "statements.h"
+#include "textfile.h"
 
 namespace {
 
@@ -35,30 +38,56 @@ struct ListingState {
     FILE* so = nullptr;
     FILE* wo = nullptr;
     std::string soName, woName;
-    int soGuard = -1, woGuard = -1;  // their slots for an interrupt
+    // What each is written under until the run ends (empty: written
+    // directly, a name that leads to a character device).
+    std::string soTemp, woTemp;
+    int soGuard = -1, woGuard = -1;  // the temporaries' slots for an interrupt
+    bool content = false;  // a line of the input has been listed
+    bool failed = false;   // a write to either failed: neither is kept
     bool fieldsPending = true;  // the field listing is still to be written
 };
 ListingState lst;
 
-// A listing, guarded against interrupts from the moment it exists.
-FILE* create(const std::string& name, int* slot) {
+bool reachesCharDevice(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// A listing is written under a name of the run's own beside its own name,
+// guarded against interrupts from the moment it exists, and takes its name
+// when the run ends: a file or a link of either kind under the name is
+// replaced then, never written through. A name that leads to a character
+// device (/dev/null) is written directly.
+FILE* create(const std::string& name, std::string* temp, int* slot) {
     FILE* f = nullptr;
-    {
+    temp->clear();
+    if (reachesCharDevice(name)) {
+        f = OpenTextFile(name.c_str(), "wt");
+    } else {
+        const size_t slash = name.rfind('/');
+        const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+        const size_t dot = name.rfind('.');
+        const std::string ext = dot == std::string::npos || dot < dir.size() ? std::string() : name.substr(dot);
         SigHeld held;
-        f = fileOpen(name, "wt");
-        if (f) *slot = runGuard(name);
+        f = runCreateUnique(dir, "tmpkest", ext, temp, true);
+        if (f) *slot = runGuard(*temp);
     }
     if (!f) errFatal(smOpen, name.c_str());
     return f;
 }
 
+[[noreturn]] void writeFailed(const std::string& name) {
+    lst.failed = true;
+    errFatal(smWrite, name.c_str());
+}
+
 void checkWrite(FILE* stream, const std::string& name) {
-    if (stream && std::ferror(stream)) errFatal(smWrite, name.c_str());
+    if (stream && std::ferror(stream)) writeFailed(name);
 }
 
 void put(FILE* stream, const std::string& name, const std::string& text) {
     if (!stream) return;
-    if (std::fputs(text.c_str(), stream) == EOF) errFatal(smWrite, name.c_str());
+    if (std::fputs(text.c_str(), stream) == EOF) writeFailed(name);
     checkWrite(stream, name);
 }
 
@@ -68,16 +97,34 @@ void flushListing(FILE* stream, const std::string& name) {
     checkWrite(stream, name);
 }
 
-// A write error may show only when the stream is flushed or closed (a full
-// disk, a quota): either is fatal 24. A complete listing is one the run
-// keeps.
-void finish(FILE*& stream, const std::string& name, int& slot) {
-    if (!stream) return;
+// Flushes and closes a listing; false on a write error, which may show only
+// then (a full disk, a quota).
+bool closeStream(FILE*& stream) {
+    if (!stream) return true;
     FILE* f = stream;
     stream = nullptr;
     const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
-    const bool closed = fileClose(f) == 0;
-    if (!flushed || !closed) errFatal(smWrite, name.c_str());
+    const bool closed = std::fclose(f) == 0;
+    return flushed && closed;
+}
+
+// The temporary takes the listing's name; false when it cannot (it is
+// removed then).
+bool commit(std::string& temp, const std::string& name, int& slot) {
+    bool renamed = true;
+    if (!temp.empty()) {
+        SigHeld held;
+        renamed = std::rename(temp.c_str(), name.c_str()) == 0;
+        if (!renamed) std::remove(temp.c_str());
+        temp.clear();
+    }
+    runUnguard(slot);
+    return renamed;
+}
+
+void discard(std::string& temp, int& slot) {
+    if (!temp.empty()) std::remove(temp.c_str());
+    temp.clear();
     runUnguard(slot);
 }
 
@@ -221,13 +268,20 @@ void toSoAndOutput(const std::string& text) {
 
 }  // namespace
 
-void lstListingsReset() { lst = ListingState{}; }
+void lstListingsReset() {
+    // Nothing of an earlier call is left to take a name.
+    closeStream(lst.so);
+    closeStream(lst.wo);
+    discard(lst.soTemp, lst.soGuard);
+    discard(lst.woTemp, lst.woGuard);
+    lst = ListingState{};
+}
 
 void lstOpenListing() {
     lst.soName = simFileName(".so");
     lst.woName = simFileName(".wo");
-    lst.so = create(lst.soName, &lst.soGuard);
-    lst.wo = create(lst.woName, &lst.woGuard);
+    lst.so = create(lst.soName, &lst.soTemp, &lst.soGuard);
+    lst.wo = create(lst.woName, &lst.woTemp, &lst.woGuard);
     put(lst.wo, lst.woName, "#WAVEFORM\n");
     const char* serial = passArg(argSerialText);
     char created[32] = {};
@@ -243,17 +297,33 @@ void lstOpenListing() {
 void lstCloseListings() {
     errSetListing(nullptr);
     errSetWoListing(nullptr);
-    finish(lst.so, lst.soName, lst.soGuard);
-    finish(lst.wo, lst.woName, lst.woGuard);
+    if (!closeStream(lst.so)) writeFailed(lst.soName);
+    if (!closeStream(lst.wo)) writeFailed(lst.woName);
+    if (!commit(lst.soTemp, lst.soName, lst.soGuard)) writeFailed(lst.soName);
+    if (!commit(lst.woTemp, lst.woName, lst.woGuard)) writeFailed(lst.woName);
 }
 
-FILE* lstSo() { return lst.so && fileIsOpen(lst.so) ? lst.so : nullptr; }
-FILE* lstWo() { return lst.wo && fileIsOpen(lst.wo) ? lst.wo : nullptr; }
+void lstAbandonListings() {
+    errSetListing(nullptr);
+    errSetWoListing(nullptr);
+    const bool written = closeStream(lst.so) & closeStream(lst.wo);
+    if (written && lst.content && !lst.failed) {
+        commit(lst.soTemp, lst.soName, lst.soGuard);
+        commit(lst.woTemp, lst.woName, lst.woGuard);
+    } else {
+        discard(lst.soTemp, lst.soGuard);
+        discard(lst.woTemp, lst.woGuard);
+    }
+}
+
+FILE* lstSo() { return lst.so; }
+FILE* lstWo() { return lst.wo; }
 void lstPutSo(const std::string& text) { put(lstSo(), lst.soName, text); }
 void lstPutWo(const std::string& text) { put(lstWo(), lst.woName, text); }
 
 void lstEndOfLine(bool atEndOfFile) {
     if (!srcIsOpen()) return;
+    lst.content = true;
     const std::string& line = srcLineText();
     if (lst.fieldsPending && listing() && holdsOrderColon(line)) {
         lst.fieldsPending = false;

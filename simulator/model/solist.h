@@ -14,10 +14,19 @@ constexpr size_t lstLineWidth = 1024;  // a vector line, a message line
 
 void lstListingsReset();
 // Creates both listings (option l) with their heads; failure is fatal 1
-// with the name, a write error fatal 24.
+// with the name, a write error fatal 24. Until the run ends they are
+// written under names of the run's own beside their own names, so that an
+// earlier run's listings stay until they are replaced whole (and a link
+// under either name is replaced, never written through).
 void lstOpenListing();
-// Flushes and closes both; a write error is fatal 24 with the listing's name.
+// Flushes and closes both and gives them their names; a write error is
+// fatal 24 with the listing's name.
 void lstCloseListings();
+// The fatal path: once a line of the input has been listed the listings
+// are the run's report and take their names (they end with the fatal
+// message); before that, or after a write error, they are removed and the
+// earlier ones stay as they were.
+void lstAbandonListings();
 FILE* lstSo();
 FILE* lstWo();
 // A line to a listing; a write error is fatal 24 with its name.

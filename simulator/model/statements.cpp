@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine.h"
 #include "errors.h"
@@ -191,7 +192,10 @@ SimList* vecNumberValues(const char* text, int baseCode, int quote, int width) {
         for (int i = 0; i < width; ++i) tokListAppend(tokMake(letter->code, letter->text), values);
         return values;
     }
-    uint64_t value = 0;
+    // The number in bytes, least significant first: a value wider than the
+    // columns left gives more values than they take (error 13 at the end of
+    // the line), however wide it is.
+    std::vector<uint8_t> value;
     bool reported = false;
     for (unsigned char c : t) {
         int digit = 99;
@@ -203,8 +207,13 @@ SimList* vecNumberValues(const char* text, int baseCode, int quote, int width) {
             reported = true;
             digit = 0;
         }
-        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-        if (value > 0xffffffffULL) errFatal(1025, saLists);
+        unsigned carry = static_cast<unsigned>(digit);
+        for (uint8_t& b : value) {
+            carry += b * static_cast<unsigned>(base);
+            b = static_cast<uint8_t>(carry & 0xFF);
+            carry >>= 8;
+        }
+        for (; carry != 0; carry >>= 8) value.push_back(static_cast<uint8_t>(carry & 0xFF));
     }
     const bool levels = quote == '"';
     tokListPrependBits(values, value, levels ? tvL : tv0, levels ? tvH : tv1);

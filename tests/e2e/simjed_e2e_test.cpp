@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +196,136 @@ TEST_F(SimCompiled, NoVectorsCountZero) {
     const JedutilView view = jedutilView(jedName, "PAL16L8");
     EXPECT_EQ(view.status, 0) << view.err;
     EXPECT_EQ(view.err, "");
+}
+
+// A p16l8 gate y = TERM, named gate: y = a & b and y = c & b program the
+// same fuse checksum (their literals lie 8 fuses apart) but other fuses.
+std::string gateDesign(const std::string& term, const std::string& name = "gate", const std::string& device = "p16l8",
+                       const std::string& output = "19") {
+    return "Name " + name + "; Partno G1; Revision 01; Date 12/16/26; Designer Vorn; Company Vorn; Assembly Board;\n"
+           "Location U1;\nDevice " + device + ";\nPIN 2 = a; PIN 3 = b; PIN 4 = c; PIN " + output +
+           " = y;\ny = " + term + ";\n";
+}
+std::string gateInput(const std::string& name = "gate") {
+    return "name " + name + "; partno G1; rev 01; date 12/16/26; designer Vorn; company Vorn; assy Board;\n"
+           "location U1;\norder: a, b, c, y;\nvectors:\n110 H\n000 L\n";
+}
+
+// The status window of a run that calls back on the first warning it is
+// sent: the simulator sends one at the header check of its input, after it
+// has read the JEDEC file and before it replaces it.
+struct OnWarning {
+    static std::function<void()>& job() {
+        static std::function<void()> pending;
+        return pending;
+    }
+    static LRESULT proc(HWND, UINT message, WPARAM, LPARAM) {
+        if (message == 105 && job()) {
+            const std::function<void()> run = std::move(job());
+            job() = nullptr;
+            run();
+        }
+        return 0;
+    }
+};
+
+// Option j writes only into the JEDEC file of the design and fuse map the
+// absolute file holds, unchanged since the run read it; otherwise the file
+// stays exactly as it is, the listing is written with the message last,
+// and no copy is left.
+TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
+    RegisterClass("ONWARNING", OnWarning::proc);
+    const std::string jedName = (dir / "gate.jed").string();
+    const std::string refused = "[0004sa] test vectors not written to:  " + jedName;
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // the compiles before the run
+        std::function<void()> during;  // a compile while it runs
+        std::string message;           // the last of the run, none: it succeeds
+    };
+    auto build = [this](const std::string& text, const char* options) {
+        ASSERT_TRUE(compileText(text, options)) << testing::PrintToString(log);
+    };
+    const Case cases[] = {
+        {"one compile", [&] { build(gateDesign("a & b"), "ja"); }, nullptr, ""},
+        {"a later compile without a", [&] {
+             build(gateDesign("a & b"), "ja");
+             build(gateDesign("a # b"), "j");
+         }, nullptr, refused + " (fuse checksum 07D6, the absolute file's 0BD2)"},
+        {"a later compile of the same checksum", [&] {
+             build(gateDesign("a & b"), "ja");
+             build(gateDesign("c & b"), "j");
+         }, nullptr, refused + " (fuse map not the absolute file's)"},
+        {"another design's file under the name", [&] {
+             build(gateDesign("a & b", "gate_other"), "j");
+             std::filesystem::rename(dir / "gate_other.jed", jedName);
+             build(gateDesign("a & b"), "a");
+         }, nullptr, refused + " (design gate_other, not gate)"},
+        {"another device", [&] {
+             build(gateDesign("a & b", "gate", "p22v10", "23"), "j");
+             build(gateDesign("a & b"), "a");
+         }, nullptr, refused + " (device p22v10, not p16l8)"},
+        {"a compile while the run lasts", [&] { build(gateDesign("a & b"), "ja"); },
+         [&] { build(gateDesign("a # b"), "j"); }, refused + " (changed while the simulation ran)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"gate.jed", "design.abs", "design.so"}) std::filesystem::remove(dir / f);
+        c.before();
+        const std::string jed = readFile(jedName);
+        HWND recorder = status;
+        status = CreateWindow("ONWARNING", "");
+        OnWarning::job() = c.during;
+        // The warning: the input's Partno is not the design's.
+        std::string si = gateInput();
+        si.replace(si.find("G1"), 2, "G2");
+        const int result = simulate(si, "lj");
+        OnWarning::job() = nullptr;
+        DestroyWindow(status);
+        status = recorder;
+        const std::string after = readFile(jedName);
+        EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
+        const std::string so = readFile(dir / "design.so");
+        EXPECT_NE(so.find("0002: 000L"), std::string::npos) << so;
+        if (c.message.empty()) {
+            EXPECT_EQ(result, 0) << testing::PrintToString(simLog);
+            EXPECT_EQ(readVectorFields(after).counts, Lines{"2"});
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        ASSERT_FALSE(simLog.empty());
+        EXPECT_EQ(simLog.back(), c.message);
+        if (c.during) {
+            // what the compile in the middle of the run wrote
+            EXPECT_NE(after, jed);
+            EXPECT_NE(after.find("*C07D6"), std::string::npos) << after;
+        } else {
+            EXPECT_EQ(after, jed);
+        }
+        EXPECT_EQ(lfLines(so).substr(lfLines(so).rfind("[0004sa]")), c.message + "\n");
+    }
+}
+
+// Two designs whose Names agree in the 28 characters that name their JEDEC
+// file: the second compile does not replace the first one's file (error
+// 26, every earlier output kept); named after its source (n) it compiles.
+// The first design's file then still takes its vectors.
+TEST_F(SimCompiled, ACompileKeepsAnotherDesignsJedecFile) {
+    const std::string one = "abcdefghijklmnopqrstuvwxyz12_one", two = "abcdefghijklmnopqrstuvwxyz12_two";
+    const std::string jedName = (dir / "abcdefghijklmnopqrstuvwxyz12.jed").string();
+    ASSERT_TRUE(compileText(gateDesign("a & b", one), "ja")) << testing::PrintToString(log);
+    const std::string jed = readFile(jedName), abs = readFile(dir / "design.abs");
+    log.clear();
+    EXPECT_FALSE(compileText(gateDesign("c & b", two, "p22v10", "23"), "ja"));
+    EXPECT_EQ(log, Lines{"[0026vc] JEDEC file of another design:  " + jedName + " (" + one + ")"});
+    EXPECT_EQ(readFile(jedName), jed);
+    EXPECT_EQ(readFile(dir / "design.abs"), abs);
+    // the same design again, and another named after its source
+    ASSERT_TRUE(compileText(gateDesign("a & b", one), "ja")) << testing::PrintToString(log);
+    ASSERT_TRUE(compileText(gateDesign("c & b", two, "p22v10", "23"), "jn")) << testing::PrintToString(log);
+    EXPECT_TRUE(std::filesystem::exists(dir / "design.jed"));
+    EXPECT_EQ(simulate(gateInput(one), "j"), 0) << testing::PrintToString(simLog);
+    EXPECT_EQ(readVectorFields(readFile(jedName)).counts, Lines{"2"});
 }
 
 // '$' programs on the decoder, its field sel = [a2..0] a variable after

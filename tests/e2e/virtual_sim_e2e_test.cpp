@@ -113,7 +113,8 @@ TEST_F(VirtualSim, ListingsOnATargetNotFittedOutside) {
 }
 
 // An SR register without R, a JK register without K: the model's set-up
-// stops with the internal error of the routine, named by its text.
+// stops with the internal error of the routine, named by its text, before
+// the input is read (so the run leaves no listing).
 TEST_F(VirtualSim, InternalErrorsNameTheRoutine) {
     const struct {
         const char* design;
@@ -126,7 +127,7 @@ TEST_F(VirtualSim, InternalErrorsNameTheRoutine) {
         build(c.design);
         EXPECT_EQ(simulate(header(c.design, c.partno) + "order: clk, %1, q;\nvectors:\nC H\n"), 1);
         EXPECT_EQ(simLog, std::vector<std::string>{c.message});
-        EXPECT_NE(so().find(c.message), std::string::npos) << so();
+        EXPECT_FALSE(fs::exists(dir / "design.so"));
     }
 }
 

@@ -93,6 +93,10 @@ std::vector<Section> parse(const std::string& text, long* cut) {
                 else if (k == "version") s.header.version = static_cast<uint16_t>(number(v, line));
                 else if (k == "nsym") s.header.nsym = static_cast<uint16_t>(number(v, line)), s.nsymGiven = true;
                 else if (k == "textlen") s.header.textlen = static_cast<uint16_t>(number(v, line)), s.textlenGiven = true;
+                else if (k == "mapkind") s.header.mapKind = static_cast<uint16_t>(number(v, line));
+                else if (k == "fusesum") s.header.fuseSum = static_cast<uint16_t>(number(v, line));
+                else if (k == "nfuses") s.header.nfuses = static_cast<uint32_t>(number(v, line));
+                else if (k == "fusecrc") s.header.fuseCrc = static_cast<uint32_t>(number(v, line));
                 else bad(line);
             }
         } else if (word == "text") {

@@ -2,7 +2,8 @@
 // term-frame records from a readable text form, one item a line ('#' starts
 // a comment):
 //
-//   header part=p16l8 design=demo [magic=N version=N nsym=N textlen=N]
+//   header part=p16l8 design=demo [magic=N version=N nsym=N textlen=N
+//          mapkind=N fusesum=N nfuses=N fusecrc=N]
 //   text TEXT               one header text (NUL-ended); the rest of the line
 //   pseudo                  the two pseudo-symbols of columns 0 and 1
 //   symbol NAME[.EXT] [pin=N type=N flags=N lin=N lcell=N lptcell=N extcode=N demorg=N]
@@ -27,10 +28,12 @@
 std::vector<uint8_t> absBuildBytes(const std::string& text);
 void absWriteFile(const std::string& path, const std::string& text);
 
-// The lines that open a design "demo" on the part: its header, the header
-// texts given (none by default) and the pseudo-symbols.
-inline std::string absHead(const std::string& part, std::initializer_list<const char*> texts = {}) {
-    std::string head = "header part=" + part + " design=demo\n";
+// The lines that open a design "demo" on the part: its header (with the
+// keys of more, when given), the header texts given (none by default) and
+// the pseudo-symbols.
+inline std::string absHead(const std::string& part, std::initializer_list<const char*> texts = {},
+                           const std::string& more = "") {
+    std::string head = "header part=" + part + " design=demo" + (more.empty() ? "" : " " + more) + "\n";
     for (const char* t : texts) head += std::string("text ") + t + "\n";
     return head + "pseudo\n";
 }

@@ -84,6 +84,12 @@ const Case cases[] = {
     {"COMP reading a field outside ORDER", -1, nullptr, "field f = [q3, q2];\norder: a;\nvectors:\n$comp a = f;\n", 1,
      "[0011sa] unknown symbol:  q3"},
     {"20,000 macros", 0, nullptr, manyMacros(20000), 0, nullptr},
+    // wider than 32 bits: its values go on past the columns, each extra one error 13
+    {"a quoted value of 33 bits", -1, nullptr, "order: a, b, q3, q2, q1, q0, x7, x6;\nvectors:\n'100000000'\n", 1,
+     "[0013sa] excessive test value:  0"},
+    {"a quoted value of 36 bits after four columns", -1, nullptr,
+     "order: a, b, q3, q2, q1, q0, x7, x6;\nvectors:\n1 0 1 1 \"FFFFFFFFF\"\n", 1, "[0016sa] too many errors"},
+
     {"a virtual design with its FIELD numbered first", 1, virtualFieldFirst, "order: a, y;\nvectors:\n0 L\n1 H\n", 0,
      nullptr},
     {"a virtual design field with an unnamed member", 1, virtualUnnamedMember.c_str(), "order: a, f;\nvectors:\n0 L 0\n",
@@ -98,7 +104,8 @@ TEST_F(SimRun, InputsThatOnceBrokeARun) {
             useBuild(simBuilds[b]);
             if (c.abs) writeAbs(c.abs);
             EXPECT_EQ(simulate(simHeader + c.si), c.result);
-            const Lines m = messages();
+            Lines m = messages();
+            while (!m.empty() && m.back().empty()) m.pop_back();  // the blank line after a line's messages
             if (c.last) {
                 ASSERT_FALSE(m.empty());
                 EXPECT_EQ(m.back(), c.last);

@@ -39,6 +39,25 @@ TEST_P(JedecEntry, MissingFile) {
     EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
 }
 
+// An absolute file of an older compiler says nothing of its fuse map: no
+// vector goes into the JEDEC file, which stays as it was, and the run says
+// why after its listing is complete.
+TEST_P(JedecEntry, OlderAbsoluteFileNamesNoFuseMap) {
+    useBuild(GetParam());
+    std::string abs = simDefaultAbs;
+    abs.erase(abs.find(" mapkind=2"), 10);
+    writeAbs(abs);
+    const std::string jed = "\2demo*QP20*G0*F0*C0000\n*\3ABCD";
+    writeFile(dir / "demo.jed", jed);
+    EXPECT_EQ(simulate(std::string(simHeader) + "order: a;\nvectors:\n0\n", "lj"), 1);
+    const std::string message = "[0004sa] test vectors not written to:  " + (dir / "demo.jed").string() +
+                                " (the absolute file names no fuse map)";
+    EXPECT_EQ(messages(), Lines{message});
+    EXPECT_EQ(readFile(dir / "demo.jed"), jed);
+    EXPECT_NE(readFile(dir / "design.so").find("0001: 0"), std::string::npos);
+    EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, JedecEntry, ::testing::ValuesIn(simBuilds),
                          [](const auto& info) { return std::string(info.param.entry); });
 

@@ -20,8 +20,11 @@ struct SimBuild {
 inline const SimBuild simBuilds[] = {{KESTA3_PATH, "KestaProc"}, {PIRLA3_PATH, "PirlaProc"}};
 
 // The head of a design on the part whose header texts agree with simHeader.
+// Its JEDEC files are written by the tests, not by pass C: the header says
+// the design has no fuse map of pass C, so option j writes vectors into
+// whatever file stands under its name (jedentry_test compares the contents).
 inline std::string simAbsHead(const std::string& part) {
-    return absHead(part, {"demo", "1", "1", "1", "d", "c", "a", "l"});
+    return absHead(part, {"demo", "1", "1", "1", "d", "c", "a", "l"}, "mapkind=2");
 }
 
 // The compiled design of most tests: inputs of the p16l8 under every name

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 
@@ -300,21 +301,24 @@ TEST_F(SimJedec, PowerPins) {
 }
 
 // A fatal error anywhere in the rewrite leaves the JEDEC file as it was and
-// removes both temporaries.
+// removes both temporaries; a file that is no longer the one read (another
+// compile replaced it, or changed it in place) is left as it now is.
 TEST_F(SimJedec, FatalLeavesFileAsItWas) {
     struct Case {
         const char* what;
         std::string contents;  // of counter.jed; empty: none
-        int stage;             // 0 preparing, 1 between vectors, 2 finishing
+        int stage;             // 0 preparing, 1 between vectors, 2-4 before the end
         const char* message;
     };
     const std::string noEtx = counter.substr(0, counter.find('\3'));
+    const char* changed = "[0004sa] test vectors not written to:  counter.jed (changed while the simulation ran)";
     const Case cases[] = {
         {"no file", "", 0, "[0001sa] could not open:  counter.jed"},
         {"no ETX", noEtx, 0, "[0023sa] could not read file:  counter.jed"},
         {"fatal during the run", counter, 1, "[0014sa] insufficient test values"},
-        // the JEDEC file turned into a directory: the new file cannot replace it
-        {"new file not renamed", counter, 2, "[0024sa] could not write file:  counter.jed"},
+        {"the file turned into a directory", counter, 2, changed},
+        {"the file replaced by a copy of itself", counter, 3, changed},
+        {"the file written again in place", counter, 4, changed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,11 +335,24 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
                 fs::remove("counter.jed");
                 fs::create_directories("counter.jed/kept");
             }
+            if (c.stage == 3) {
+                writeFile("counter.jed.new", c.contents);
+                fs::rename("counter.jed.new", "counter.jed");
+            }
+            if (c.stage == 4) {
+                // one character of its header, so within one tick of the
+                // file times its size and times may be all the same
+                std::fstream f("counter.jed", std::ios::binary | std::ios::in | std::ios::out);
+                f.seekp(4);
+                f << '#';
+            }
             jedFinish();
         }));
         EXPECT_EQ(messages(), Lines{c.message});
         if (c.stage == 2) {
             EXPECT_TRUE(fs::is_directory("counter.jed/kept"));
+        } else if (c.stage == 4) {
+            EXPECT_EQ(readFile("counter.jed"), std::string(c.contents).replace(4, 1, "#"));
         } else if (!c.contents.empty()) {
             EXPECT_EQ(readFile("counter.jed"), c.contents);
         } else {

@@ -1,10 +1,14 @@
 // The files of a run through the entries: inputs that are no regular file
 // or too large are refused without waiting, a listing that cannot be
-// written whole fails the run, an interrupt leaves no temporary and no
-// partial output, and names with a ':' are the compiler's names.
+// written whole fails the run, listings replace links and stay the earlier
+// ones when a run fails before its input, a full disk or an interrupt
+// leaves no temporary and no partial output, and names with a ':' are the
+// compiler's names.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +25,11 @@ namespace fs = std::filesystem;
 
 const std::string demoJed = "\2demo*QP20*G0*F0*C0000\n*\3ABCD";
 
-// Either input of a run as a directory, a FIFO, a link to /dev/zero or a
-// sparse file one byte beyond its bound: refused at once with its name, in
-// both builds. A FIFO would block the open and /dev/zero would be read
-// without end, so the test ends itself should a run wait.
+// An input of a run (the simulation input, the absolute file, with option j
+// the JEDEC file) as a directory, a FIFO, a link to /dev/zero or a sparse
+// file one byte beyond its bound: refused at once with its name, in both
+// builds. A FIFO would block the open and /dev/zero would be read without
+// end, so the test ends itself should a run wait.
 TEST_F(SimRun, InputsThatAreNoRegularFile) {
     const std::string notRegular = " (not a regular file)";
     const std::string opening = "[0001sa] could not open:  ", reading = "[0023sa] could not read file:  ";
@@ -42,7 +47,7 @@ TEST_F(SimRun, InputsThatAreNoRegularFile) {
         std::string why;      // after it
     };
     std::vector<Case> cases;
-    for (const char* input : {"design.si", "design.abs"}) {
+    for (const char* input : {"design.si", "design.abs", "demo.jed"}) {
         cases.push_back({input, "a directory", [](const fs::path& p) { fs::create_directory(p); }, opening, notRegular});
         cases.push_back({input, "a FIFO", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }, opening, notRegular});
         cases.push_back({input, "a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
@@ -51,15 +56,17 @@ TEST_F(SimRun, InputsThatAreNoRegularFile) {
     cases.push_back({"design.si", "67108865 bytes", sparse((1LL << 26) + 1), reading, " (larger than 67108864 bytes)"});
     cases.push_back(
         {"design.abs", "268435457 bytes", sparse((1LL << 28) + 1), reading, " (larger than 268435456 bytes)"});
+    cases.push_back({"demo.jed", "67108865 bytes", sparse((1LL << 26) + 1), reading, " (larger than 67108864 bytes)"});
     alarm(120);
     for (const SimBuild& build : simBuilds) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(build.entry) + ": " + c.input + " as " + c.what);
             useBuild(build);
             writeSi(std::string(simHeader) + "order: a;\nvectors:\n0\n");
+            writeFile(dir / "demo.jed", demoJed);
             fs::remove(dir / c.input);
             c.make(dir / c.input);
-            EXPECT_EQ(run("l"), 1);
+            EXPECT_EQ(run("lj"), 1);
             ASSERT_FALSE(messages().empty());
             EXPECT_EQ(messages().back(), c.message + (dir / c.input).string() + c.why);
         }
@@ -97,43 +104,186 @@ TEST_F(SimRun, ListingOnAFullDisk) {
     }
 }
 
+// A hard link or a symbolic link at a listing's name is replaced by the
+// run's listing; the file it led to keeps what it held.
+TEST_F(SimRun, LinksAtTheListingsAreReplaced) {
+    const std::string precious = "precious\n";
+    for (const char* listing : {"design.so", "design.wo"}) {
+        for (bool hard : {true, false}) {
+            SCOPED_TRACE(std::string(listing) + (hard ? " as a hard link" : " as a symbolic link"));
+            fs::remove(dir / "design.so");
+            fs::remove(dir / "design.wo");
+            writeFile(dir / "other", precious);
+            if (hard)
+                fs::create_hard_link(dir / "other", dir / listing);
+            else
+                fs::create_symlink(dir / "other", dir / listing);
+            ASSERT_EQ(simulate(std::string(simHeader) + "order: a;\nvectors:\n0\n", "l"), 0);
+            EXPECT_EQ(readFile(dir / "other"), precious);
+            EXPECT_FALSE(fs::is_symlink(dir / listing));
+            EXPECT_EQ(fs::hard_link_count(dir / listing), 1u);
+            EXPECT_NE(readFile(dir / listing).find("0"), std::string::npos);
+        }
+    }
+}
+
+// What a run leaves of its listings, over earlier ones or none: once it
+// has read its input it delivers them, failed or not (they are its report,
+// a fatal message in them); one that fails before that leaves the earlier
+// ones as they were, or none at all.
+TEST_F(SimRun, ListingsOfFailedRuns) {
+    struct Case {
+        const char* what;
+        const char* remove;   // a file the run does not find, or none
+        std::string si;       // after the header items
+        int result;
+        const char* listed;   // a line the run's .so shows; none: the run leaves no listing
+    };
+    const Case cases[] = {
+        {"a run that succeeds", nullptr, "order: a;\nvectors:\n0\n", 0, "0001: 0"},
+        {"a value beyond the columns", nullptr, "order: a, b;\nvectors:\n01 1\n", 1,
+         "[0013sa] excessive test value:  1"},
+        {"a fatal error in the input", nullptr, "order: a, nosuch;\n", 1, "[0011sa] unknown symbol:  nosuch"},
+        {"no absolute file", "design.abs", "order: a;\nvectors:\n0\n", 1, nullptr},
+        {"no simulation input", "design.si", "order: a;\nvectors:\n0\n", 1, nullptr},
+    };
+    const std::string so = "the listing of an earlier run", wo = "#WAVEFORM of an earlier run";
+    for (const Case& c : cases) {
+        for (bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? " over earlier listings" : ""));
+            writeAbs(simDefaultAbs);
+            fs::remove(dir / "design.so");
+            fs::remove(dir / "design.wo");
+            if (earlier) {
+                writeFile(dir / "design.so", so);
+                writeFile(dir / "design.wo", wo);
+            }
+            writeSi(std::string(simHeader) + c.si);
+            if (c.remove) fs::remove(dir / c.remove);
+            EXPECT_EQ(run("l"), c.result);
+            EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
+            if (c.listed) {
+                EXPECT_NE(readFile(dir / "design.so").find(c.listed), std::string::npos) << readFile(dir / "design.so");
+                EXPECT_EQ(readFile(dir / "design.wo").substr(0, 9), "#WAVEFORM");
+                EXPECT_NE(readFile(dir / "design.wo"), wo);
+            } else {
+                EXPECT_EQ(fs::exists(dir / "design.so"), earlier);
+                EXPECT_EQ(fs::exists(dir / "design.wo"), earlier);
+                if (earlier) {
+                    EXPECT_EQ(readFile(dir / "design.so"), so);
+                    EXPECT_EQ(readFile(dir / "design.wo"), wo);
+                }
+            }
+        }
+    }
+}
+
+// A disk that fills up, swept page by page from no free page to room for
+// the whole run: each run either succeeds or fails with its message. A
+// failed one leaves the JEDEC file as it was and no temporary of its own;
+// its listings are the earlier ones, or (once its input was read and they
+// could be written whole) its own, which end with the message.
+TEST_F(SimRun, AFullDiskKeepsTheEarlierFiles) {
+    const fs::path disk = dir / "disk";
+    fs::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "no tmpfs could be mounted";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const std::string abs = readFile(dir / "design.abs");
+    const std::string si = std::string(simHeader) + "order: a, b;\nvectors:\n$repeat 400;\n01\n";
+    const std::string so = "the listing of an earlier run", wo = "#WAVEFORM of an earlier run";
+    bool succeeded = false;
+    for (long room = 0; !succeeded && room <= 256 * 1024; room += 4096) {
+        SCOPED_TRACE(std::to_string(room) + " bytes free");
+        const std::vector<fs::path> left(fs::directory_iterator(disk), fs::directory_iterator{});
+        for (const fs::path& p : left) fs::remove(p);
+        writeFile(disk / "design.abs", abs);
+        writeFile(disk / "design.si", si);
+        writeFile(disk / "demo.jed", demoJed);
+        writeFile(disk / "design.so", so);
+        writeFile(disk / "design.wo", wo);
+        struct statvfs vfs;
+        ASSERT_EQ(statvfs(disk.c_str(), &vfs), 0);
+        const long long free = static_cast<long long>(vfs.f_bavail) * static_cast<long long>(vfs.f_frsize);
+        if (free > room) writeFile(disk / "fill", std::string(static_cast<size_t>(free - room), '\0'));
+        const int result = runWith((disk / "design.pld").string(), "lj");
+        fs::remove(disk / "fill");
+        EXPECT_EQ(filesStartingWith(disk, "tmpkest"), std::vector<std::string>{});
+        if (result == 0) {
+            succeeded = true;
+            EXPECT_NE(readFile(disk / "demo.jed").find("QV400"), std::string::npos);
+            EXPECT_NE(readFile(disk / "design.so").find("0400: 01"), std::string::npos);
+            break;
+        }
+        ASSERT_FALSE(messages().empty()) << result << "\n" << readFile(disk / "design.so");
+        const std::string last = messages().back();
+        const bool named = last.rfind("[0024sa] could not write file:  ", 0) == 0 ||
+                           last.rfind("[0001sa] could not open:  ", 0) == 0;
+        EXPECT_TRUE(named) << last;
+        EXPECT_EQ(readFile(disk / "demo.jed"), demoJed);
+        const std::string listed = lfLines(readFile(disk / "design.so"));
+        if (listed == so) {
+            EXPECT_EQ(readFile(disk / "design.wo"), wo);
+        } else {
+            EXPECT_EQ(listed.substr(listed.size() - last.size() - 1), last + "\n");
+            EXPECT_EQ(readFile(disk / "design.wo").substr(0, 9), "#WAVEFORM");
+        }
+    }
+    EXPECT_TRUE(succeeded);
+}
+
 // SIGINT, SIGTERM and SIGHUP while a run with option j writes its vectors:
-// the run's temporary and its listings are removed, the JEDEC file keeps
-// what it held, and the process ends by the signal. The child blocks on
-// its echo of the vectors (option v) once the test stops reading it, so
-// the signal always comes in the middle of the run.
+// the run's temporaries (its copy of the JEDEC file, its listings) are
+// removed, the JEDEC file and the listings of an earlier run keep what
+// they held, and the process ends by the signal. The child blocks on its
+// echo of the vectors (option v) once the test stops reading it, so the
+// signal always comes in the middle of the run.
 TEST_F(SimRun, AnInterruptedRunLeavesNothingBehind) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(sig);
-        writeFile(dir / "demo.jed", demoJed);
-        writeSi(std::string(simHeader) + "order: a, b;\nvectors:\n$repeat 200000;\n01\n");
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        const pid_t kid = fork();
-        ASSERT_GE(kid, 0);
-        if (kid == 0) {
+        for (bool earlier : {false, true}) {
+            SCOPED_TRACE(std::to_string(sig) + (earlier ? " over earlier listings" : ""));
+            fs::remove(dir / "design.so");
+            fs::remove(dir / "design.wo");
+            if (earlier) {
+                writeFile(dir / "design.so", "the listing of an earlier run");
+                writeFile(dir / "design.wo", "#WAVEFORM of an earlier run");
+            }
+            writeFile(dir / "demo.jed", demoJed);
+            writeSi(std::string(simHeader) + "order: a, b;\nvectors:\n$repeat 200000;\n01\n");
+            int out[2];
+            ASSERT_EQ(pipe(out), 0);
+            const pid_t kid = fork();
+            ASSERT_GE(kid, 0);
+            if (kid == 0) {
+                close(out[0]);
+                dup2(out[1], STDOUT_FILENO);
+                run("jlv");
+                _exit(0);
+            }
+            close(out[1]);
+            // The first vector line: the copy and the listings exist by then.
+            std::string seen;
+            char buf[256];
+            for (ssize_t n; seen.find("0001:") == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0;)
+                seen.append(buf, static_cast<size_t>(n));
+            ASSERT_NE(seen.find("0001:"), std::string::npos) << seen;
+            EXPECT_EQ(filesStartingWith(dir, "tmpkest").size(), 3u);
+            kill(kid, sig);
+            int status = 0;
+            ASSERT_EQ(waitpid(kid, &status, 0), kid);
             close(out[0]);
-            dup2(out[1], STDOUT_FILENO);
-            run("jlv");
-            _exit(0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
+            EXPECT_EQ(fs::exists(dir / "design.so"), earlier);
+            EXPECT_EQ(fs::exists(dir / "design.wo"), earlier);
+            if (earlier) {
+                EXPECT_EQ(readFile(dir / "design.so"), "the listing of an earlier run");
+                EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM of an earlier run");
+            }
+            EXPECT_EQ(readFile(dir / "demo.jed"), demoJed);
         }
-        close(out[1]);
-        // The first vector line: the copy and the listings exist by then.
-        std::string seen;
-        char buf[256];
-        for (ssize_t n; seen.find("0001:") == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0;)
-            seen.append(buf, static_cast<size_t>(n));
-        ASSERT_NE(seen.find("0001:"), std::string::npos) << seen;
-        EXPECT_EQ(filesStartingWith(dir, "tmpkest").size(), 1u);
-        kill(kid, sig);
-        int status = 0;
-        ASSERT_EQ(waitpid(kid, &status, 0), kid);
-        close(out[0]);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-        EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
-        EXPECT_FALSE(fs::exists(dir / "design.so"));
-        EXPECT_FALSE(fs::exists(dir / "design.wo"));
-        EXPECT_EQ(readFile(dir / "demo.jed"), demoJed);
     }
 }
 

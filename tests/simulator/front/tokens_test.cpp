@@ -1,6 +1,8 @@
 // Token lists and list contexts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "front/strstore.h"
 #include "front/tables.h"
 #include "front/tokens.h"
@@ -71,19 +73,19 @@ TEST_F(TokenLists, PopPrependCopyClear) {
     EXPECT_EQ(l->count, 3);
 }
 
+// A number of any width: its bits from the highest 1 on (a high byte of 0
+// adds nothing), then zeros in front up to the width.
 TEST_F(TokenLists, BitsAndPadding) {
-    struct { uint64_t value; int width; const char* expected; } cases[] = {
-        {0, 0, ""}, {0, 4, "0000"}, {5, 0, "101"}, {5, 6, "000101"}, {0xA5, 8, "10100101"}, {0xA5, 2, "10100101"},
+    struct { std::vector<uint8_t> value; int width; const char* expected; } cases[] = {
+        {{}, 0, ""}, {{0}, 4, "0000"}, {{5}, 0, "101"}, {{5, 0}, 6, "000101"}, {{0xA5}, 8, "10100101"},
+        {{0xA5}, 2, "10100101"}, {{0, 0, 0, 0, 1}, 0, "100000000000000000000000000000000"},
     };
     for (const auto& c : cases) {
         SimList* l = tokListNew();
         tokListPrependBits(l, c.value, tv0, tv1);
         tokListPadFront(l, c.width, tv0);
-        EXPECT_EQ(codes(l), c.expected) << c.value << " " << c.width;
+        EXPECT_EQ(codes(l), c.expected) << c.expected << " " << c.width;
     }
-    SimList* l = tokListNew();
-    EXPECT_TRUE(fatal([&] { tokListPrependBits(l, 1ULL << 32, tv0, tv1); }));
-    EXPECT_EQ(messages().back(), "[1025sa] program error:  list processing");
 }
 
 TEST_F(TokenLists, Ranges) {

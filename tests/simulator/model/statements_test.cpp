@@ -62,7 +62,11 @@ TEST_F(SimQuoted, BadNumbers) {
     tokListFreeHead(values);
     flushLine();
     EXPECT_EQ(messages(), (Lines{"      ^", "[0002sa] invalid number:  19", ""}));
-    EXPECT_TRUE(fatal([] { vecNumberValues("123456789", tcHex, '\'', 1); }));
+    // wider than 32 bits: all of its bits, four a digit
+    values = vecNumberValues("123456789", tcHex, '\'', 1);
+    EXPECT_EQ(letters(values), "000100100011010001010110011110001001");
+    values = vecNumberValues("99999999999", tcDecimal, '"', 40);
+    EXPECT_EQ(letters(values), "LLLHLHHHLHLLHLLLLHHHLHHLHHHLLHHHHHHHHHHH");
     EXPECT_TRUE(fatal([] { vecNumberValues("1", tcHex, '`', 1); }));
     EXPECT_EQ(messages().back(), "[0009sa] invalid syntax:  bad number");
 }
