@@ -147,7 +147,7 @@ int imgDump(const char* path, FILE* out) {
     LibraryContext ctx;
     int r = libOpen(libReaderInterface(), path, ctx);
     if (r != 0) {
-        std::fprintf(out, "%s: %s\n", path, r == 1 ? "cannot be opened" : "bad library file");
+        std::fprintf(out, "%s: %s\n", path, r == 1 ? "cannot be opened" : r == 5 ? "not a regular file" : "bad library file");
         return 1;
     }
     std::fprintf(out, "%s\n", fieldsText(libHeaderLayout, ctx.header).c_str());

@@ -15,13 +15,16 @@ namespace {
 // is one number per live process and attempt, and below 36^5.
 constexpr unsigned long pidLimit = 1ul << 22;
 
-const char* const kinds[] = {"VA", "VB", "VM", "VC"};
+// The preprocessed source, the three intermediate files and the job's copy
+// of the listing.
+const char* const kinds[] = {"VA", "VB", "VM", "VC", "VL"};
+constexpr int kindCount = 5;
 
 // The job being run, for the signal handler: its temporary names, ready
 // to unlink, and the handlers it replaced.
 constexpr int guardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct JobGuard {
-    char names[4][16] = {};
+    char names[kindCount][16] = {};
     volatile sig_atomic_t active = 0;
     struct sigaction previous[3] = {};
 };
@@ -40,7 +43,7 @@ void onSignal(int sig) {
 }
 
 void guardJob(const std::string& id) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kindCount; ++k) {
         std::string name = kinds[k] + id;
         std::strncpy(guard.names[k], name.c_str(), sizeof guard.names[k] - 1);
     }
@@ -68,24 +71,35 @@ std::string jobIdFor(unsigned long pid, int attempt) {
 }
 
 int jobClaim(std::string* id) {
+    // VA<id> is created with the signals held and guarded before they are
+    // let through: an interrupt never leaves it behind.
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int s : guardedSignals) sigaddset(&held, s);
     for (int attempt = 0; attempt < jobAttempts; ++attempt) {
         std::string candidate = jobIdFor(static_cast<unsigned long>(getpid()), attempt);
+        sigprocmask(SIG_BLOCK, &held, &before);
         int fd = open(("VA" + candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
+            const int e = errno;
+            sigprocmask(SIG_SETMASK, &before, nullptr);
+            if (e == EEXIST) continue;
+            errno = e;
             return -1;
         }
         // The names themselves: a link, dangling or not, holds its id too.
         bool inUse = false;
         struct stat st;
-        for (int k = 1; k < 4; ++k) inUse = inUse || lstat((kinds[k] + candidate).c_str(), &st) == 0;
+        for (int k = 1; k < kindCount; ++k) inUse = inUse || lstat((kinds[k] + candidate).c_str(), &st) == 0;
         if (!inUse) {
             *id = candidate;
             guardJob(candidate);
+            sigprocmask(SIG_SETMASK, &before, nullptr);
             return fd;
         }
         close(fd);
         unlink(("VA" + candidate).c_str());
+        sigprocmask(SIG_SETMASK, &before, nullptr);
     }
     errno = EEXIST;
     return -1;

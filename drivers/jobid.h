@@ -12,7 +12,8 @@ constexpr int jobAttempts = 14;
 std::string jobIdFor(unsigned long pid, int attempt);
 
 // Claims an id in the current directory: creates VA<id> exclusively, for an
-// id whose VB, VM and VC names are not taken either (by a file or a link).
+// id whose VB, VM, VC and VL names are not taken either (by a file or a
+// link).
 // Returns the open file of VA<id> with *id set, or -1 when no attempt could
 // claim one. Until jobRelease, SIGINT, SIGTERM and SIGHUP remove the job's
 // temporary files and then end the process as the signal does.

@@ -274,11 +274,8 @@ int passMain(int argc, char** argv) {
     errSetLine(0);
     drvRun();
     if (drv.options.listing && drv.listing) {
-        FILE* f = drv.listing;
         drv.listing = nullptr;
-        errSetListing(nullptr);
-        const bool ok = std::fflush(f) == 0 && !std::ferror(f);
-        if (fileClose(f) != 0 || !ok) errFatal(vbCodeDiskWrite, drv.listingPath.c_str());
+        if (!::lstCloseListing()) errFatal(vbCodeDiskWrite, drv.listingPath.c_str());
         drv.options.listing = false;
     }
     errSetLine(0);

@@ -127,9 +127,8 @@ void closeListing() {
     if (!f) return;
     bool failed = std::fflush(f) != 0 || std::ferror(f);
     if (failed) errFatal(vcmsg::diskWrite, drv.listingName.c_str());
-    errSetListing(nullptr);
     drv.listing = nullptr;
-    if (fileClose(f) != 0) errFatal(vcmsg::diskWrite, drv.listingName.c_str());
+    if (!lstCloseListing()) errFatal(vcmsg::diskWrite, drv.listingName.c_str());
     vcOptions.flags &= uint16_t(~opt::listing);
 }
 
@@ -323,6 +322,7 @@ void drvRun() {
 void tmpRemoveInput() {
     std::string vc = vcSection.vcName.empty() ? frmInputName() : vcSection.vcName;
     if (!vc.empty()) std::remove(vc.c_str());
+    lstDropJobCopy();  // the job's listing ends with the last pass
     // The declarations file pass A wrote: named as pass A names it, after the
     // source, so that a '.' in a directory name cannot pick another file.
     if (*arg(argSourcePath)) std::remove(sourceName(".oed").c_str());

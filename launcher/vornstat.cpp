@@ -33,11 +33,12 @@ using DASKProcType = int (*)(HWND listBox, int count, char** vector);
 
 // The array of eleven text pointers handed to a driver, each text copied
 // into its own buffer. A text that does not fit is refused, never cut: a cut
-// path would name a different file.
+// path would name a different file. what names the text in the refusal.
 class DriverVector {
 public:
-    bool add(const std::string& text) {
+    bool add(const std::string& text, const char* what = "") {
         if (text.size() >= textBufferSize || used_ + 1 >= pointers_.size()) {
+            if (fits_) refusal_ = std::string(what) + ", " + std::to_string(text.size()) + " characters";
             fits_ = false;
             return false;
         }
@@ -47,6 +48,11 @@ public:
         return true;
     }
     bool fits() const { return fits_; }
+    // The refusal of the first text that did not fit: which text, as it
+    // would have been handed on (a path in full), and its length.
+    std::string refusal() const {
+        return "A parameter is longer than 255 characters (" + refusal_ + "); nothing was run.";
+    }
     char** data() { return pointers_.data(); }
 
 private:
@@ -54,6 +60,7 @@ private:
     std::vector<std::unique_ptr<std::array<char, textBufferSize>>> buffers_;
     size_t used_ = 0;
     bool fits_ = true;
+    std::string refusal_;
 };
 
 namespace {
@@ -195,10 +202,10 @@ void makeCurrent(const std::string& dir) {
 
 // The texts after the first entry of the compile and simulate vectors.
 void TVornExeStatusDialog::addJobTexts(DriverVector& v) const {
-    v.add(P6);
-    v.add(P4);
-    if (!P5.empty()) v.add(P5);
-    v.add(P3);
+    v.add(P6, "the device library as a full path");
+    v.add(P4, "the option letters");
+    if (!P5.empty()) v.add(P5, "the device name");
+    v.add(P3, "the design source as a full path");
     v.add(vornSerialText);
     v.add("");
 }
@@ -208,10 +215,10 @@ void TVornExeStatusDialog::RunCompile() {
     setCaption("Zentor - Compile");
     makeCurrent(P2);
     DriverVector v;
-    v.add(P2 + "VORNK");
+    v.add(P2 + "VORNK", "the tool directory as a full path, with VORNK");
     addJobTexts(v);
-    v.add(P2);
-    if (!v.fits()) return say("A parameter is longer than 255 characters; nothing was run.");
+    v.add(P2, "the tool directory as a full path");
+    if (!v.fits()) return say(v.refusal());
     const int count = P5.empty() ? 4 : 5;
     HWND list = StatusListBox.handle();
     callDriver<VornkProcType>(P2 + "vornk3.dll", "VornkProc",
@@ -225,7 +232,7 @@ void TVornExeStatusDialog::RunSimulate() {
     DriverVector v;
     v.add(P5 == "virtual" ? "pirla" : "kesta");
     addJobTexts(v);
-    if (!v.fits()) return say("A parameter is longer than 255 characters; nothing was run.");
+    if (!v.fits()) return say(v.refusal());
     const int count = P5.empty() ? 4 : 5;
     HWND list = StatusListBox.handle();
     callDriver<KestkProcType>(P2 + "KESTK.DLL", "KestkProc",
@@ -237,10 +244,10 @@ void TVornExeStatusDialog::RunBuild() {
     makeCurrent(P2);
     DriverVector v;
     v.add("dask");
-    v.add(P6);
+    v.add(P6, "the device library as a full path");
     v.add("");
-    if (!P5.empty()) v.add(P5);
-    if (!v.fits()) return say("A parameter is longer than 255 characters; nothing was run.");
+    if (!P5.empty()) v.add(P5, "the device name");
+    if (!v.fits()) return say(v.refusal());
     const int count = P5.empty() ? 3 : 4;
     callDriver<DASKProcType>(P2 + "DASK.DLL", "DASKProc",
                              [&](DASKProcType proc) { return proc(StatusListBox.handle(), count, v.data()); });

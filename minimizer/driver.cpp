@@ -75,8 +75,10 @@ void openListing() {
 }
 
 void closeListing() {
+    // As before the listing was a copy of the job's, a write error here
+    // is not one of the pass.
+    if (drv.listing) lstCloseListing();
     errSetListing(nullptr);
-    if (drv.listing) fileClose(drv.listing);
     drv.listing = nullptr;
     vmOptions.listingOn = false;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files.h"
+#include "listing.h"
 #include "output.h"
 #include "pass.h"
 #include "textformat.h"
@@ -253,6 +254,10 @@ void errFatal(int code, const char* text) {
             else
                 errReport(code, text);
         }
+        // The listing, with the message, is published unless it cannot be
+        // written whole; the job ends here, so its copy goes.
+        lstCloseListing();
+        lstDropJobCopy();
         fileCloseAll();
         err.listing = nullptr;
         err.woListing = nullptr;

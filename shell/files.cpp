@@ -26,6 +26,9 @@ struct FileState {
     bool staging = false;
     // Read by the signal handler: changed only with the signals blocked.
     std::vector<Staged> staged;
+    // Outputs whose temporaries a failed call discarded: their names hold
+    // the last good files, which a writer's own error path must not remove.
+    std::vector<std::string> discarded;
     unsigned serial = 0;
 };
 FileState files;
@@ -65,8 +68,10 @@ void forgetStaged(const std::string& name) {
 }
 
 // A new file beside the output, created exclusively: ".vorn" and six
-// characters in the output's directory.
-std::string createTemporary(const std::string& name) {
+// characters in the output's directory. Called with the signals held, so
+// that the caller notes it for removal (or removes or renames it) before a
+// signal can find it. With fd, the new file stays open for writing there.
+std::string createTemporary(const std::string& name, int* fd = nullptr) {
     const size_t slash = name.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -75,15 +80,38 @@ std::string createTemporary(const std::string& name) {
                           static_cast<unsigned long>(attempt);
         std::string temp = dir + ".vorn";
         for (int i = 0; i < 6; ++i, n /= 36) temp += digits[n % 36];
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
+        int created = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (created >= 0) {
+            if (fd) *fd = created;
+            else close(created);
             return temp;
         }
         if (errno != EEXIST) return std::string();
     }
     errno = EEXIST;
     return std::string();
+}
+
+// Every byte of in after the first skip, written to out.
+bool copyBytes(int in, int out, long long skip) {
+    if (skip > 0 && lseek(in, static_cast<off_t>(skip), SEEK_SET) < 0) return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            done += w;
+        }
+    }
 }
 
 void noteStaged(const std::string& name, const std::string& temp) {
@@ -105,16 +133,21 @@ FILE* openStaged(const std::string& name, const char* mode) {
         errno = EISDIR;
         return nullptr;
     }
-    const std::string temp = createTemporary(name);
-    if (temp.empty()) return nullptr;
+    std::string temp;
+    {
+        // Created and noted at once: an interrupt never leaves it behind.
+        SigHeld blocked;
+        temp = createTemporary(name);
+        if (temp.empty()) return nullptr;
+        noteStaged(name, temp);
+    }
     FILE* f = OpenTextFile(temp.c_str(), mode);
     if (!f) {
         const int e = errno;
-        unlink(temp.c_str());
+        forgetStaged(name);
         errno = e;
         return nullptr;
     }
-    noteStaged(name, temp);
     files.open.push_back(f);
     return f;
 }
@@ -140,6 +173,32 @@ FILE* fileOpen(const std::string& path, const char* mode) {
     FILE* f = OpenTextFile(name.c_str(), mode);
     if (f) files.open.push_back(f);
     if (f && staged) noteStaged(path, std::string());
+    return f;
+}
+
+FILE* fileOpenRegular(const std::string& path, bool* notRegular) {
+    *notRegular = false;
+    // Opened without waiting (a FIFO would wait for a writer), then asked
+    // what it is.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) {
+        *notRegular = stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        return nullptr;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *notRegular = true;
+        close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    files.open.push_back(f);
     return f;
 }
 
@@ -175,9 +234,12 @@ bool fileIsOpen(FILE* stream) {
     return std::find(files.open.begin(), files.open.end(), stream) != files.open.end();
 }
 
+void fileReset() { files.discarded.clear(); }
+
 void fileStageOutputs() {
     if (files.staging) return;
     files.staging = true;
+    files.discarded.clear();
     sigGuard(removeStagedTemps);
 }
 
@@ -201,12 +263,50 @@ void fileDiscardOutputs() {
     {
         SigHeld blocked;
         for (const Staged& s : files.staged) {
-            if (s.temp.empty()) removeLink(s.name);
-            else unlink(s.temp.c_str());
+            if (s.temp.empty()) {
+                removeLink(s.name);
+            } else {
+                unlink(s.temp.c_str());
+                files.discarded.push_back(s.name);
+            }
         }
         files.staged.clear();
     }
     endStaging();
+}
+
+bool fileReplaceWithCopy(const std::string& from, const std::string& name, long long skip) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    bool ok = false;
+    struct stat st;
+    if (reachesCharDevice(name)) {
+        const int out = open(name.c_str(), O_WRONLY | O_CLOEXEC);
+        ok = out >= 0 && copyBytes(in, out, skip);
+        if (out >= 0 && close(out) != 0) ok = false;
+    } else if (lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+    } else {
+        // Created, written and renamed (or removed) before a signal is
+        // taken: no interrupt leaves the temporary behind.
+        SigHeld blocked;
+        int out = -1;
+        const std::string temp = createTemporary(name, &out);
+        if (!temp.empty()) {
+            ok = copyBytes(in, out, 0);
+            if (close(out) != 0) ok = false;
+            if (ok) ok = rename(temp.c_str(), name.c_str()) == 0;
+            if (!ok) {
+                const int e = errno;
+                unlink(temp.c_str());
+                errno = e;
+            }
+        }
+    }
+    const int e = errno;
+    close(in);
+    errno = e;
+    return ok;
 }
 
 void fileRemoveOutput(const std::string& path) {
@@ -216,6 +316,8 @@ void fileRemoveOutput(const std::string& path) {
         if (direct) removeLink(path);
         return;
     }
+    // Its temporary went with the failed call; the name is the last good file.
+    if (std::find(files.discarded.begin(), files.discarded.end(), path) != files.discarded.end()) return;
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) unlink(path.c_str());
 }

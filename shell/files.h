@@ -14,6 +14,10 @@
 // only at fileCommitOutputs; opening a staged name for reading reads what
 // was written so far.
 FILE* fileOpen(const std::string& path, const char* mode);
+// A regular file (or a link to one) opened for reading, binary; anything
+// else (a FIFO, a device, a directory) is refused at once, without waiting,
+// and sets *notRegular. Null when it cannot be opened.
+FILE* fileOpenRegular(const std::string& path, bool* notRegular);
 // A temporary file, binary: whatever stands under the name (a file or a
 // link) is removed and a new file created exclusively, so that nothing is
 // ever written elsewhere through a link planted under the name.
@@ -36,6 +40,17 @@ void fileStageOutputs();
 std::string fileCommitOutputs();
 // Removes the staged temporaries; the staging ends.
 void fileDiscardOutputs();
-// An output abandoned on the way: a staged one loses its temporary, any
-// other name is removed when it is a file or a link.
+// An output abandoned on the way: a staged one loses its temporary; one
+// whose temporary a failed call already discarded keeps the file under its
+// name (the last good one); any other name is removed when it is a file or
+// a link.
 void fileRemoveOutput(const std::string& path);
+// Replaces the file under name by a copy of the file from: written beside
+// it under a temporary name and renamed over it, so that a link under the
+// name is replaced, never written through, and a reader finds either the
+// earlier file or the whole copy. A name that reaches a character device
+// gets the bytes of from after the first skip, written directly. False
+// when it could not (errno set); the name then holds what it held.
+bool fileReplaceWithCopy(const std::string& from, const std::string& name, long long skip);
+// Forgets the discarded outputs of an earlier call (the entry's reset).
+void fileReset();

@@ -298,8 +298,9 @@ int libReaderInterface() { return thePass.kind == PassKind::B ? 2 : 1; }
 int libOpen(int interfaceNumber, const char* path, LibraryContext& ctx) {
     if (interfaceNumber != libReaderInterface()) return 4;
     libClose(ctx);
-    ctx.stream = fileOpen(path ? path : "", "rb");
-    if (!ctx.stream) return 1;
+    bool notRegular = false;
+    ctx.stream = fileOpenRegular(path ? path : "", &notRegular);
+    if (!ctx.stream) return notRegular ? 5 : 1;
     int result = 0;
     if (!libReadHeader(ctx))
         result = 2;
@@ -428,6 +429,7 @@ void libCheckOpen(int result, const char* path) {
     const char* file = codes.namesPath ? (path ? path : "") : "vorn.dl";
     switch (result) {
     case 1: errFatal(codes.openFailed, file);
+    case 5: errFatal(codes.openFailed, (std::string(file) + " (not a regular file)").c_str());
     case 2:
     case 3: errFatal(codes.badFile, file);
     case 4: errFatal(codes.badInterface, nullptr);

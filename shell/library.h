@@ -301,7 +301,8 @@ struct LibraryContext {
 int libReaderInterface();
 
 // 0 success; 1 cannot open; 2 header not read; 3 bad magic; 4 wrong interface
-// number. On 2 and 3 the stream is closed again.
+// number; 5 not a regular file (refused without waiting on a FIFO). On 2
+// and 3 the stream is closed again.
 int libOpen(int interfaceNumber, const char* path, LibraryContext& ctx);
 int libReadHeader(LibraryContext& ctx);                  // 1 read, 0 not
 int libFindDevice(const char* name, LibraryContext& ctx);  // 1 found, 0 not

@@ -21,6 +21,7 @@ ArgState args;
 void shellReset() {
     wpClearLine();
     errReset();
+    fileReset();
     lstReset();
     args = ArgState{};
 }
@@ -41,6 +42,8 @@ int passEntry(HWND listWnd, HWND statusWnd, int argc, char** argv, bool checkArg
             if (checkArgc && argc < 3) errFatal(-1, nullptr);
             result = passMain(argc, argv);
             if (after) after();
+            // A listing the pass left open is published as it stands.
+            lstCloseListing();
         } catch (const std::bad_alloc&) {
             errOutOfMemory("memory");
         }
@@ -48,6 +51,8 @@ int passEntry(HWND listWnd, HWND statusWnd, int argc, char** argv, bool checkArg
         result = 1;
     } catch (...) {
         // Nothing may cross the exported entry; close what the pass left open.
+        lstCloseListing();
+        lstDropJobCopy();
         fileCloseAll();
         result = 1;
     }

@@ -118,10 +118,6 @@ void lstCountLine() {
 
 void lstFinish() {
     if (!lst.stream) return;
-    FILE* f = lst.stream;
     lst.stream = nullptr;
-    errSetListing(nullptr);
-    bool failed = std::fflush(f) != 0 || std::ferror(f);
-    if (fileClose(f) != 0) failed = true;
-    if (failed) errFatal(codeDiskWrite, lst.name.c_str());
+    if (!lstCloseListing()) errFatal(codeDiskWrite, lst.name.c_str());
 }

@@ -24,6 +24,19 @@ void store(char c) {
     errSetColumn(f->column);
 }
 
+// The UTF-8 byte-order mark EF BB BF opening a file goes; any other
+// start is read as it stands.
+void skipByteOrderMark(InputFrame& f) {
+    static const char mark[] = "\xEF\xBB\xBF";
+    for (int i = 0; i < 3; ++i) {
+        const int c = std::fgetc(f.stream);
+        if (c == EOF) break;
+        f.ahead += static_cast<char>(c);
+        if (f.ahead.back() != mark[i]) return;
+    }
+    if (f.ahead == mark) f.ahead.clear();
+}
+
 }  // namespace
 
 void srcReset() {
@@ -44,6 +57,7 @@ void srcOpen(const char* name, int32_t value) {
     f.value = value;
     errSetLine(1);
     errSetColumn(0);
+    skipByteOrderMark(f);
 }
 
 InputFrame* srcFrame() { return src.depth > 0 ? &src.frames[src.depth - 1] : nullptr; }
@@ -52,12 +66,21 @@ char* srcLineBuffer() { return src.line; }
 int srcGetc() {
     InputFrame* f = srcFrame();
     if (!f || !f->stream) return EOF;
+    if (!f->ahead.empty()) {
+        const int c = static_cast<unsigned char>(f->ahead.front());
+        f->ahead.erase(0, 1);
+        return c;
+    }
     return std::fgetc(f->stream);
 }
 
 void srcUngetc(int c) {
     InputFrame* f = srcFrame();
-    if (f && f->stream && c != EOF) std::ungetc(c, f->stream);
+    if (!f || !f->stream || c == EOF) return;
+    if (!f->ahead.empty())
+        f->ahead.insert(f->ahead.begin(), static_cast<char>(c));
+    else
+        std::ungetc(c, f->stream);
 }
 
 void srcAddChar(int c) {

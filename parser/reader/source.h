@@ -17,10 +17,12 @@ struct InputFrame {
     int32_t column;    // characters of the current line in the buffer
     int32_t value;     // stored at open (40 for the source); not read
     uint8_t eof;
+    std::string ahead; // characters read ahead and handed out first, in order
 };
 
 void srcReset();
-// Opens the file as a new frame; fatal 1 when it cannot be opened.
+// Opens the file as a new frame; fatal 1 when it cannot be opened. A UTF-8
+// byte-order mark at its very start (editors write one) is skipped.
 void srcOpen(const char* name, int32_t value);
 InputFrame* srcFrame();  // the current frame, or null
 // The current line (tabs expanded); terminated at the column by the hook.

@@ -1,13 +1,19 @@
 // The bundled examples as a user runs them: vornexe compiles each design
 // through the compile driver (options l and a) and simulates it through the
 // simulate driver with the example's .si; the listings equal expected files.
+// Runs at once in one directory, and runs interrupted as they create their
+// files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,6 +185,115 @@ TEST(Examples, PipelinesAtOnceInOneDirectory) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a pipeline saw another's file or a cut one";
     }
     EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
+}
+
+// Compiles of one design at once in one directory: each run writes its
+// listing into a copy of the job's own and publishes it whole, so the
+// listing is always that of one run (its pass A part, then B, M and C),
+// never lines of several.
+TEST(Examples, CompilesOfOneDesignAtOnceLeaveTheListingOfOneRun) {
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = copyToolDir(dir);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "counter.pld", dir / "counter.pld");
+    const std::string compile = "RUNCOMPILE '" + tools.string() + "/' '" + (dir / "counter.pld").string() +
+                                "' ljax '' '" + (tools / "vorn.dl").string() + "'";
+    // What differs from run to run: the creation date and the JEDEC file's
+    // transmission checksum, which covers its date.
+    auto runOf = [](const std::string& listing) {
+        std::string text = std::regex_replace(listing, std::regex("Created [^\r\n]*"), "Created <date>");
+        return std::regex_replace(text, std::regex(R"(Transmit Checksum *\([0-9a-fA-F]*\))"), "Transmit <sum>");
+    };
+    ASSERT_EQ(runVornexe(dir, compile), (std::pair<std::string, int>{"Success.\n", 0}));
+    const std::string alone = runOf(readFile(dir / "counter.lst"));
+    constexpr int rounds = 3, runs = 8;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<pid_t> kids;
+        for (int i = 0; i < runs; ++i) {
+            const pid_t kid = fork();
+            ASSERT_GE(kid, 0);
+            if (kid == 0) _exit(runVornexe(dir, compile) == std::pair<std::string, int>{"Success.\n", 0} ? 0 : 1);
+            kids.push_back(kid);
+        }
+        for (pid_t kid : kids) {
+            int status = 0;
+            ASSERT_EQ(waitpid(kid, &status, 0), kid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+        }
+        EXPECT_EQ(runOf(readFile(dir / "counter.lst")), alone) << round;
+    }
+    EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
+    EXPECT_EQ(filesStartingWith(tools, "V"), std::vector<std::string>{});
+}
+
+// SIGINT, SIGTERM or SIGHUP the moment the compile creates a file of its
+// own: VA<id> in the tool directory, or a temporary (".vorn" and six
+// characters) beside an output or the listing. Each is created with the
+// signals held and noted for removal before they are let through, so the
+// run ends by the signal and leaves none of them; the outputs of the last
+// good compile stay as they were. The signal is raised by a preloaded shim
+// right after the n-th creation of such a name.
+TEST(Examples, AnInterruptAsAFileIsCreatedLeavesNoneOfItsFiles) {
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = copyToolDir(dir);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "counter.pld", dir / "counter.pld");
+    const std::string source = (dir / "counter.pld").string(), library = (tools / "vorn.dl").string();
+    const std::string toolDir = tools.string() + "/";
+    auto compile = [&](const std::string& signalAt) {
+        const pid_t kid = fork();
+        if (kid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(98);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            if (!signalAt.empty()) {
+                setenv("VORN_SIGNAL_ON_CREATE", signalAt.c_str(), 1);
+                setenv("LD_PRELOAD", VORN_SIGNAL_SHIM, 1);
+                // A sanitized build would refuse a library preloaded before its runtime.
+                const char* asan = getenv("ASAN_OPTIONS");
+                setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+            }
+            execl(VORNEXE, "vornexe", "RUNCOMPILE", toolDir.c_str(), source.c_str(), "ljaxfbctp", "",
+                  library.c_str(), static_cast<char*>(nullptr));
+            _exit(99);
+        }
+        int status = 0;
+        waitpid(kid, &status, 0);
+        return status;
+    };
+    // Every file but the listing, by name and a hash of its bytes.
+    auto outputs = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file() && e.path().extension() != ".lst")
+                out[e.path().filename().string()] = std::to_string(std::hash<std::string>{}(readFile(e.path())));
+        return out;
+    };
+    const int good = compile("");
+    ASSERT_TRUE(WIFEXITED(good) && WEXITSTATUS(good) == 0) << good;
+    const auto last = outputs();
+    ASSERT_EQ(last.size(), 8u) << testing::PrintToString(last);  // the source and seven outputs
+    struct Case {
+        int sig;
+        int nth;
+        const char* name;
+    } cases[] = {
+        {SIGTERM, 1, "VA"},    {SIGINT, 1, ".vorn"},  {SIGHUP, 2, ".vorn"},  {SIGTERM, 3, ".vorn"},
+        {SIGINT, 4, ".vorn"},  {SIGHUP, 5, ".vorn"},  {SIGTERM, 7, ".vorn"}, {SIGINT, 9, ".vorn"},
+        {SIGHUP, 11, ".vorn"},
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.sig) + ":" + std::to_string(c.nth) + ":" + c.name;
+        SCOPED_TRACE(at);
+        const int status = compile(at);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+        EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
+        EXPECT_EQ(filesStartingWith(tools, ".vorn"), std::vector<std::string>{});
+        EXPECT_EQ(filesStartingWith(tools, "V"), std::vector<std::string>{});
+        EXPECT_EQ(outputs(), last);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Pass B's driver through its entry: the VM file of one and two sections,
 // the fatal errors of its inputs with the clean-up, the option letters,
 // the listing and a second call in the loaded library.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "passb_fixture.h"
@@ -104,21 +105,26 @@ TEST_F(PassB, LibraryFailuresAreFatal) {
         const char* what;
         std::string bytes;  // the library; empty: none
         Lines messages;
+        bool fifo = false;  // a FIFO instead, refused without waiting for a writer
     } cases[] = {
         {"no library", "", {"[0001vb] could not open:  " + lib.string()}},
         {"short header", good.substr(0, 50), {"[0007vb] bad library file:  " + lib.string()}},
         {"wrong magic", std::string("\x01\x02", 2) + good.substr(2), {"[0007vb] bad library file:  " + lib.string()}},
+        {"a FIFO", "", {"[0001vb] could not open:  " + lib.string() + " (not a regular file)"}, true},
     };
     libPath = lib.string();
+    alarm(60);  // a run that waits on the FIFO ends the test
     for (const Case& c : cases) {
         fs::remove(lib);
         if (!c.bytes.empty()) writeFile(lib, c.bytes);
+        if (c.fifo) mkfifo(lib.c_str(), 0644);
         putVb(vb);
         EXPECT_EQ(runB(), 1) << c.what;
         EXPECT_EQ(messages(), c.messages) << c.what;
         EXPECT_FALSE(fs::exists(vbName)) << c.what;
         EXPECT_FALSE(fs::exists(vmName)) << c.what;
     }
+    alarm(0);
 }
 
 TEST_F(PassB, DeviceRecordCutShortIsABadLibrary) {

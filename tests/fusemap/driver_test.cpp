@@ -1,6 +1,9 @@
 // Pass C through its entry: the run over the sections of hand-built VC
 // files, the option letters, the fitter command file, the messages and
 // what the directory holds after a good and a failed run.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "passc_fixture.h"
 
 namespace {
@@ -139,7 +142,11 @@ TEST_F(PassC, FatalErrorsOfFilesAndLibrary) {
          {"[0005vc] bad library file:  vorn.dl"}},
         {"short library", "", [&] { writeFile(dir / "bad.dl", "x"); libPath = (dir / "bad.dl").string(); },
          {"[0005vc] bad library file:  vorn.dl"}},
+        // refused at once, not waited on for a writer
+        {"library a FIFO", "", [&] { mkfifo((dir / "bad.dl").c_str(), 0644); libPath = (dir / "bad.dl").string(); },
+         {"[0001vc] could not open:  vorn.dl (not a regular file)"}},
     };
+    alarm(60);  // a run that waits on the FIFO ends the test
     for (Case& c : cases) {
         libPath = PASSC_TEST_LIBRARY;
         writeVc(twoOutputs());
@@ -154,6 +161,7 @@ TEST_F(PassC, FatalErrorsOfFilesAndLibrary) {
         fs::remove_all(dir / "runfit.$$$");
         fs::remove(dir / "bad.dl");
     }
+    alarm(0);
 }
 
 TEST_F(PassC, DeviceNotLoadable) {

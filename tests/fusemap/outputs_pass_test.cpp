@@ -79,22 +79,33 @@ TEST_F(PassCOutputs, AFailedCallKeepsTheLastGoodFilesAndLeavesNoneOfItsOwn) {
     EXPECT_EQ(outputs(), (std::set<std::string>{"demo.jed", "design.doc", "design.abs", "design.pla", "runfit.$$$"}));
 }
 
-// A hard link and a symbolic link under an output's name, both to a file of
-// another directory: the output replaces the link, the other file stays.
+// A hard link and a symbolic link under an output's name or the listing's,
+// both to a file of another directory: the output replaces the link, the
+// other file stays. The listing extends what stood under its name: a hard
+// link's text, nothing through a symbolic link.
 TEST_F(PassCOutputs, LinksUnderAnOutputNameAreReplaced) {
     fs::create_directory(dir / "other");
     const fs::path victim = dir / "other" / "keep.txt";
-    for (bool hard : {true, false}) {
-        writeFile(victim, "not ours");
-        fs::remove(jed());
-        if (hard) fs::create_hard_link(victim, jed());
-        else fs::create_symlink(victim, jed());
-        writeVc(design());
-        ASSERT_EQ(run("j"), 0) << hard;
-        EXPECT_EQ(readFile(victim), "not ours") << hard;
-        EXPECT_FALSE(fs::is_symlink(jed())) << hard;
-        EXPECT_EQ(fs::hard_link_count(jed()), 1u) << hard;
-        EXPECT_EQ(readFile(jed()).substr(0, 1), "\x02") << hard;
+    const std::string part = "\r\n";  // pass C's part of the listing: its opening newline
+    for (const fs::path& name : {jed(), listingPath()}) {
+        for (bool hard : {true, false}) {
+            SCOPED_TRACE(name.filename().string() + (hard ? " hard" : " symbolic"));
+            writeFile(victim, "not ours");
+            fs::remove(name);
+            if (hard) fs::create_hard_link(victim, name);
+            else fs::create_symlink(victim, name);
+            writeVc(design());
+            ASSERT_EQ(run("jl"), 0);
+            EXPECT_EQ(readFile(victim), "not ours");
+            EXPECT_FALSE(fs::is_symlink(name));
+            EXPECT_EQ(fs::hard_link_count(name), 1u);
+            if (name == jed()) {
+                EXPECT_EQ(readFile(jed()).substr(0, 1), "\x02");
+            } else {
+                EXPECT_EQ(readFile(name).substr(0, hard ? 10 : 2), (hard ? "not ours" : "") + part);
+            }
+            fs::remove(listingPath());
+        }
     }
 }
 

@@ -23,7 +23,9 @@ protected:
         return callFresh(entry, {"VORNC", dir.string() + "/", libPath, "123456", "&", source(), options, "serial", modeFlag});
     }
 
-    std::string source() const { return (dir / "design.pld").string(); }
+    // The source's directory, where the outputs go: dir unless a test sets srcDir.
+    std::string source() const { return ((srcDir.empty() ? dir : srcDir) / "design.pld").string(); }
+    fs::path srcDir;
     fs::path listingPath() const { return dir / "design.lst"; }
     std::set<std::string> files() const {
         std::set<std::string> out;

@@ -233,21 +233,33 @@ TEST_F(LauncherTest, TextsLongerThanTheirBuffersAreRefusedNotCut) {
     const std::string deepDir = tools + std::string(250, 'd') + "/";
     std::filesystem::create_directory(deepDir);
     std::filesystem::copy_file(tools + "vornk3.so", deepDir + "vornk3.so");
-    std::vector<std::vector<std::string>> lines;
+    // The refusal names the text and its length as it would be handed on:
+    // a path in full, so a relative source name that fits as given may not.
+    const char* const what[] = {"", "", "the design source as a full path", "the option letters", "the device name",
+                                "the device library as a full path"};
+    std::vector<std::pair<std::vector<std::string>, std::string>> lines;
     for (int slot : {2, 3, 4, 5}) {
         auto line = params("RUNCOMPILE", "P22V10");
         line[slot] = slot == 2 || slot == 5 ? tools + longName : longName;
-        lines.push_back(line);
+        lines.push_back({line, std::string(what[slot]) + ", " + std::to_string(line[slot].size()) + " characters"});
     }
-    lines.push_back({"RUNCOMPILE", deepDir, tools + "design.pld", "lj", "P22V10", tools + "vorn.dl"});
-    for (auto& line : lines) {
+    lines.push_back({{"RUNCOMPILE", deepDir, tools + "design.pld", "lj", "P22V10", tools + "vorn.dl"},
+                     "the tool directory as a full path, with VORNK, " + std::to_string(deepDir.size() + 5) +
+                         " characters"});
+    // (its full path is taken from the current directory as the dialog starts)
+    const std::string relative = std::string(250, 'r') + ".pld";
+    lines.push_back({{"RUNCOMPILE", tools.path(), relative, "lj", "P22V10", tools + "vorn.dl"}, ""});
+    for (auto& [line, refused] : lines) {
+        if (refused.empty())
+            refused = "the design source as a full path, " +
+                      std::to_string((std::filesystem::current_path() / relative).string().size()) + " characters";
         TVornExeStatusDialog dialog(line);
         run(dialog);
         EXPECT_EQ(dialog.StatusInfo.caption(), "Unexpected termination!");
         EXPECT_FALSE(tools.has("driver.log"));
         EXPECT_FALSE(std::filesystem::exists(deepDir + "driver.log"));
-        EXPECT_EQ(dialog.StatusListBox.lines(),
-                  std::vector<std::string>{"A parameter is longer than 255 characters; nothing was run."});
+        EXPECT_EQ(dialog.StatusListBox.lines(), std::vector<std::string>{"A parameter is longer than 255 characters (" +
+                                                                         refused + "); nothing was run."});
     }
     // 255 characters fit.
     auto line = params("RUNCOMPILE", "P22V10");

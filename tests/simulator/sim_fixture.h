@@ -86,7 +86,7 @@ protected:
 
     // The slots of the simulate driver; the source path as given.
     int runWith(const std::string& sourcePath, const std::string& options = "", int count = 9) {
-        std::vector<std::string> slots = {"kesta", dir.string() + "/", VORN_TEST_LIBRARY_FILE, "", device,
+        std::vector<std::string> slots = {"kesta", dir.string() + "/", library, "", device,
                                           sourcePath, options, "serial", "0"};
         std::vector<char*> argv;
         for (auto& s : slots) argv.push_back(s.data());
@@ -103,4 +103,5 @@ protected:
     Lines messages() const { return ListBoxLines(list); }
 
     std::string device = "&";  // argument slot 4
+    std::string library = VORN_TEST_LIBRARY_FILE;  // argument slot 2
 };

@@ -4,6 +4,7 @@
 // dialects and layout letters, the .tt2 copy; berkeley-abc reads the body.
 #include "abccheck.h"
 #include "passc_fixture.h"
+#include "tmpfs.h"
 
 namespace {
 
@@ -209,6 +210,21 @@ TEST_F(Fitter, Failures) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "design.tt2")));
     // The call failed: the PLA it wrote is not left either.
     EXPECT_FALSE(fs::exists(dir / "design.pla"));
+
+    // On a full disk with room for the PLA only: the .tt2 copy fails, and
+    // the PLA and .tt2 of the last good call stay as they were.
+    Tmpfs disk(dir / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs root)";
+    srcDir = disk.path();
+    writeVc(fitSection());
+    ASSERT_EQ(run("b"), 0);
+    const auto good = disk.contents();
+    ASSERT_EQ(good.count("design.tt2"), 1u);
+    disk.fill(1);
+    writeVc(fitSection());
+    EXPECT_EQ(run("b"), 1);
+    EXPECT_EQ(messages().back(), "[0010vc] disk write error:  " + (disk.path() / "design.tt2").string());
+    EXPECT_EQ(disk.contents(), good);
 }
 
 }  // namespace

@@ -238,20 +238,28 @@ TEST_F(PassA, ListingThatCannotBeCreatedOrWritten) {
 
 TEST_F(PassA, LinksUnderItsFileNamesLeadNowhere) {
     // A dangling link named like the job's VB<id>, and a listing that is a
-    // link to another file: both are replaced by files of the pass's own.
+    // symbolic or a hard link to another file: each is replaced by a file
+    // of the pass's own.
     const fs::path elsewhere = dir / "elsewhere";
     fs::create_directory(elsewhere);
-    fs::create_symlink(elsewhere / "planted", vbName);
-    std::ofstream(elsewhere / "kept") << "not a listing\n";
-    fs::create_symlink(elsewhere / "kept", listingPath());
-    writeSource("PIN 2 = a;\nPIN 23 = y;\ny = a;\n");
-    ASSERT_EQ(run("l"), 0) << ::testing::PrintToString(messages());
-    EXPECT_FALSE(fs::exists(elsewhere / "planted"));
-    EXPECT_FALSE(fs::is_symlink(vbName));
-    EXPECT_TRUE(fs::is_regular_file(vbName));
-    EXPECT_FALSE(fs::is_symlink(listingPath()));
-    EXPECT_NE(readFile(listingPath()).find("y = a;"), std::string::npos);
-    EXPECT_EQ(readFile(elsewhere / "kept"), "not a listing\n");
+    for (bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        fs::remove(vbName);
+        fs::remove(listingPath());
+        fs::create_symlink(elsewhere / "planted", vbName);
+        std::ofstream(elsewhere / "kept") << "not a listing\n";
+        if (hard) fs::create_hard_link(elsewhere / "kept", listingPath());
+        else fs::create_symlink(elsewhere / "kept", listingPath());
+        writeSource("PIN 2 = a;\nPIN 23 = y;\ny = a;\n");
+        ASSERT_EQ(run("l"), 0) << ::testing::PrintToString(messages());
+        EXPECT_FALSE(fs::exists(elsewhere / "planted"));
+        EXPECT_FALSE(fs::is_symlink(vbName));
+        EXPECT_TRUE(fs::is_regular_file(vbName));
+        EXPECT_FALSE(fs::is_symlink(listingPath()));
+        EXPECT_EQ(fs::hard_link_count(listingPath()), 1u);
+        EXPECT_NE(readFile(listingPath()).find("y = a;"), std::string::npos);
+        EXPECT_EQ(readFile(elsewhere / "kept"), "not a listing\n");
+    }
 }
 
 TEST_F(PassA, CrOnlyLineEndsAreLineEnds) {
@@ -259,6 +267,34 @@ TEST_F(PassA, CrOnlyLineEndsAreLineEnds) {
     std::ofstream(vaName, std::ios::binary) << text;
     ASSERT_EQ(run("l"), 0);
     EXPECT_EQ(without(listingBody(), noHeader), (Lines{"  1:// one", "  2:", "  3:   // three", "  4:"}));
+}
+
+// A UTF-8 byte-order mark opening the source, as editors write one, is
+// skipped; the same bytes anywhere else, or a start that only looks like
+// one, are read as they stand.
+TEST_F(PassA, AByteOrderMarkAtTheStartIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        int result;
+        Lines body;
+    } cases[] = {
+        {mark + "// one\n// two\n", 0, {"  1:// one", "  2:// two", "  3:"}},
+        {mark + "\n", 0, {"  1:", "  2:"}},
+        {mark, 0, {"  1:"}},
+        {"// one\n" + mark + "// two\n", 1, {}},
+        {"\xEF\xBB// one\n", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        std::ofstream(vaName, std::ios::binary) << c.text;
+        EXPECT_EQ(run("l"), c.result) << ::testing::PrintToString(messages());
+        if (c.result == 0) {
+            EXPECT_EQ(without(listingBody(), noHeader), c.body);
+        } else {
+            EXPECT_NE(::testing::PrintToString(messages()).find("[0007va] invalid syntax"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(PassA, OptionVWhereverItStands) {

@@ -25,11 +25,11 @@ namespace fs = std::filesystem;
 
 const std::string demoJed = "\2demo*QP20*G0*F0*C0000\n*\3ABCD";
 
-// An input of a run (the simulation input, the absolute file, with option j
-// the JEDEC file) as a directory, a FIFO, a link to /dev/zero or a sparse
-// file one byte beyond its bound: refused at once with its name, in both
-// builds. A FIFO would block the open and /dev/zero would be read without
-// end, so the test ends itself should a run wait.
+// Each input of a run (with option j the JEDEC file too) or the device library as a directory, a FIFO or a
+// link to /dev/zero, an input as a sparse file one byte beyond its bound:
+// refused at once with its name, in both builds. A FIFO would block the
+// open and /dev/zero would be read without end, so the test ends itself
+// should a run wait.
 TEST_F(SimRun, InputsThatAreNoRegularFile) {
     const std::string notRegular = " (not a regular file)";
     const std::string opening = "[0001sa] could not open:  ", reading = "[0023sa] could not read file:  ";
@@ -47,7 +47,7 @@ TEST_F(SimRun, InputsThatAreNoRegularFile) {
         std::string why;      // after it
     };
     std::vector<Case> cases;
-    for (const char* input : {"design.si", "design.abs", "demo.jed"}) {
+    for (const char* input : {"design.si", "design.abs", "demo.jed", "lib.dl"}) {
         cases.push_back({input, "a directory", [](const fs::path& p) { fs::create_directory(p); }, opening, notRegular});
         cases.push_back({input, "a FIFO", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }, opening, notRegular});
         cases.push_back({input, "a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
@@ -66,6 +66,7 @@ TEST_F(SimRun, InputsThatAreNoRegularFile) {
             writeFile(dir / "demo.jed", demoJed);
             fs::remove(dir / c.input);
             c.make(dir / c.input);
+            library = std::string(c.input) == "lib.dl" ? (dir / c.input).string() : VORN_TEST_LIBRARY_FILE;
             EXPECT_EQ(run("lj"), 1);
             ASSERT_FALSE(messages().empty());
             EXPECT_EQ(messages().back(), c.message + (dir / c.input).string() + c.why);
