@@ -1,5 +1,5 @@
 // The message texts of pass A. Codes of 1000 and above print entry 0 with
-// their own number; codes 10, 24, 43 and 44 are kept but never raised.
+// their own number; codes 10 and 43 are kept but never raised.
 #include "messages.h"
 
 const char* const vaMessages[vaMessageCount] = {

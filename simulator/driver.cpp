@@ -155,6 +155,7 @@ int passMain(int argc, char** argv) {
     simSplitSource(arg(argSourcePath));
     if (simOption(optListing)) lstOpenListing();
     simRun();
+    lstReportFailedVectors();
     // The listings are the run's report, whatever its vectors gave.
     if (simOption(optListing)) lstCloseListings();
     if (errCount() != 0) errFatal(-1, nullptr);

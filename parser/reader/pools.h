@@ -20,6 +20,7 @@ constexpr uint8_t tokPol = 0x01;  // negated
 constexpr uint8_t tokSym = 0x02;  // value is a symbol entry
 constexpr uint8_t tokOwn = 0x08;  // target record of an equation in VB
 constexpr uint8_t tokNum = 0x10;  // value is a number pair
+constexpr uint8_t tokRefused = 0x20;  // the grammar gave error 7 at this token
 
 // What a token's value holds: an interned text, a symbol entry (with `sym`),
 // a number pair (with `num`: every number token points to its pair, the

@@ -10,6 +10,7 @@
 #include "function.h"
 #include "header.h"
 #include "ranges.h"
+#include "reader/keywords.h"
 #include "reader/numbers.h"
 #include "reader/symtab.h"
 #include "sequence.h"
@@ -204,7 +205,14 @@ int actRun(Act action, TokenNode* token) {
 
 const char* actName(Act action) { return actions[static_cast<size_t>(action)].name; }
 
-void actStatementAbandoned() { stmtEndExpression(nullptr); }
+// The numbers an abandoned statement read (a PIN list's) must not reach the
+// next statement's list.
+void actStatementAbandoned() {
+    stmtEndExpression(nullptr);
+    numListEmpty();
+    numSetBitContext(false);
+    numSetBase(tcHex);
+}
 
 void actResetModules() {
     hdrReset();

@@ -38,6 +38,18 @@ bool actionsOn() { return lexTopMode().actions != 0; }
 
 const char* currentText() { return prs.current ? tokText(prs.current) : ""; }
 
+// Error 7 at the current token, which keeps the mark: a symbol found missing
+// there later (the statement's ';' where the refused token stands) is the
+// same fault, and the recovery goes on without a second message.
+void syntaxError() {
+    errQueue(codeInvalidSyntax, currentText());
+    if (prs.current) prs.current->flags |= tokRefused;
+}
+
+void missingSymbol(int token) {
+    if (!prs.current || !(prs.current->flags & tokRefused)) errQueue(codeMissingSymbol, lexKeywordText(token));
+}
+
 bool matches(const GrammarNode& n, const TokenNode* t) {
     if (!t) return false;
     if (n.ptoken == tcAny) return t->tok != tcEndOfFile;
@@ -129,7 +141,7 @@ int runGrammar(int head);
 
 int prsRunGrammar(int head) {
     if (prs.depth >= maxDepth) {
-        errQueue(codeInvalidSyntax, currentText());
+        syntaxError();
         prsRecover();
         return 0;
     }
@@ -171,7 +183,7 @@ int runGrammar(int head) {
         case nkFail:
             return 0;
         case nkSyntax:
-            errQueue(codeInvalidSyntax, currentText());
+            syntaxError();
             return 0;
         case nkHead:
             // A successor that is a head accepts nothing: the next node is tried.
@@ -211,20 +223,20 @@ int runGrammar(int head) {
                 return 0;
             case nkMissing:
             case nkLast:
-                errQueue(codeMissingSymbol, lexKeywordText(node.ptoken));
+                missingSymbol(node.ptoken);
                 prsRecover();
                 return 1;
             case nkAccept:
-                errQueue(codeInvalidSyntax, currentText());
+                syntaxError();
                 forced = true;
                 break;
             case nkCallRecover:
-                errQueue(codeInvalidSyntax, currentText());
+                syntaxError();
                 prsRecover();
                 return 1;
             case nkTokenSyntax:
             case nkCallSyntax:
-                errQueue(codeInvalidSyntax, currentText());
+                syntaxError();
                 ++n;
                 continue;
             default:

@@ -4,6 +4,8 @@
 // until no two differ in a single bit.
 #include "ranges.h"
 
+#include <algorithm>
+
 #include "errors.h"
 #include "reader/keywords.h"
 #include "reader/numbers.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr int codeMixedVars = 19;
 constexpr int codeIndexTooLarge = 20;
 constexpr int codeInvalidRange = 23;
+constexpr int codeWiderThanList = 24;
 constexpr int codeMinimization = 25;
 constexpr int codeAllDontCare = 42;
 
@@ -285,6 +288,34 @@ TokenList* rngTerms(const TokenList* vars) {
     return out;
 }
 
+bool rngWiderThanList(const TokenList* vars, const NumberPair& n) {
+    int items = 0;
+    long highest = -1;
+    bool plain = false;
+    for (const TokenNode* t = vars ? vars->first : nullptr; t; t = t->next) {
+        if (t->tok == tcExtMarker) continue;
+        ++items;
+        const long index = symIndexOf(tokText(t));
+        if (index < 0) plain = true;
+        highest = std::max(highest, index);
+    }
+    const long width = plain ? items : highest + 1;
+    return width < 32 && ((n.value & ~n.dcmask) >> width) != 0;
+}
+
+void rngNoteGeneratedMachine(bool on) { rng.ctx.generatedMachine = on; }
+
+namespace {
+
+// A value with bits above the list's highest position: the match cuts them
+// (count:15 on four bits tests 5), so the user is told. The matches of a
+// state machine's generated equations are not: its own statements were.
+bool widerThanList(const TokenList* vars, const NumberPair& n) {
+    return !rng.ctx.generatedMachine && rngWiderThanList(vars, n);
+}
+
+}  // namespace
+
 TokenList* rngValuesStream(const TokenList* vars, const TokenList* numbers) {
     if (!numbers || !numbers->first) errFatal(1031, nullptr);
     rngScanVars(vars);
@@ -293,9 +324,12 @@ TokenList* rngValuesStream(const TokenList* vars, const TokenList* numbers) {
     for (const TokenNode* t = numbers->first; t; t = t->next) {
         TokenList* entry;
         if (t->tok == tcBitNumber) {
+            if (widerThanList(vars, *t->value.num)) errQueueWarning(codeWiderThanList, nullptr);
             entry = rngTerm(vars, rng.ctx.mask, *t->value.num);
         } else if (t->tok == tcRangeStart) {
             if (!t->next || t->next->tok != tcRangeEnd) errFatal(1034, nullptr);
+            if (widerThanList(vars, *t->value.num) || widerThanList(vars, *t->next->value.num))
+                errQueueWarning(codeWiderThanList, nullptr);
             rng.ctx.low = *t->value.num;
             rng.ctx.high = *t->next->value.num;
             t = t->next;

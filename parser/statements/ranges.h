@@ -30,6 +30,7 @@ struct RangeContext {
     int32_t lastMerge;
     bool mixedWarned;    // warning 19 was given
     bool machineBegun;   // a SEQUENCE or CONDITION statement has begun
+    bool generatedMachine;  // a state machine's generated equations are being read
 };
 RangeContext& rngContext();
 
@@ -37,6 +38,12 @@ void rngReset();
 // Called when an untyped SEQUENCE or a CONDITION statement begins: from then
 // on warning 19 is given once only.
 void rngNoteStateMachine();
+// Whether a value has bits above the highest position of the list (its
+// last item's position, or its highest index): a match would cut them.
+bool rngWiderThanList(const TokenList* vars, const NumberPair& value);
+// On while a state machine's generated equations are read: their matches
+// carry state numbers that were checked where they were written.
+void rngNoteGeneratedMachine(bool on);
 
 // The grammar actions: var:&, var:#, var:$ and var:number-list (after the
 // number list, in a bit context). Each puts its stream in front of the

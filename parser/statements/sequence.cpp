@@ -23,6 +23,7 @@
 
 namespace {
 
+constexpr int codeWiderThanList = 24;
 constexpr int codeInvalidPresent = 27;
 constexpr int codeInvalidNextNumber = 28;
 constexpr int codeInvalidFlipFlop = 29;
@@ -81,6 +82,7 @@ void releaseMachine() {
     poolArrays.transCap = 0;
     tokListFree(m.stateBits);
     m = SeqMachine{};
+    rngNoteGeneratedMachine(false);
 }
 
 void beginMachine(TokenNode* token, bool condition) {
@@ -141,12 +143,16 @@ void setKind(TokenNode* token, int kind, uint8_t SeqTransition::*field) {
     t.*field = static_cast<uint8_t>(kind);
 }
 
-// The one number of a present or next state, and the base back to hex.
+// The one number of a present or next state, and the base back to hex. A
+// number with bits above the state bits is cut by the match of its state,
+// so it has warning 24 here.
 uint32_t stateNumber(int code) {
     TokenList* numbers = numList();
     if (numbers->count != 1) errQueue(code, nullptr);
     const TokenNode* first = numbers->first;
     uint32_t value = first && (first->flags & tokNum) && first->value.num ? first->value.num->value : 0;
+    if (value && m.stateBits && rngWiderThanList(m.stateBits, NumberPair{value, 0}))
+        errQueueWarning(codeWiderThanList, nullptr);
     numListEmpty();
     numSetBase(tcHex);
     return value;
@@ -401,6 +407,7 @@ void seqEndBlock(TokenNode* token) {
         if (t.nextKind != seqNoNext && !hasPresent(t.next)) errQueue(codeInvalidNext, numHexText(t.next).c_str());
     }
     m.cursor = 0;
+    rngNoteGeneratedMachine(true);
     startTransition();
 }
 

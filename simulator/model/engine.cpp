@@ -360,8 +360,10 @@ uint16_t tokenOf(int8_t v) {
 
 const char* nameOf(const OrderEntry& e) { return e.symbol ? e.symbol->name : ""; }
 
-// Message 21 at the entry's column; the signal's column becomes X.
-void invalidTestValue(const OrderEntry& e, uint16_t written) {
+// Message 21 at the entry's column; the signal's column becomes X, and the
+// comparison of the vector says nothing more about the column.
+void invalidTestValue(OrderEntry& e, uint16_t written) {
+    e.refused = true;
     const char* text = engTokenText(written);
     if (simVirtual())
         errQueueTestValue(e.col, text ? text : "", nameOf(e));
@@ -428,6 +430,7 @@ void vectorKind() {
 
 void applyEntry(OrderEntry& e) {
     const int s = e.sym;
+    e.refused = false;
     if (!engHasSignal(s)) return;
     const bool preload = eng.preloadVector;
     uint16_t t = e.test;
@@ -453,8 +456,11 @@ void applyEntry(OrderEntry& e) {
     switch (t) {
     case tvH:
     case tvL:
+        // An expected level needs something to compare it with: in a preload
+        // the input-side feature, in an ordinary vector a macrocell output
+        // (on an input it would pass unseen).
         drive = t == tvH ? vH : vL;
-        if (preload && !present) invalidTestValue(e, e.test);
+        if (preload ? !present : kind != 2 && kind != 3) invalidTestValue(e, e.test);
         break;
     case tvZ:
         engSig.zMark[s] = 1;
@@ -679,7 +685,7 @@ void engCompare(bool messages) {
             e.actual = e.test;
             continue;
         }
-        if (messages && t != e.test && e.test != tvStar && e.test != tvN) {
+        if (messages && !e.refused && t != e.test && e.test != tvStar && e.test != tvN) {
             const char* expected = engTokenText(e.test);
             errQueueExpected(e.col, expected ? expected : "", nameOf(e));
         }

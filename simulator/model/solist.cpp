@@ -45,6 +45,7 @@ struct ListingState {
     bool content = false;  // a line of the input has been listed
     bool failed = false;   // a write to either failed: neither is kept
     bool fieldsPending = true;  // the field listing is still to be written
+    int failedVectors = 0;      // vectors that raised a message
 };
 ListingState lst;
 
@@ -360,7 +361,19 @@ void lstVectorLine() {
         put(lstWo(), lst.woName, numbered("#V %04u ", number, l.bare));
     }
     if (verbose()) wpPutText(stdout, numbered("%04u: ", number, l.line).c_str());
-    if (errQueued() > 0) flushQueue(verbose());
+    if (errQueued() > 0) {
+        ++lst.failedVectors;
+        flushQueue(verbose());
+    }
+}
+
+void lstReportFailedVectors() {
+    if (lst.failedVectors == 0) return;
+    const std::string so = simFileName(".so");
+    const std::string where = listing() ? "listed in " + so : "option l lists them in " + so;
+    const std::string line = std::to_string(lst.failedVectors) + " of " + std::to_string(ordState().vectors) +
+                             " vectors failed, " + where + "\n";
+    wpPutText(stdout, line.c_str());
 }
 
 void lstMessageLine(const SimList* list) {

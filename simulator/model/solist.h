@@ -43,6 +43,9 @@ void lstEndOfLine(bool atEndOfFile = false);
 void lstColumns();
 // The vector just simulated, numbered, with the messages it raised.
 void lstVectorLine();
+// At the end of a run whose vectors raised messages, one line on the output:
+// how many of the vectors did, and the listing that shows them.
+void lstReportFailedVectors();
 // The strings and spacings of a MSG or EXIT list as one line.
 void lstMessageLine(const SimList* list);
 

@@ -2,11 +2,14 @@
 // in the README and docs/ is a design that compiles through the launcher
 // (`fails=CODE`: fails with that message), every block `si NAME` a
 // simulation input that runs without a failed vector against the design of
-// its base name; docs/messages.md lists every message of every table.
+// its base name, and every `sh` block runs as written; docs/messages.md
+// lists every message of every table with the kind its pass gives it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "launch.h"
 #include "testfiles.h"
+#include "toolcheck.h"
 
 namespace {
 
@@ -51,6 +55,51 @@ std::vector<Block> pageBlocks() {
         EXPECT_EQ(open, nullptr) << page << ": a block is not closed";
     }
     return blocks;
+}
+
+// The pages in the order a reader meets them: the README, then docs/.
+std::vector<fs::path> pagePaths() {
+    const fs::path root = SOURCE_DIR;
+    std::vector<fs::path> docs;
+    for (auto& e : fs::directory_iterator(root / "docs"))
+        if (e.path().extension() == ".md") docs.push_back(e.path());
+    std::sort(docs.begin(), docs.end());
+    docs.insert(docs.begin(), root / "README.md");
+    return docs;
+}
+
+// The blocks whose fence is "```sh": commands a user pastes.
+std::vector<Block> shellBlocks() {
+    std::vector<Block> blocks;
+    for (const fs::path& page : pagePaths()) {
+        std::istringstream in(readFile(page));
+        std::string line;
+        int number = 0;
+        bool open = false;
+        while (std::getline(in, line)) {
+            ++number;
+            if (open) {
+                if (line.rfind("```", 0) == 0) open = false;
+                else blocks.back().text += line + "\n";
+            } else if (line == "```sh") {
+                blocks.push_back({page.filename().string(), "sh", "", "", "", number});
+                open = true;
+            }
+        }
+    }
+    return blocks;
+}
+
+// The output (standard output and error) and exit code of a shell command run in dir.
+std::pair<std::string, int> runShell(const fs::path& dir, const std::string& command) {
+    const std::string line = "cd '" + dir.string() + "' && " + command + " </dev/null 2>&1";
+    FILE* p = popen(line.c_str(), "r");
+    if (!p) return {"popen failed", -1};
+    std::string out;
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = pclose(p);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 std::string attr(const Block& b, const std::string& key) {
@@ -103,6 +152,36 @@ TEST(Pages, EveryDesignCompilesAndEverySimulationRuns) {
     }
 }
 
+// Every `sh` block runs as a user pastes it, in page order, from a folder laid
+// out as the pages have it: build/tools (the built tools), examples/ (a copy)
+// and work/ holding the designs and simulation inputs of the pages' blocks.
+// Blocks that run scripts/ are the build and test commands themselves, of
+// which this test is a part.
+TEST(Pages, EveryShellBlockRuns) {
+    if (!toolPresent("jedutil", "mame-tools")) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    TempDir work;
+    const fs::path dir = work.path();
+    fs::create_directories(dir / "build" / "tools");
+    for (auto& e : fs::directory_iterator(TOOLS_DIR))
+        if (e.is_regular_file()) fs::create_symlink(e.path(), dir / "build" / "tools" / e.path().filename());
+    fs::copy(fs::path(SOURCE_DIR) / "examples", dir / "examples", fs::copy_options::recursive);
+    fs::create_directories(dir / "work");
+    for (const Block& b : pageBlocks()) writeFile(dir / "work" / b.name, b.text);
+    int ran = 0;
+    for (const Block& b : shellBlocks()) {
+        if (b.text.find("bash scripts/") != std::string::npos) continue;
+        writeFile(dir / "block.sh", b.text);
+        const auto run = runShell(dir, "bash -e block.sh");
+        EXPECT_EQ(run.second, 0) << b.page << ":" << b.line << "\n" << b.text << "--\n" << run.first;
+        ++ran;
+    }
+    EXPECT_GE(ran, 4);
+    // The pages' commands write into work/ only: examples/ stays as it came.
+    for (auto& e : fs::directory_iterator(dir / "examples"))
+        EXPECT_TRUE(fs::exists(fs::path(SOURCE_DIR) / "examples" / e.path().filename()))
+            << "a block wrote " << e.path().filename() << " into examples/";
+}
+
 // ------------------------------------------------------------------ messages
 
 // The string literals of the array `name` in a source file, in order.
@@ -129,24 +208,29 @@ struct Pass {
     const char* tag;
     const char* file;
     const char* array;
+    const char* dir;  // the pass's sources
 };
-const Pass passes[] = {{"va", "parser/messages.cpp", "vaMessages"},
-                       {"vb", "expander/messages.cpp", "vbMessages"},
-                       {"vm", "minimizer/messages.cpp", "vmMessages"},
-                       {"vc", "fusemap/road/messages.cpp", "vcMessages"},
-                       {"sa", "simulator/front/messages.cpp", "saMessages"}};
+const Pass passes[] = {{"va", "parser/messages.cpp", "vaMessages", "parser"},
+                       {"vb", "expander/messages.cpp", "vbMessages", "expander"},
+                       {"vm", "minimizer/messages.cpp", "vmMessages", "minimizer"},
+                       {"vc", "fusemap/road/messages.cpp", "vcMessages", "fusemap"},
+                       {"sa", "simulator/front/messages.cpp", "saMessages", "simulator"}};
 
-// The rows "| NNNN | `text` | ..." of each section "## ... (`tag`)".
-std::map<std::string, std::map<int, std::string>> pageRows() {
-    std::map<std::string, std::map<int, std::string>> rows;
+struct Row {
+    std::string text, kind;
+};
+
+// The rows "| NNNN | `text` | kind | ..." of each section "## ... (`tag`)".
+std::map<std::string, std::map<int, Row>> pageRows() {
+    std::map<std::string, std::map<int, Row>> rows;
     std::istringstream in(readFile(fs::path(SOURCE_DIR) / "docs" / "messages.md"));
-    const std::regex section(R"(^## .*\(`(\w\w)`\)\s*$)"), row(R"(^\| (\d{4}) \| `([^`]*)` \|.*)");
+    const std::regex section(R"(^## .*\(`(\w\w)`\)\s*$)"), row(R"(^\| (\d{4}) \| `([^`]*)` \|(?: ([^|]*) \|)?.*)");
     std::string line, tag;
     while (std::getline(in, line)) {
         std::smatch m;
         if (std::regex_match(line, m, section)) tag = m[1];
         else if (line.rfind("### ", 0) == 0) tag += "-internal";
-        else if (std::regex_match(line, m, row) && !tag.empty()) rows[tag][std::stoi(m[1])] = m[2];
+        else if (std::regex_match(line, m, row) && !tag.empty()) rows[tag][std::stoi(m[1])] = {m[2], m[3]};
     }
     return rows;
 }
@@ -156,7 +240,7 @@ TEST(Pages, TheMessagePageListsEveryMessageOfEveryTable) {
     for (const Pass& p : passes) {
         const std::vector<std::string> table = tableTexts(p.file, p.array);
         ASSERT_GT(table.size(), 10u) << p.file;
-        std::map<int, std::string>& page = rows[p.tag];
+        std::map<int, Row>& page = rows[p.tag];
         for (int code = 1; code < int(table.size()); ++code) {
             if (table[code].empty()) continue;
             char id[16];
@@ -164,13 +248,13 @@ TEST(Pages, TheMessagePageListsEveryMessageOfEveryTable) {
             auto found = page.find(code);
             if (found == page.end())
                 ADD_FAILURE() << "docs/messages.md lacks " << id << " \"" << table[code] << "\" (" << p.file << ")";
-            else if (found->second != table[code])
-                ADD_FAILURE() << "docs/messages.md has " << id << " as \"" << found->second << "\", the table as \""
-                              << table[code] << "\" (" << p.file << ")";
+            else if (found->second.text != table[code])
+                ADD_FAILURE() << "docs/messages.md has " << id << " as \"" << found->second.text
+                              << "\", the table as \"" << table[code] << "\" (" << p.file << ")";
         }
-        for (const auto& [code, text] : page)
+        for (const auto& [code, row] : page)
             if (code >= int(table.size()) || table[code].empty())
-                ADD_FAILURE() << "docs/messages.md lists code " << code << " of " << p.tag << " (\"" << text
+                ADD_FAILURE() << "docs/messages.md lists code " << code << " of " << p.tag << " (\"" << row.text
                               << "\"), which " << p.file << " does not have";
     }
 }
@@ -198,25 +282,214 @@ TEST(Pages, TheMessagePageListsPassMsInternalCodes) {
         EXPECT_TRUE(table.count(code)) << "docs/messages.md lists [" << code << "vm], which the table does not have";
 }
 
-// The shared library loader raises the load failures of every pass with the
-// pass's own codes: each of them must stand in that pass's section.
-TEST(Pages, TheMessagePageListsTheSharedLoadersCodes) {
+// The codes of the shared library loader's failures for each pass's tag
+// (shell/library.cpp); every one of them is fatal.
+std::map<std::string, std::vector<int>> loaderCodes(int* passesSeen) {
     const std::string source = readFile(fs::path(SOURCE_DIR) / "shell" / "library.cpp");
     const std::regex codes(R"(static const LoadCodes (\w+)\{([-\d, ]+),)");
     const std::map<std::string, std::string> tags = {{"a", "va"}, {"b", "vb"}, {"m", "vm"}, {"c", "vc"}, {"sim", "sa"}};
+    std::map<std::string, std::vector<int>> found;
+    *passesSeen = 0;
+    for (std::sregex_iterator i(source.begin(), source.end(), codes), e; i != e; ++i, ++*passesSeen) {
+        std::istringstream list((*i)[2].str());
+        for (std::string item; std::getline(list, item, ',');)
+            if (const int code = std::stoi(item); code > 0 && code < 1000) found[tags.at((*i)[1])].push_back(code);
+    }
+    return found;
+}
+
+// The shared library loader raises the load failures of every pass with the
+// pass's own codes: each of them must stand in that pass's section.
+TEST(Pages, TheMessagePageListsTheSharedLoadersCodes) {
     auto rows = pageRows();
     int seen = 0;
-    for (std::sregex_iterator i(source.begin(), source.end(), codes), e; i != e; ++i, ++seen) {
-        const std::string tag = tags.at((*i)[1]);
-        std::istringstream list((*i)[2].str());
-        for (std::string item; std::getline(list, item, ',');) {
-            const int code = std::stoi(item);
-            if (code > 0 && code < 1000)
-                EXPECT_TRUE(rows[tag].count(code)) << "docs/messages.md lacks [" << code << tag
-                                                   << "], raised by the library loader (shell/library.cpp)";
+    for (const auto& [tag, codes] : loaderCodes(&seen))
+        for (int code : codes)
+            EXPECT_TRUE(rows[tag].count(code)) << "docs/messages.md lacks [" << code << tag
+                                               << "], raised by the library loader (shell/library.cpp)";
+    EXPECT_EQ(seen, 5);
+}
+
+// ------------------------------------------------------------------ kinds
+
+// C++ source as tokens: words, numbers and operators (two-character ones
+// whole); comments dropped, string and character literals one token "\"".
+std::vector<std::string> cppTokens(const std::string& s) {
+    static const std::set<std::string> pairs = {"==", "!=", "<=", ">=", "::", "->", "+=", "-=", "*=", "/=", "|=",
+                                                "&=", "^=", "<<", ">>", "&&", "||", "++", "--"};
+    std::vector<std::string> out;
+    for (size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (s.compare(i, 2, "//") == 0) {
+            i = s.find('\n', i);
+        } else if (s.compare(i, 2, "/*") == 0) {
+            i = s.find("*/", i + 2);
+            i = i == std::string::npos ? i : i + 2;
+        } else if (c == '"' || c == '\'') {
+            for (++i; i < s.size() && s[i] != c; ++i)
+                if (s[i] == '\\') ++i;
+            ++i;
+            out.push_back("\"");
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            size_t j = i;
+            while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
+            out.push_back(s.substr(i, j - i));
+            i = j;
+        } else {
+            const size_t n = pairs.count(s.substr(i, 2)) ? 2 : 1;
+            out.push_back(s.substr(i, n));
+            i += n;
         }
     }
-    EXPECT_EQ(seen, 5);
+    return out;
+}
+
+// Named constants of a file: `constexpr ... NAME = VALUE;` and the members of
+// an enum; VALUE a number or another name.
+std::map<std::string, std::string> namedConstants(const std::vector<std::string>& t) {
+    std::map<std::string, std::string> names;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == "constexpr") {
+            size_t j = i;
+            while (j < t.size() && t[j] != ";" && t[j] != "{" && t[j] != "(") ++j;
+            if (j < t.size() && t[j] == ";" && j >= i + 3 && t[j - 2] == "=") names.emplace(t[j - 3], t[j - 1]);
+        } else if (t[i] == "enum") {
+            size_t j = i;
+            while (j < t.size() && t[j] != "{" && t[j] != ";") ++j;
+            long next = 0;
+            bool counted = true;
+            for (++j; j < t.size() && t[j] != "}"; ++j) {
+                if (!(std::isalpha(static_cast<unsigned char>(t[j][0])) || t[j][0] == '_')) continue;
+                const std::string name = t[j];
+                if (j + 2 < t.size() && t[j + 1] == "=") {
+                    names.emplace(name, t[j + 2]);
+                    counted = std::isdigit(static_cast<unsigned char>(t[j + 2][0])) != 0;
+                    if (counted) next = std::stol(t[j + 2], nullptr, 0) + 1;
+                    j += 2;
+                } else if (counted) {
+                    names.emplace(name, std::to_string(next++));
+                }
+                while (j + 1 < t.size() && t[j + 1] != "," && t[j + 1] != "}") ++j;
+            }
+        }
+    }
+    return names;
+}
+
+// The kinds each code of a pass is raised with, read from the pass's sources:
+// the calls of the message routines whose code is a number or a named
+// constant (a ternary's every branch), the codes the pass hands the shared
+// frame for "out of memory" and "too many errors", and the loader's codes.
+// A code handed on through a variable is not seen.
+std::map<int, std::set<std::string>> raisedKinds(const Pass& p) {
+    static const std::map<std::string, std::string> routines = {
+        {"errReport", "error"},   {"errReportSymbol", "error"}, {"errReportSymbolPin", "error"},
+        {"errReportPair", "error"}, {"errQueue", "error"},        {"errQueueSymbol", "error"},
+        {"errQueueAt", "error"},  {"errWarn", "warning"},       {"errWarnSymbol", "warning"},
+        {"errQueueWarning", "warning"}, {"errFatal", "fatal"}};
+    std::map<std::string, std::vector<std::string>> files;
+    for (auto& e : fs::recursive_directory_iterator(fs::path(SOURCE_DIR) / p.dir))
+        if (e.path().extension() == ".cpp" || e.path().extension() == ".h")
+            files[e.path().string()] = cppTokens(readFile(e.path()));
+    // A name defined alike wherever it stands in the pass may be used in any
+    // of its files; one defined differently only in its own.
+    std::map<std::string, std::map<std::string, std::string>> local;
+    std::map<std::string, std::optional<std::string>> shared;
+    for (const auto& [file, tokens] : files) {
+        local[file] = namedConstants(tokens);
+        for (const auto& [name, value] : local[file]) {
+            auto [at, fresh] = shared.emplace(name, value);
+            if (!fresh && at->second != value) at->second.reset();
+        }
+    }
+    auto resolve = [&](const std::string& file, std::string name) -> std::optional<long> {
+        for (int hop = 0; hop < 8; ++hop) {
+            if (std::isdigit(static_cast<unsigned char>(name[0]))) return std::stol(name, nullptr, 0);
+            if (auto l = local[file].find(name); l != local[file].end()) name = l->second;
+            else if (auto g = shared.find(name); g != shared.end() && g->second) name = *g->second;
+            else return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    std::map<int, std::set<std::string>> kinds;
+    auto note = [&](std::optional<long> code, const std::string& kind) {
+        if (code && *code > 0 && *code < 1000) kinds[int(*code)].insert(kind);
+    };
+    for (const auto& [file, t] : files) {
+        for (size_t i = 1; i + 1 < t.size(); ++i) {
+            if (t[i] == "PassInfo" && t[i + 1] == "thePass") {
+                // {kind, tag, messages, count, out-of-memory code, too-many code, ...}
+                std::vector<std::string> items(1);
+                for (size_t j = i + 4, depth = 0; j < t.size() && !(depth == 0 && t[j] == "}"); ++j) {
+                    if (t[j] == "{") ++depth;
+                    if (t[j] == "}") --depth;
+                    if (depth == 0 && t[j] == ",") items.emplace_back();
+                    else items.back() += t[j];
+                }
+                for (size_t k = 4; k < 6 && k < items.size(); ++k) note(resolve(file, items[k]), "fatal");
+                continue;
+            }
+            const auto routine = routines.find(t[i]);
+            if (routine == routines.end() || t[i + 1] != "(" || t[i - 1] == "void") continue;
+            size_t j = i + 2;
+            if (j < t.size() && (t[j] == "int" || t[j] == "-")) continue;  // a declaration, no code
+            for (int depth = 0; j < t.size() && !(depth == 0 && (t[j] == "," || t[j] == ")")); ++j) {
+                if (t[j] == "(") ++depth;
+                if (t[j] == ")") --depth;
+                if (std::isalnum(static_cast<unsigned char>(t[j][0])) || t[j][0] == '_')
+                    note(resolve(file, t[j]), routine->second);
+            }
+        }
+    }
+    int seen = 0;
+    const auto loaded = loaderCodes(&seen);
+    if (auto l = loaded.find(p.tag); l != loaded.end())
+        for (int code : l->second) kinds[code].insert("fatal");
+    return kinds;
+}
+
+std::string joined(const std::set<std::string>& words) {
+    std::string s;
+    for (const std::string& w : words) s += (s.empty() ? "" : " or ") + w;
+    return s;
+}
+
+// The kind column names what a message is: "error", "warning", "fatal" or
+// several joined by "or", or "not raised". It must agree with the pass: a
+// row gives exactly the kinds the pass's sources raise the code with, and
+// a row "not raised" is one they never raise. (A code raised only through
+// a variable is not seen; its row is not judged by this.)
+TEST(Pages, TheMessagePageGivesEachMessageTheKindsItsPassRaisesItWith) {
+    auto rows = pageRows();
+    const std::set<std::string> words = {"error", "warning", "fatal", "not raised"};
+    for (const Pass& p : passes) {
+        auto raised = raisedKinds(p);
+        ASSERT_GT(raised.size(), 3u) << p.dir;
+        for (const auto& [code, row] : rows[p.tag]) {
+            char id[16];
+            std::snprintf(id, sizeof id, "[%04d%s]", code, p.tag);
+            std::set<std::string> page;
+            const std::string& kind = row.kind;
+            for (size_t at = 0; at <= kind.size();) {
+                size_t end = kind.find(" or ", at);
+                if (end == std::string::npos) end = kind.size();
+                const std::string word = kind.substr(at, end - at);
+                EXPECT_TRUE(words.count(word)) << id << ": the kind \"" << word << "\" is none of the page's";
+                page.insert(word);
+                at = end + 4;
+            }
+            const std::set<std::string>& found = raised[code];
+            if (page.count("not raised")) {
+                EXPECT_TRUE(found.empty()) << id << " is listed as not raised; " << p.dir << "/ raises it as "
+                                           << joined(found);
+            } else if (!found.empty()) {
+                EXPECT_EQ(joined(page), joined(found))
+                    << id << ": the page's kind, then the kinds " << p.dir << "/ raises it with";
+            }
+        }
+    }
 }
 
 // ------------------------------------------------------------------ devices

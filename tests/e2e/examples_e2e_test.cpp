@@ -51,13 +51,15 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
         expectFile(lfLines(readFile(dir / (std::string(design) + ".wo"))), expected / (std::string(design) + ".wo"));
     }
     // A wrong expected value: the vector line, the caret under its column
-    // and message 19 in the .so, "#E 0019" in the .wo, and the run fails.
+    // and message 19 in the .so, "#E 0019" in the .wo, and the run fails,
+    // its output saying how many vectors failed and where they are listed.
     std::string si = readFile(dir / "decoder.si");
     si.replace(si.find("'40' 1 0  LLLL"), 14, "'40' 1 0  HLLL");
     writeFile(dir / "decoder.si", si);
     const std::string tail = "'" + tools.string() + "/' '" + (dir / "decoder.pld").string() + "' ";
     const auto failed = runVornexe(dir, "RUNSIMULATE " + tail + "l '' '" + (tools / "vorn.dl").string() + "'");
-    EXPECT_EQ(failed.first, "Unexpected termination!\n");
+    EXPECT_EQ(failed.first, "1 of 11 vectors failed, listed in " + (dir / "decoder.so").string() +
+                                "\nUnexpected termination!\n");
     EXPECT_EQ(failed.second, 1);
     const std::string so = lfLines(readFile(dir / "decoder.so"));
     EXPECT_NE(so.find("0003: 01000000  10  LLLL\n                    ^\n[0019sa] user expected (H) for rom_cs\n"),

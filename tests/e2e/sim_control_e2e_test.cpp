@@ -7,6 +7,7 @@
 // programmable AND and OR arrays.
 // Each run's listing (and waveform file where it has messages) is compared
 // with its expected file.
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,15 @@ TEST_F(SimControl, Runs) {
         EXPECT_EQ(simulateWith(headerOf(c.design) + c.si, "l", "&"), c.result) << so();
         expectFile(so(), expected / (std::string(c.name) + ".so"));
         if (c.result != 0) expectFile(wo(), expected / (std::string(c.name) + ".wo"));
-        EXPECT_EQ(simLog, std::vector<std::string>{});
+        // A failed run's output says only how many vectors failed, and where.
+        if (c.result == 0) {
+            EXPECT_EQ(simLog, std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(simLog.size(), 1u);
+            EXPECT_TRUE(std::regex_match(simLog[0], std::regex(R"(\d+ of \d+ vectors failed, listed in .*)")))
+                << simLog[0];
+            EXPECT_TRUE(simLog[0].ends_with(" listed in " + (dir / "design.so").string())) << simLog[0];
+        }
     }
 }
 

@@ -129,6 +129,8 @@ struct Listed {
     int result;
     std::vector<std::string> vectors;   // the vector lines, values only
     std::vector<std::string> listed;    // texts the .so must hold
+    std::vector<std::string> absent = {};   // texts it must not hold
+    int failed = 0;                     // vectors with messages, told on the output
 };
 
 const char* const cnt3 = "cnt3|CNT-16R8|U6";
@@ -142,10 +144,11 @@ const Listed listedRuns[] = {
     {"preload", "count16r8.pld", cnt3, "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nP 0 1 101\nC 0 1 HLH\nC 1 1 HHL\n",
      0, {"P01 101", "C01 HLH", "C11 HHL"}, {}},
     // The enable pin off: every output floats; a Z pin takes "0", "1", "X"
-    // and "Z"; "H" there is message 19.
+    // and "Z" ("0" and "1" are still message 21 on these outputs, which are
+    // no I/O pins); "H" there is message 19.
     {"high impedance", "count16r8.pld", cnt3,
      "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nC 0 0 ZZZ\nC 0 0 01X\nC 0 0 HZZ\nC 0 1 HHH\n", 1,
-     {"C00 ZZZ", "C00 01X", "C00 ZZZ", "C01 HHH"}, {"[0019sa] user expected (H) for q2"}},
+     {"C00 ZZZ", "C00 01X", "C00 ZZZ", "C01 HHH"}, {"[0019sa] user expected (H) for q2"}, {}, 2},
     // The shared asynchronous reset acts without a clock and wins over the
     // data; the synchronous preset acts at the clock only.
     {"reset and preset", "resetpreset.pld", regs,
@@ -166,7 +169,17 @@ const Listed listedRuns[] = {
     // A clock value on a plain input and an output value on an input are
     // message 21 at their columns.
     {"values a pin does not take", "count16r8.pld", cnt3, "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nC K 1 LLL\n* 1 1 LLL\n",
-     1, {"CK1 LLL", "*11 LLL"}, {"      ^\n[0021sa] invalid test value:  K", "     ^\n[0021sa] invalid test value:  *"}},
+     1, {"CK1 LLL", "*11 LLL"}, {"      ^\n[0021sa] invalid test value:  K", "     ^\n[0021sa] invalid test value:  *"}, {}, 2},
+    // An expected level on an input has nothing to be compared with: message
+    // 21 in an ordinary vector as in a preload, and the input's column is X,
+    // so the outputs it selects are X. A driven value on an output that is
+    // no I/O pin (pin 19) is message 21 alone: its column is not compared.
+    {"expected levels on inputs, a driven value on an output", "decoder.pld", "dec|DEC-16L8|U1",
+     "order: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n1011 LLH\nL001 ***\n000H ***\n0001 0LL\n", 1,
+     {"1011 LLH", "L001 XLL", "000H XLL", "0001 HLL"},
+     {"      ^\n[0021sa] invalid test value:  L", "         ^\n[0021sa] invalid test value:  H",
+      "           ^\n[0021sa] invalid test value:  0"},
+     {"[0019sa]"}, 3},
     // Stuck-at faults by the first fuse of a term's row: y0's only term held
     // high, y1's held low, in every later vector.
     {"stuck-at terms", "decoder.pld", "dec|DEC-16L8|U1",
@@ -175,7 +188,7 @@ const Listed listedRuns[] = {
     // The output reads itself inverted: enabled it never settles, and each
     // settling of the vector queues message 20.
     {"a loop that never settles", "loop.pld", osc, "order: run, %1, osc;\nvectors:\n0 H\n1 *\n0 H\n", 1,
-     {"0 H", "1 X", "0 H"}, {"[0020sa] unstable output:  osc"}},
+     {"0 H", "1 X", "0 H"}, {"[0020sa] unstable output:  osc"}, {}, 1},
 };
 
 TEST_F(SimCompile, ListedRuns) {
@@ -185,9 +198,16 @@ TEST_F(SimCompile, ListedRuns) {
         EXPECT_EQ(simulate(headerOf(c.header) + c.body), c.result) << so();
         EXPECT_EQ(vectorLines(), c.vectors) << so();
         for (const std::string& text : c.listed) EXPECT_TRUE(listingHas(text)) << text << "\n" << so();
+        for (const std::string& text : c.absent) EXPECT_FALSE(listingHas(text)) << text << "\n" << so();
         if (c.listed.empty()) {
             EXPECT_EQ(so().find("[00"), std::string::npos) << so();
         }
+        // A run whose vectors failed says so on the output, with its listing.
+        std::vector<std::string> told;
+        if (c.failed)
+            told.push_back(std::to_string(c.failed) + " of " + std::to_string(c.vectors.size()) +
+                           " vectors failed, listed in " + (dir / "design.so").string());
+        EXPECT_EQ(simLog, told);
     }
 }
 
@@ -236,7 +256,8 @@ TEST_F(SimCompile, TracesAndAWrongExpectedValue) {
               1);
     expectFile(so(), expected / "sim_trace.so");
     expectFile(wo(), expected / "sim_trace.wo");
-    EXPECT_EQ(simLog, std::vector<std::string>{});
+    // The message itself stands in the listings only; the output says where.
+    EXPECT_EQ(simLog, std::vector<std::string>{"1 of 4 vectors failed, listed in " + (dir / "design.so").string()});
 }
 
 // At trace level 3 each product term shows, under every column it reads,

@@ -349,8 +349,10 @@ TEST_F(SimCompiled, ControlStatementsInTheListing) {
         {"DO inside a false IF", "$if en = 0:\n$do:\n010 1\n$until en = 1;\n$endif;\n111 0\n", {"111 0"}},
         {"DO until a count", "$do:\n$comp sel = sel + 1;\n$out;\n$until sel >= '3';\n", {"001 1", "010 1", "011 1"}},
         {"WHILE below a count", "$while sel < '2':\n$comp sel = sel + 1;\n$out;\n$endw;\n", {"001 1", "010 1"}},
-        {"SET letters and numbers", "$set sel = 1X0;\n$out;\n$set sel = '6';\n$out;\n$set sel = \"5\";\n$out;\n",
-         {"1X0 1", "110 1", "HLH 1"}},
+        // (A number in double quotes gives expected levels, which on these
+        // inputs would be message 21.)
+        {"SET letters and numbers", "$set sel = 1X0;\n$out;\n$set sel = '6';\n$out;\n$set sel = '3';\n$out;\n",
+         {"1X0 1", "110 1", "011 1"}},
         {"COMP precedence and !", "$comp sel = 1 + 2 * 3;\n$out;\n$comp sel = !5;\n$out;\n$comp sel = (1 + 2) * 2;\n$out;\n",
          {"111 1", "010 1", "110 1"}},
         {"a macro with arguments", put + "$call put(sel, 4);\n$call put(sel, 'A');\n", {"100 1", "010 1"}},

@@ -23,7 +23,8 @@ struct SimRun {
     const char* partno;
     const char* body;      // what follows the header items
     int result;
-    std::vector<std::string> messages;   // the list box (queued messages go to the listing)
+    std::vector<std::string> messages;   // the list box (queued messages go to the listing;
+                                         // "<so>" stands for the listing's path)
 };
 
 class VirtualSim : public SimCompileTest {
@@ -42,7 +43,11 @@ protected:
             SCOPED_TRACE(r.what);
             build(r.design);
             EXPECT_EQ(simulate(header(r.design, r.partno) + r.body), r.result) << so();
-            EXPECT_EQ(simLog, r.messages) << so();
+            std::vector<std::string> messages = r.messages;
+            for (std::string& m : messages)
+                if (const size_t at = m.find("<so>"); at != std::string::npos)
+                    m.replace(at, 4, (dir / "design.so").string());
+            EXPECT_EQ(simLog, messages) << so();
             const std::string name = r.listing;
             EXPECT_EQ(so(), expected(name + ".so"));
             EXPECT_EQ(wo(), expected(name + ".wo"));
@@ -75,7 +80,7 @@ TEST_F(VirtualSim, ListingsOfVirtualDesigns) {
         {"R shows its drawn value; stuck-at faults have no effect", "random", "gates", "V9",
          "stuckh 12345;\nstuckl 0;\norder: a, b, %1, y, w;\nvectors:\nR 1 L H\n1 R * L\n11 H L\n", 0, {}},
         {"test values an input cannot take: message 21 names the signal", "testvalues", "gates", "V9",
-         "order: a, b, %1, y, w;\nvectors:\n* 1 L H\n1 N H L\n", 1, {}},
+         "order: a, b, %1, y, w;\nvectors:\n* 1 L H\n1 N H L\n", 1, {"2 of 2 vectors failed, listed in <so>"}},
         {"C and K on a plain input drive its column", "clocktokens", "gates", "V9",
          "order: a, b, %1, y, w;\nvectors:\nC 1 L H\nK 1 H L\n", 0, {}},
         {"a T register preloaded low, toggled while t is high", "toggle", "toggle", "V11",

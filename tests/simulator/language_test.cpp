@@ -32,8 +32,9 @@ const Silent silentSources[] = {
      "exit \"done\";\n"},
     {"groups", "msg \"a\" (\"b\", \"c\" (\"d\", %1)), \"f\";\n"},
     {"comments", "/* lead */ order: /* in */ a;\n/* two\nlines */ vectors:\n0 /* inside */\n"},
-    {"vector values", "order: a;\nvectors:\n0\n1\nx\nh\nL\nZ\nR\n  0  \n"},
-    {"quoted numbers", "field f = [q3..q0, x7..x4];\norder: f, a;\nvectors:\n'A5' 0\n\"3\" 1\n'h' 0\n'5' 0\n"},
+    // (The expected levels h and L, which an input refuses, stand below.)
+    {"vector values", "order: a, h;\nvectors:\n0 0\n1 1\nx x\nZ Z\nR R\n  0  0  \n"},
+    {"quoted numbers", "field f = [q3..q0, x7..x4];\norder: f, a;\nvectors:\n'A5' 0\n'3' 1\n'x' 0\n'5' 0\n"},
     {"a character after the values ends the section", "order: a;\nvectors:\n0\norder: b;\nmsg;\n"},
     {"statements of '$' lines",
      "order: a, b;\nvectors:\n$for i = 1..1:\n$if i = 2:\n$set v = 01X;\n$set v = 'F';\n$set v = \"3\";\n"
@@ -115,8 +116,11 @@ const Failing failingSources[] = {
      "name " + std::string(600, 'a') + "\n" + std::string(600, 'b') + ";\n", {"[0028sa] statement too long"}},
     {"thirty messages on one line", "order: a;" + std::string(30, '\x02') + "\nmsg;\n", thirtyMessages()},
     // Read as values, refused by the engine on a plain input (message 21,
-    // which a simulated vector prints to the listings only).
-    {"clock, preload and output values on an input", "order: a;\nvectors:\nC\nP\nN\nK\n*\n", {}},
+    // which a simulated vector prints to the listings only; the output says
+    // how many vectors failed). An expected level in double quotes too.
+    {"clock, preload and output values on an input",
+     "field f = [q3..q0];\norder: a, f;\nvectors:\nC '0'\nP '0'\nN '0'\nK '0'\n* '0'\nh '0'\nL '0'\n0 \"3\"\n",
+     {"8 of 8 vectors failed, option l lists them in <dir>/design.so"}},
 };
 
 class FailingSource : public SimRun, public ::testing::WithParamInterface<Failing> {};
@@ -124,7 +128,10 @@ class FailingSource : public SimRun, public ::testing::WithParamInterface<Failin
 // Each source follows a header line that agrees with the design.
 TEST_P(FailingSource, ReportsOnItsLine) {
     EXPECT_EQ(simulate(simHeader + GetParam().si), 1);
-    EXPECT_EQ(messages(), GetParam().expected);
+    Lines got = messages();
+    for (std::string& line : got)
+        if (const size_t at = line.find(dir.string()); at != std::string::npos) line.replace(at, dir.string().size(), "<dir>");
+    EXPECT_EQ(got, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, FailingSource, ::testing::ValuesIn(failingSources), [](const auto& info) {

@@ -217,6 +217,12 @@ TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
         {"bad base letter",
          "x = 'q'1;\n",
          {" 14:x = 'q'1;", "         ^", "[0007va] invalid syntax:  q"}},
+        // A keyword as a name: error 7 alone, though the ';' the statement
+        // needs is missing at the same token; the pin numbers read before it
+        // do not reach the next PIN statement.
+        {"keyword as a pin name",
+         "pin 19 = out;\npin 18 = q;\nq = b;\n",
+         {" 14:pin 19 = out;", "               ^", "[0007va] invalid syntax:  out", " 15:pin 18 = q;", " 16:q = b;"}},
     };
     for (const Case& c : cases) {
         writeSource(header + pins + c.body);

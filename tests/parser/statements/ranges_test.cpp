@@ -80,6 +80,8 @@ TEST_F(Ranges, ValuesAndRanges) {
         {{"a3", "a1"}, {"5..8"}, tcHex, "( ( !a3 # a3 & !a1 ) )"},
         {{"a1", ".d", "a0"}, {"2"}, tcHex, "( a1 . d & !a0 )"},
         {{"x", "y"}, {"2..3"}, tcHex, "( ( x ) )"},
+        // Don't-care digits above the list are no part of the value.
+        {{"a1", "a0"}, {"X2"}, tcHex, "( a1 & !a0 )"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(match(c.vars, c.values, c.base), c.expected) << c.expected;
@@ -113,6 +115,17 @@ TEST_F(Ranges, Messages) {
         // finds out when the last two terms merge into nothing.
         {{"a3", "a1"}, {"2..A"}, tcHex, "( ( !a3 ) )",
          {"[0025va] range minimization error", "[0023va] invalid range arguments:  match"}},
+        // A value or a range bound with bits above the list's highest
+        // position: the match cuts them, with warning 24 (15 on four bits
+        // tests 5; 4 on two positions tests 0).
+        {{"q3", "q2", "q1", "q0"}, {"15"}, tcHex, "( !q3 & q2 & !q1 & q0 )",
+         {"[0024va] Please note: range or match number larger than variable list"}},
+        {{"x", "y"}, {"4"}, tcHex, "( !x & !y )",
+         {"[0024va] Please note: range or match number larger than variable list"}},
+        // A range past the list: told first, before what its walk then meets.
+        {{"a1", "a0"}, {"2..5"}, tcHex, "( ( !a1 ) )",
+         {"[0024va] Please note: range or match number larger than variable list", "[0025va] range minimization error",
+          "[0023va] invalid range arguments:  match"}},
     };
     for (const Case& c : cases) {
         rngReset();

@@ -325,7 +325,7 @@ TEST_F(Sequence, ConditionBlock) {
 }
 
 TEST_F(Sequence, RecordingMessages) {
-    begin(seqBeginD, {"q1", "q0"});
+    begin(seqBeginD, {"q3", "q2", "q1", "q0"});  // states up to F
     next(seqNext, "1");  // before any "present"
     end();
     EXPECT_EQ(queued(), Lines{"[0027va] invalid present state number"});
