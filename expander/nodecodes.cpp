@@ -6,28 +6,6 @@
 
 #include "termframe.h"
 
-// Offsets 0 to 24 of a family: how the right and the left operand are held.
-const OffsetForm ncForms[ncFamilySize] = {
-    {okChild, okChild}, {okPos, okChild},   {okNeg, okChild},   {okChild, okPos},   {okChild, okNeg},
-    {okPos, okPos},     {okPos, okNeg},     {okNeg, okPos},     {okNeg, okNeg},     {okFalse, okFalse},
-    {okFalse, okTrue},  {okTrue, okFalse},  {okTrue, okTrue},   {okPos, okFalse},   {okNeg, okFalse},
-    {okPos, okTrue},    {okNeg, okTrue},    {okFalse, okPos},   {okFalse, okNeg},   {okTrue, okPos},
-    {okTrue, okNeg},    {okFalse, okChild}, {okTrue, okChild},  {okChild, okFalse}, {okChild, okTrue},
-};
-
-int ncFamily(int code) {
-    if (code >= ncAnd && code < ncAnd + ncFamilySize) return ncAnd;
-    if (code >= ncXor && code < ncXor + ncFamilySize) return ncXor;
-    if (code >= ncOr && code < ncOr + ncFamilySize) return ncOr;
-    return 0;
-}
-
-int ncCode(int base, OpKind right, OpKind left) {
-    for (int i = 0; i < ncFamilySize; ++i)
-        if (ncForms[i].right == right && ncForms[i].left == left) return base + i;
-    return base;
-}
-
 OpKind ncDualKind(OpKind k) {
     switch (k) {
     case okPos: return okNeg;
@@ -37,19 +15,6 @@ OpKind ncDualKind(OpKind k) {
     default: return okChild;
     }
 }
-
-OpKind ncRightKind(int code) {
-    int base = ncFamily(code);
-    return base ? ncForms[code - base].right : okChild;
-}
-
-OpKind ncLeftKind(int code) {
-    int base = ncFamily(code);
-    return base ? ncForms[code - base].left : okChild;
-}
-
-bool ncHasLeftChild(int code) { return ncFamily(code) && ncLeftKind(code) == okChild; }
-bool ncHasRightChild(int code) { return code == ncNot || (ncFamily(code) && ncRightKind(code) == okChild); }
 
 namespace {
 
@@ -68,10 +33,6 @@ bool inFamily(const ExprNode* n, int base, bool child) {
 
 }  // namespace
 
-bool nodeIsLeaf(const ExprNode* n) { return n && (n->code == ncLiteral || n->code == ncConst); }
-bool nodeIsPosLiteral(const ExprNode* n) { return n && n->code == ncLiteral && !(n->nflags & nfNegated); }
-bool nodeIsNegLiteral(const ExprNode* n) { return n && n->code == ncLiteral && (n->nflags & nfNegated); }
-bool nodeIsConst(const ExprNode* n) { return n && n->code == ncConst; }
 bool nodeIsFalse(const ExprNode* n) { return nodeIsConst(n) && constIsFalse(n); }
 bool nodeIsTrue(const ExprNode* n) { return nodeIsConst(n) && !constIsFalse(n); }
 bool nodeIsAndWithChild(const ExprNode* n) { return inFamily(n, ncAnd, true); }
@@ -80,8 +41,6 @@ bool nodeIsXorWithChild(const ExprNode* n) { return inFamily(n, ncXor, true); }
 bool nodeIsAndFolded(const ExprNode* n) { return inFamily(n, ncAnd, false); }
 bool nodeIsXorFolded(const ExprNode* n) { return inFamily(n, ncXor, false); }
 bool nodeIsOrFolded(const ExprNode* n) { return inFamily(n, ncOr, false); }
-ExprNode* nodeLeftChild(const ExprNode* n) { return n && ncHasLeftChild(n->code) ? asNode(n->left) : nullptr; }
-ExprNode* nodeRightChild(const ExprNode* n) { return n && ncHasRightChild(n->code) ? asNode(n->right) : nullptr; }
 
 OpKind nodeLeafKind(const ExprNode* n) {
     if (n->code == ncLiteral) return (n->nflags & nfNegated) ? okNeg : okPos;

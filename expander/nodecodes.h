@@ -30,26 +30,56 @@ struct OffsetForm {
     OpKind right;
     OpKind left;
 };
-extern const OffsetForm ncForms[ncFamilySize];
+// Offsets 0 to 24 of a family: how the right and the left operand are held.
+inline constexpr OffsetForm ncForms[ncFamilySize] = {
+    {okChild, okChild}, {okPos, okChild},   {okNeg, okChild},   {okChild, okPos},   {okChild, okNeg},
+    {okPos, okPos},     {okPos, okNeg},     {okNeg, okPos},     {okNeg, okNeg},     {okFalse, okFalse},
+    {okFalse, okTrue},  {okTrue, okFalse},  {okTrue, okTrue},   {okPos, okFalse},   {okNeg, okFalse},
+    {okPos, okTrue},    {okNeg, okTrue},    {okFalse, okPos},   {okFalse, okNeg},   {okTrue, okPos},
+    {okTrue, okNeg},    {okFalse, okChild}, {okTrue, okChild},  {okChild, okFalse}, {okChild, okTrue},
+};
+
+// The offset of each pair of operand kinds (right, left): the first form
+// that holds them, 0 for a pair none holds.
+struct NcOffsetTable {
+    int offset[5][5] = {};
+    constexpr NcOffsetTable() {
+        for (int i = ncFamilySize - 1; i >= 0; --i) offset[ncForms[i].right][ncForms[i].left] = i;
+    }
+};
+inline constexpr NcOffsetTable ncOffsets;
 
 // The family base of a code (1, 26, 51), 0 for any other code.
-int ncFamily(int code);
+inline int ncFamily(int code) {
+    if (code >= ncAnd && code < ncAnd + ncFamilySize) return ncAnd;
+    if (code >= ncXor && code < ncXor + ncFamilySize) return ncXor;
+    if (code >= ncOr && code < ncOr + ncFamilySize) return ncOr;
+    return 0;
+}
 inline int ncOffset(int code) { return code - ncFamily(code); }
 // The code of a family with operands held so; the dual kinds swap positive
 // and complemented, false and true.
-int ncCode(int base, OpKind right, OpKind left);
+inline int ncCode(int base, OpKind right, OpKind left) { return base + ncOffsets.offset[right][left]; }
 OpKind ncDualKind(OpKind k);
-OpKind ncRightKind(int code);   // okChild for codes outside the families
-OpKind ncLeftKind(int code);
+// okChild for codes outside the families.
+inline OpKind ncRightKind(int code) {
+    const int base = ncFamily(code);
+    return base ? ncForms[code - base].right : okChild;
+}
+inline OpKind ncLeftKind(int code) {
+    const int base = ncFamily(code);
+    return base ? ncForms[code - base].left : okChild;
+}
 
-bool ncHasLeftChild(int code);
-bool ncHasRightChild(int code);  // NOT 79 included
+inline bool ncHasLeftChild(int code) { return ncFamily(code) && ncLeftKind(code) == okChild; }
+// NOT 79 included.
+inline bool ncHasRightChild(int code) { return code == ncNot || (ncFamily(code) && ncRightKind(code) == okChild); }
 
 // Predicates over nodes.
-bool nodeIsLeaf(const ExprNode* n);           // 'L' or 'T'
-bool nodeIsPosLiteral(const ExprNode* n);
-bool nodeIsNegLiteral(const ExprNode* n);
-bool nodeIsConst(const ExprNode* n);
+inline bool nodeIsLeaf(const ExprNode* n) { return n && (n->code == ncLiteral || n->code == ncConst); }  // 'L' or 'T'
+inline bool nodeIsPosLiteral(const ExprNode* n) { return n && n->code == ncLiteral && !(n->nflags & nfNegated); }
+inline bool nodeIsNegLiteral(const ExprNode* n) { return n && n->code == ncLiteral && (n->nflags & nfNegated); }
+inline bool nodeIsConst(const ExprNode* n) { return n && n->code == ncConst; }
 bool nodeIsFalse(const ExprNode* n);
 bool nodeIsTrue(const ExprNode* n);
 bool nodeIsAndWithChild(const ExprNode* n);   // 1-5, 22-25
@@ -58,8 +88,9 @@ bool nodeIsXorWithChild(const ExprNode* n);   // 26-30, 47-50
 bool nodeIsAndFolded(const ExprNode* n);      // 6-21
 bool nodeIsXorFolded(const ExprNode* n);      // 31-46
 bool nodeIsOrFolded(const ExprNode* n);       // 56-71
-ExprNode* nodeLeftChild(const ExprNode* n);   // null when the code has none
-ExprNode* nodeRightChild(const ExprNode* n);
+// Null when the code has none.
+inline ExprNode* nodeLeftChild(const ExprNode* n) { return n && ncHasLeftChild(n->code) ? asNode(n->left) : nullptr; }
+inline ExprNode* nodeRightChild(const ExprNode* n) { return n && ncHasRightChild(n->code) ? asNode(n->right) : nullptr; }
 // The kind a leaf folds into: okPos/okNeg for 'L', okFalse/okTrue for 'T'.
 OpKind nodeLeafKind(const ExprNode* n);
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "errors.h"
@@ -194,19 +193,27 @@ ExprNode* leafOf(const ExprNode* link) {
     return n;
 }
 
-bool contains(const ExprNode* term, const ExprNode* lit) {
-    for (const ExprNode* l = chainOf(term); l; l = asNode(l->left)) {
-        if (l->code != lit->code) continue;
-        if (l->code == ncConst || (l->right == lit->right && l->nflags == lit->nflags)) return true;
-    }
-    return false;
-}
+OpKind kindOf(const ExprNode* link) { return (link->nflags & nfNegated) ? okNeg : okPos; }
 
-// Every literal of a is in b (a false marker only matches a false marker).
-bool inside(const ExprNode* a, const ExprNode* b) {
-    for (const ExprNode* l = chainOf(a); l; l = asNode(l->left))
-        if (!contains(b, l)) return false;
-    return true;
+// The AND tree of a chain, as dmMakeAnd would type it literal by literal
+// (each later literal the left operand of a new AND over the tree so far),
+// without the leaves that it would fold and give back.
+ExprNode* andTreeOf(const ExprNode* chain) {
+    if (!chain) return nullptr;
+    const ExprNode* second = asNode(chain->left);
+    if (!second) return leafOf(chain);
+    ExprNode* tree = nodeNew();
+    tree->code = uint8_t(ncCode(ncAnd, kindOf(chain), kindOf(second)));
+    tree->right = chain->right;
+    tree->left = second->right;
+    for (const ExprNode* l = asNode(second->left); l; l = asNode(l->left)) {
+        ExprNode* n = nodeNew();
+        n->code = uint8_t(ncCode(ncAnd, okChild, kindOf(l)));
+        n->left = l->right;
+        n->right = asField(tree);
+        tree = n;
+    }
+    return tree;
 }
 
 bool removed(const ExprNode* t) { return t->nflags & nfNegated; }
@@ -367,61 +374,92 @@ void sopMultiply(ExprNode* operand) {
 // equal ones, and drops the false ones: the terms are compared by their
 // literal sets, equal sets found by hashing and a term tested only against
 // the kept terms with fewer literals, so that terms of one length (a product
-// of sums, an expanded exclusive-or) cost no comparisons at all.
+// of sums, an expanded exclusive-or) cost no comparisons at all. A chain
+// holds each literal once (sopAddLiteral), so a term is a set.
 void sopAbsorb() {
     struct Term {
         ExprNode* node;
-        std::vector<uintptr_t> literals;  // sorted: the symbol, its flags in the low byte
-        uint64_t mask = 0;                // one bit per literal, to skip most tests
-    };
-    struct KeyHash {
-        size_t operator()(const std::vector<uintptr_t>* k) const {
-            size_t h = k->size();
-            for (uintptr_t v : *k) h = h * 1000003u ^ std::hash<uintptr_t>()(v);
-            return h;
-        }
-    };
-    struct KeyEqual {
-        bool operator()(const std::vector<uintptr_t>* a, const std::vector<uintptr_t>* b) const { return *a == *b; }
+        uint64_t hash = 0;  // the XOR of a mixed word per literal: equal sets hash alike
+        uint64_t mask = 0;  // one bit per literal, to skip most tests
+        uint32_t first = 0, length = 0;  // the literals in `literals`
     };
     std::vector<Term> terms;
+    std::vector<uintptr_t> literals;  // each literal: the symbol, its flags in the low byte
+    auto mixed = [](uintptr_t key) {
+        uint64_t x = uint64_t(key) * 0x9e3779b97f4a7c15ull;
+        x = (x ^ (x >> 32)) * 0xd6e8feb86659fd93ull;
+        return x ^ (x >> 32);
+    };
     for (ExprNode* t = sop.termHead; t; t = asNode(t->right)) {
         if (chainIsFalse(t)) {
             markRemoved(t);
             continue;
         }
-        Term term{t, {}};
+        Term term{t};
+        term.first = uint32_t(literals.size());
         for (const ExprNode* l = chainOf(t); l; l = asNode(l->left)) {
             const uintptr_t key = (l->right << 8) | l->nflags;
-            term.literals.push_back(key);
-            term.mask |= uint64_t(1) << (std::hash<uintptr_t>()(key) % 64);
+            const uint64_t z = mixed(key);
+            literals.push_back(key);
+            term.hash ^= z;
+            term.mask |= uint64_t(1) << (z >> 58);
         }
-        std::sort(term.literals.begin(), term.literals.end());
-        terms.push_back(std::move(term));
+        term.length = uint32_t(literals.size()) - term.first;
+        terms.push_back(term);
     }
-    std::unordered_map<const std::vector<uintptr_t>*, size_t, KeyHash, KeyEqual> first;
+    auto begin = [&](const Term& t) { return literals.begin() + t.first; };
+    auto end = [&](const Term& t) { return literals.begin() + t.first + t.length; };
+    auto sameSet = [&](const Term& a, const Term& b) {
+        if (a.hash != b.hash || a.length != b.length) return false;
+        for (auto l = begin(a); l != end(a); ++l)
+            if (std::find(begin(b), end(b), *l) == end(b)) return false;
+        return true;
+    };
+    // The first of each set, through a table of open addressing.
+    size_t slots = 16;
+    while (slots < 2 * terms.size()) slots *= 2;
+    std::vector<int> table(slots, -1);
     std::vector<size_t> kept;
+    bool oneLength = true;
     for (size_t i = 0; i < terms.size(); ++i) {
         errProgress();
-        if (!first.emplace(&terms[i].literals, i).second) markRemoved(terms[i].node);
-        else kept.push_back(i);
+        size_t at = size_t(terms[i].hash) & (slots - 1);
+        bool equal = false;
+        for (; table[at] >= 0; at = (at + 1) & (slots - 1)) {
+            if (sameSet(terms[size_t(table[at])], terms[i])) {
+                equal = true;
+                break;
+            }
+        }
+        if (equal) {
+            markRemoved(terms[i].node);
+            continue;
+        }
+        table[at] = int(i);
+        if (!kept.empty() && terms[kept[0]].length != terms[i].length) oneLength = false;
+        kept.push_back(i);
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [&](size_t a, size_t b) { return terms[a].literals.size() < terms[b].literals.size(); });
+    if (oneLength) return;
+    for (const Term& t : terms) std::sort(begin(t), end(t));
+    std::stable_sort(kept.begin(), kept.end(), [&](size_t a, size_t b) { return terms[a].length < terms[b].length; });
     // By length: a term is tested against the shorter kept terms only.
     std::vector<size_t> shorter;
+    std::vector<uint64_t> shorterMasks;  // walked in a row
     for (size_t k = 0, lengthStart = 0; k < kept.size(); ++k) {
-        Term& u = terms[kept[k]];
-        if (k > 0 && u.literals.size() != terms[kept[k - 1]].literals.size()) {
-            for (size_t j = lengthStart; j < k; ++j)
-                if (!removed(terms[kept[j]].node)) shorter.push_back(kept[j]);
+        const Term& u = terms[kept[k]];
+        if (k > 0 && u.length != terms[kept[k - 1]].length) {
+            for (size_t j = lengthStart; j < k; ++j) {
+                if (removed(terms[kept[j]].node)) continue;
+                shorter.push_back(kept[j]);
+                shorterMasks.push_back(terms[kept[j]].mask);
+            }
             lengthStart = k;
         }
-        for (size_t v : shorter) {
-            const Term& s = terms[v];
-            if (s.mask & ~u.mask) continue;
+        for (size_t j = 0; j < shorter.size(); ++j) {
+            if (shorterMasks[j] & ~u.mask) continue;
+            const Term& s = terms[shorter[j]];
             errProgress();
-            if (std::includes(u.literals.begin(), u.literals.end(), s.literals.begin(), s.literals.end())) {
+            if (std::includes(begin(u), end(u), begin(s), end(s))) {
                 markRemoved(u.node);
                 break;
             }
@@ -433,9 +471,7 @@ ExprNode* sopRebuild() {
     ExprNode* result = nullptr;
     for (ExprNode* t = sop.termHead; t; t = asNode(t->right)) {
         if (removed(t)) continue;
-        ExprNode* tree = nullptr;
-        for (const ExprNode* l = chainOf(t); l; l = asNode(l->left))
-            tree = tree ? dmMakeAnd(ncAnd, leafOf(l), tree) : leafOf(l);
+        ExprNode* tree = andTreeOf(chainOf(t));
         if (!tree) {  // the term 1, which absorbed every other term
             tree = nodeNew();
             tree->code = ncConst;

@@ -43,6 +43,7 @@ void frmAlloc(BuildFrame& f, int mempts) {
     f.cursor = 0;
     f.groupEnd = -1;
     f.usedWords.assign(f.ptbase > 1 ? 1 : 0, 1);
+    tidxReset(f.index);
     f.wordUsed.assign(size_t(f.ptbase), false);
     if (f.ptbase > 1) f.wordUsed[1] = true;
 }
@@ -65,6 +66,7 @@ void frmGrow(BuildFrame& f) {
 }
 
 void frmFree(BuildFrame& f) {
+    tidxReset(f.index);
     std::free(f.matrix);
     f.matrix = nullptr;
     f.capacity = 0;
@@ -174,24 +176,22 @@ int termFindMatch(int merge, BuildFrame& f) {
     partOf(f, c, rows, &first, &last);
     if (last > rows - 1) last = rows - 1;
     f.lastResult = 0;
-    for (int r = first; r <= last; ++r) {
-        if (r == c) continue;
+    // The first related row decides; the index lists every row that can be
+    // related, so the others need no comparison.
+    auto tryRow = [&](int r) {
         TermMatch m = f.usedWords.empty() ? termCompare(f.dat(r), f.pol(r), f.dat(c), f.pol(c), f.ptbase)
                                           : termCompareWords(f.dat(r), f.pol(r), f.dat(c), f.pol(c), f.usedWords);
         if (m.result != 3 || merge == 0) f.lastResult = m.result;
         if (m.result == 1) {
             clearRow(f, c);
-            return r;
-        }
-        if (m.result == 2) {
+        } else if (m.result == 2) {
             if (m.direction == 0) {
                 copyRow(f, r, c);
                 f.dat(r)[0] |= tfRowNext;
+                tidxUpdate(f, r);
             }
             clearRow(f, c);
-            return r;
-        }
-        if (m.result == 3 && merge == 0) {
+        } else if (m.result == 3 && merge == 0) {
             if (!holds(f.dat(r), m.variable)) errReport(1028, nullptr);
             tfClearBit(f.dat(r), unsigned(m.variable));
             tfClearBit(f.pol(r), unsigned(m.variable));
@@ -199,14 +199,28 @@ int termFindMatch(int merge, BuildFrame& f) {
                 tfSetBit(f.dat(r), tfColTrue);
                 tfSetBit(f.pol(r), tfColTrue);
             }
+            tidxUpdate(f, r);
             clearRow(f, c);
-            return r;
+        } else {
+            return false;
         }
+        tidxUpdate(f, c);
+        return true;
+    };
+    errProgress();
+    if (merge == 0) {
+        tidxSync(f);
+        for (int r : tidxCandidates(f, c, first, last))
+            if (tryRow(r)) return r;
+        return -1;
     }
+    for (int r = first; r <= last; ++r)
+        if (r != c && tryRow(r)) return r;
     return -1;
 }
 
 void termMergeAll(BuildFrame& f) {
+    tidxRebuild(f);
     bool merged = true;
     while (merged) {
         merged = false;
@@ -229,7 +243,9 @@ void termMergeAll(BuildFrame& f) {
                 continue;
             }
             int lastRow = rows - 1;
+            int groupRow = -1;
             if (f.groupEnd >= 0 && c <= f.groupEnd) {
+                groupRow = f.groupEnd;
                 copyRow(f, c, f.groupEnd);
                 copyRow(f, f.groupEnd, lastRow);
                 --f.groupEnd;
@@ -239,6 +255,9 @@ void termMergeAll(BuildFrame& f) {
             }
             clearRow(f, lastRow);
             --f.header.cnt;
+            tidxTruncate(f, f.header.cnt);
+            tidxUpdate(f, c);
+            tidxUpdate(f, groupRow);
             if (c < f.header.cnt) f.dat(c)[0] |= tfRowNext;
             if (f.header.cnt > 0) f.dat(f.header.cnt - 1)[0] = tfRowLast;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "termframe.h"
+#include "termindex.h"
 
 // A frame in memory: the header, `capacity` rows of three vectors (`var`,
 // `dat`, `pol`, `ptbase` words each), the cursor on the current term, and
@@ -26,6 +27,8 @@ struct BuildFrame {
     // every row. Empty: every word.
     std::vector<int> usedWords;
     std::vector<bool> wordUsed;
+    // The stored rows by their literals, for termFindMatch and termMergeAll.
+    TermIndex index;
 
     uint16_t* var(int row) const { return matrix + size_t(row) * stride; }
     uint16_t* dat(int row) const { return var(row) + ptbase; }
@@ -62,12 +65,16 @@ TermMatch termCompare(const uint16_t* adat, const uint16_t* apol, const uint16_t
 TermMatch termCompareWords(const uint16_t* adat, const uint16_t* apol, const uint16_t* bdat, const uint16_t* bpol,
                            const std::vector<int>& words);
 
-// Compares the term at the cursor with the stored rows of its part: an
-// identical or covered term is cleared, a covering one replaces the stored
-// row, and with merge 0 a term of one opposite literal merges into the
-// stored row. The row index, or -1.
+// Compares the term at the cursor with the stored rows of its part, the
+// first related row in row order deciding: an identical or covered term is
+// cleared, a covering one replaces the stored row, and with merge 0 a term
+// of one opposite literal merges into the stored row. The row index, or -1.
+// With merge 0 the rows are found through the frame's index, which takes in
+// the rows stored since the last call; a stored row changed other than
+// through these routines needs tidxRebuild.
 int termFindMatch(int merge, BuildFrame& f);
-// Merges and absorbs among all rows until a pass merges nothing.
+// Merges and absorbs among all rows until a pass merges nothing (the index
+// is built afresh first).
 void termMergeAll(BuildFrame& f);
 // x & 1 = x; a true row makes the frame 1; a frame of false rows keeps one.
 void frmCollapse(BuildFrame& f);
