@@ -28,7 +28,8 @@ void check(bool written) {
 }
 
 void writeBodies(const FrameRecord& f) {
-    check(tfWriteFrameBody(absf.stream, f.matrix.data(), size_t(f.count()) * f.termWords));
+    const std::vector<uint16_t> words = f.words();
+    check(tfWriteFrameBody(absf.stream, words.data(), words.size()));
 }
 
 // A FIELD or GROUP symbol: the low four bits of its type.

@@ -88,15 +88,15 @@ void xpProgramChain(SectionContext& sec, const GeneralRecord& general, FrameReco
     if (int64_t(sec.maxExpanders) + 1 < int64_t(xp.lastRequested)) errFatal(vcmsg::expanderTerms, "");
     int last = -1;
     for (int t = 0; t < frame.count(); ++t)
-        if (!(frame.dat(size_t(t))[0] & ptTermDeleted)) last = t;
+        if (!(frame.kind(size_t(t)) & ptTermDeleted)) last = t;
     // A later frame of the chain goes on where this one ends: the rows are
     // counted over the whole chain, and only the chain's last term takes no
     // row after it.
     bool more = false;
     for (const FrameRecord* f = frame.next; f && !more; f = f->next)
-        for (int t = 0; t < f->count() && !more; ++t) more = !(f->dat(size_t(t))[0] & ptTermDeleted);
+        for (int t = 0; t < f->count() && !more; ++t) more = !(f->kind(size_t(t)) & ptTermDeleted);
     for (int t = 0; t <= last; ++t) {
-        if (frame.dat(size_t(t))[0] & ptTermDeleted) continue;
+        if (frame.kind(size_t(t)) & ptTermDeleted) continue;
         ++*counter;
         if (program) program(context, frame, t, *row);
         if (t == last && !more) break;

@@ -3,7 +3,7 @@
 // term-limit check with the two-array split of cells that feed an XOR.
 #include "orterms.h"
 
-#include <cstring>
+#include <algorithm>
 #include <new>
 
 #include "errors.h"
@@ -16,20 +16,18 @@ const CellRecord& ptCell(const LibraryContext& lib, const SymbolEntry& s) {
     return lib.device.cells[size_t(s.lptcell)];
 }
 
-bool deleted(const FrameRecord& f, int t) { return (f.dat(size_t(t))[0] & ptTermDeleted) != 0; }
+bool deleted(const FrameRecord& f, int t) { return (f.kind(size_t(t)) & ptTermDeleted) != 0; }
 
 // A frame that keeps an exclusive-or: its terms are not moved.
 bool holdsGroupEnd(const FrameRecord& f) {
     for (int t = 0; t < f.count(); ++t)
-        if (f.dat(size_t(t))[0] & ptTermGroupEnd) return true;
+        if (f.kind(size_t(t)) & ptTermGroupEnd) return true;
     return false;
 }
 
 bool identical(const FrameRecord& a, int ta, const FrameRecord& b, int tb) {
     if (deleted(a, ta) || deleted(b, tb)) return false;
-    const size_t w = a.ptbase;
-    return std::memcmp(a.dat(size_t(ta)) + 1, b.dat(size_t(tb)) + 1, (w - 1) * 2) == 0 &&
-           std::memcmp(a.pol(size_t(ta)) + 1, b.pol(size_t(tb)) + 1, (w - 1) * 2) == 0;
+    return a.term(size_t(ta)).sameLiterals(b.term(size_t(tb)));
 }
 
 // Moves group 1 of the frame before group 0: the XOR's two operands change
@@ -37,18 +35,16 @@ bool identical(const FrameRecord& a, int ta, const FrameRecord& b, int tb) {
 void swapGroups(OrTermEntry& entry, FrameRecord& f) {
     const int cnt = f.count();
     const int end0 = ptFirstGroupEnd(f);
-    std::vector<uint16_t> out;
-    try {
-        out.assign(f.matrix.size(), 0);
-    } catch (const std::bad_alloc&) {
-        errOutOfMemory("creating bit map");
-    }
-    const size_t w = f.ptbase;
+    std::vector<FrameTerm> out;
     int n = 0;
     auto put = [&](int t, uint16_t set, uint16_t clear) {
-        uint16_t* d = out.data() + size_t(n) * f.termWords;
-        ptCopyTerm(d, d + w, d + 2 * w, f.var(size_t(t)), f.dat(size_t(t)), f.pol(size_t(t)), w);
-        d[w] = uint16_t((d[w] | set) & ~clear);
+        try {
+            out.push_back(f.term(size_t(t)));
+        } catch (const std::bad_alloc&) {
+            errOutOfMemory("creating bit map");
+        }
+        uint16_t& kind = out.back().kind();
+        kind = uint16_t((kind | set) & ~clear);
         ++n;
     };
     int last1 = -1;
@@ -66,8 +62,8 @@ void swapGroups(OrTermEntry& entry, FrameRecord& f) {
         put(t, ptTermPresent, t == end0 ? ptTermGroupEnd : 0);
     }
     // The frame's last term is the last row.
-    if (n > 0) out[size_t(n - 1) * f.termWords + w] &= uint16_t(~ptTermPresent);
-    std::copy(out.begin(), out.begin() + std::ptrdiff_t(size_t(n) * f.termWords), f.matrix.begin());
+    if (n > 0) out.back().kind() &= uint16_t(~ptTermPresent);
+    std::move(out.begin(), out.end(), f.terms.begin());
     entry.count -= uint32_t(cnt - n);
     f.header.cnt = uint16_t(n);
 }
@@ -80,7 +76,7 @@ void checkTwoArrays(SectionContext& sec, LibraryContext& lib, OrTermEntry& entry
     const int second = int(cell.ptmax) - x;
     int count[2] = {0, 0}, group = 0;
     for (int t = 0; t < f.count(); ++t) {
-        const uint16_t ctl = f.dat(size_t(t))[0];
+        const uint16_t ctl = f.kind(size_t(t));
         if (!(ctl & ptTermDeleted)) ++count[group];
         if (ctl & ptTermGroupEnd) {
             if (group == 1)
@@ -101,16 +97,9 @@ void checkTwoArrays(SectionContext& sec, LibraryContext& lib, OrTermEntry& entry
 
 }  // namespace
 
-void ptCopyTerm(uint16_t* var, uint16_t* dat, uint16_t* pol, const uint16_t* srcVar, const uint16_t* srcDat,
-                const uint16_t* srcPol, size_t words) {
-    std::memmove(var, srcVar, words * 2);
-    std::memmove(dat, srcDat, words * 2);
-    std::memmove(pol, srcPol, words * 2);
-}
-
 int ptFirstGroupEnd(const FrameRecord& frame) {
     for (int t = 0; t < frame.count(); ++t) {
-        const uint16_t ctl = frame.dat(size_t(t))[0];
+        const uint16_t ctl = frame.kind(size_t(t));
         if (!(ctl & ptTermDeleted) && (ctl & ptTermGroupEnd)) return t;
     }
     return frame.count();
@@ -125,6 +114,21 @@ void ptBuildOrTable(SectionContext& sec, LibraryContext& lib) {
         errOutOfMemory("creating bit map");
     }
     auto inChain = [&](int i) { return sec.entries[size_t(i)].lptcell >= 0 && sec.frameOf(i); };
+    // Each symbol's successor in the chain of its cid, found from the end.
+    std::vector<int> next, later;
+    try {
+        next.assign(size_t(std::max(sec.nsym, 0)), -1);
+        later.assign(ncell, -1);
+    } catch (const std::bad_alloc&) {
+        errOutOfMemory("creating bit map");
+    }
+    for (int i = sec.nsym - 1; i >= 0; --i) {
+        if (!inChain(i)) continue;
+        const int cid = ptCell(lib, sec.entries[size_t(i)]).cid;
+        if (cid >= ncell) continue;
+        next[size_t(i)] = later[size_t(cid)];
+        later[size_t(cid)] = i;
+    }
     for (int i = 0; i < sec.nsym; ++i) {
         if (!inChain(i)) continue;
         FrameRecord& f = *sec.frameOf(i);
@@ -138,14 +142,12 @@ void ptBuildOrTable(SectionContext& sec, LibraryContext& lib) {
         f.header.cell = uint16_t(cid);
         OrTermEntry& e = sec.orTable[size_t(cid)];
         if (!e.first) e = OrTermEntry{f.header.cnt, &f, i};
-        for (int j = i + 1; j < sec.nsym; ++j) {
-            if (!inChain(j) || ptCell(lib, sec.entries[size_t(j)]).cid != cid) continue;
+        if (const int j = next[size_t(i)]; j >= 0) {
             FrameRecord& g = *sec.frameOf(j);
             f.next = &g;
             g.next = nullptr;
             g.header.cell = uint16_t(cid);
             e.count += g.header.cnt;
-            break;
         }
     }
 }
@@ -167,15 +169,13 @@ void ptMergeTerms(SectionContext& sec, LibraryContext& lib) {
                     for (int t2 = 0; t2 < f2->count(); ++t2) {
                         if (!identical(*f1, t1, *f2, t2)) continue;
                         --e.count;
-                        uint16_t* v1 = f1->var(size_t(t1));
-                        const uint16_t* v2 = f2->var(size_t(t2));
-                        for (size_t k = 1; k < w; ++k) v1[k] |= v2[k];
+                        f1->term(size_t(t1)).addOwners(f2->term(size_t(t2)));
+                        // the last term takes the place of the merged one
                         const int last = f2->count() - 1;
-                        ptCopyTerm(f2->var(size_t(t2)), f2->dat(size_t(t2)), f2->pol(size_t(t2)),
-                                   f2->var(size_t(last)), f2->dat(size_t(last)), f2->pol(size_t(last)), w);
-                        f2->dat(size_t(t2))[0] |= ptTermPresent;
+                        if (t2 != last) f2->term(size_t(t2)) = f2->term(size_t(last));
+                        f2->term(size_t(t2)).kind() |= ptTermPresent;
                         f2->header.cnt = uint16_t(last);
-                        if (last > 0) f2->dat(size_t(last - 1))[0] &= uint16_t(~ptTermPresent);
+                        if (last > 0) f2->term(size_t(last - 1)).kind() &= uint16_t(~ptTermPresent);
                         if (orColumns) ++sec.mergedTerms;
                     }
                 }

@@ -11,6 +11,3 @@ void ptMergeTerms(SectionContext& sec, LibraryContext& lib);
 void ptCheckLimits(SectionContext& sec, LibraryContext& lib);
 // The first non-deleted term with the group-end bit, or the term count.
 int ptFirstGroupEnd(const FrameRecord& frame);
-// One term: the three vectors of W words each.
-void ptCopyTerm(uint16_t* var, uint16_t* dat, uint16_t* pol, const uint16_t* srcVar, const uint16_t* srcDat,
-                const uint16_t* srcPol, size_t words);

@@ -195,21 +195,20 @@ int pinCheckLocalFeedback(const LibraryContext& lib, const SectionContext& sec, 
         const char q = pinQuadrantLetter(pinQuadrant(owner.pin));
         const int vars = std::min<int>(sec.nsym, f->header.nvar);
         for (int t = 0; t < f->count(); ++t) {
-            const uint16_t* dat = f->dat(size_t(t));
-            if (tfTestBit(dat, tfColFalse) || tfTestBit(dat, tfColTrue)) continue;
-            for (int i = 0; i < vars; ++i) {
-                if (!tfTestBit(dat, unsigned(i))) continue;
+            const FrameTerm& term = f->term(size_t(t));
+            if (term.test(TermVector::dat, tfColFalse) || term.test(TermVector::dat, tfColTrue)) continue;
+            term.forEach(TermVector::dat, vars, [&](int i) {
                 const SymbolEntry& in = sec.entries[size_t(i)];
                 if (in.lin < 0) {
                     vcReportSymbol(1008, in);
-                    continue;
+                    return;
                 }
                 const char q2 = pinQuadrantLetter(pinQuadrant(in.pin));
                 if (q != q2 && q2 != 'i' && dev.inputs[size_t(in.lin)].ccol <= 23) {
                     vcReportRange(vcmsg::localFeedback, in, owner);
                     ++errors;
                 }
-            }
+            });
         }
     }
     return errors;

@@ -1,4 +1,5 @@
-// The lookups over a section's symbol entries, and the mode flag of the call.
+// The lookups over a section's symbol entries, the dense words of a frame,
+// and the mode flag of the call.
 #include "section.h"
 
 #include <cstring>
@@ -9,6 +10,12 @@ bool isRegisterInput(const char* ext) {
     for (const char* r : {"d", "r", "k", "t", "l"})
         if (std::strcmp(ext, r) == 0) return true;
     return false;
+}
+
+std::vector<uint16_t> FrameRecord::words() const {
+    std::vector<uint16_t> out(size_t(count()) * termWords);
+    for (size_t t = 0; t < size_t(count()); ++t) terms[t].toWords(out.data() + t * termWords, ptbase);
+    return out;
 }
 
 int SectionContext::findSymbol(const char* name, const char* ext) const {

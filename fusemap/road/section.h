@@ -11,31 +11,32 @@
 #include <string>
 #include <vector>
 
+#include "frameterm.h"
 #include "library.h"
 #include "passfile.h"
 #include "termframe.h"
 
-// One term frame as read from VC<id>: the header, then `cnt` terms of three
-// vectors (`var`, `dat`, `pol`) of `ptbase` 16-bit words each, word 0 of each
-// vector a control word. While the frame is in an OR-term chain, `owner` is
-// its symbol's index, `next` the following frame and `header.cell` the cid.
+// One term frame as read from VC<id>: the header, then `cnt` terms, each
+// three vectors (`var`, `dat`, `pol`) of `ptbase` 16-bit words in the file,
+// word 0 of each a control word; held sparse (frameterm.h). While the frame
+// is in an OR-term chain, `owner` is its symbol's index, `next` the
+// following frame and `header.cell` the cid.
 struct FrameRecord {
     FrameHeader header;
-    std::vector<uint16_t> matrix;  // room for the terms read, zero-filled
-    size_t ptbase = 1;             // W: words of one vector
+    std::vector<FrameTerm> terms;  // the terms read; merging leaves `header.cnt` of them in use
+    size_t ptbase = 1;             // W: words of one vector in the file
     size_t termWords = 3;          // 3W
-    size_t totalWords = 0;         // cnt * 3W as read
     size_t fileSize = tfFrameHeaderSize;
     int owner = -1;
     FrameRecord* next = nullptr;
 
     int count() const { return header.cnt; }
-    uint16_t* var(size_t term) { return matrix.data() + term * termWords; }
-    uint16_t* dat(size_t term) { return var(term) + ptbase; }
-    uint16_t* pol(size_t term) { return var(term) + 2 * ptbase; }
-    const uint16_t* var(size_t term) const { return matrix.data() + term * termWords; }
-    const uint16_t* dat(size_t term) const { return var(term) + ptbase; }
-    const uint16_t* pol(size_t term) const { return var(term) + 2 * ptbase; }
+    FrameTerm& term(size_t t) { return terms[t]; }
+    const FrameTerm& term(size_t t) const { return terms[t]; }
+    // The kind bits of a term (word 0 of its `dat`).
+    uint16_t kind(size_t t) const { return terms[t].kind(); }
+    // The `count()` terms in use as the file holds them, `termWords` each.
+    std::vector<uint16_t> words() const;
 };
 
 // The kind of a symbol: the low four bits of its type.

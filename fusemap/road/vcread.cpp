@@ -3,6 +3,7 @@
 // still holds before anything is allocated for it.
 #include "vcread.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -18,6 +19,8 @@ namespace {
 struct ReaderState {
     std::string name;     // VC<id>
     long long size = 0;   // bytes of the file
+    std::vector<uint8_t> row;     // one term as read
+    std::vector<uint32_t> found;  // the words of it that are not zero
 };
 ReaderState rd;
 
@@ -127,26 +130,67 @@ int frmRead(SectionContext& sec, FrameRecord& frame) {
     if (frame.header.nvar != sec.nsym) invalidFile();
     frame.ptbase = tfPtbase(frame.header.nvar);
     frame.termWords = 3 * frame.ptbase;
-    frame.totalWords = size_t(frame.header.cnt) * frame.termWords;
-    frame.fileSize = tfFrameHeaderSize + 2 * frame.totalWords;
-    if (bytesLeft(sec.vc) < static_cast<long long>(2 * frame.totalWords)) shortRead();
+    const size_t cnt = frame.header.cnt, rowBytes = 2 * frame.termWords;
+    frame.fileSize = tfFrameHeaderSize + cnt * rowBytes;
+    if (bytesLeft(sec.vc) < static_cast<long long>(cnt * rowBytes)) shortRead();
     try {
-        frame.matrix.assign(frame.totalWords, 0);
+        frame.terms.assign(cnt, FrameTerm{});
+        rd.row.resize(rowBytes);
     } catch (const std::bad_alloc&) {
         errOutOfMemory("frame allocation");
     }
-    std::vector<uint8_t> body(2 * frame.totalWords);
-    readExact(sec.vc, body.data(), body.size());
-    for (size_t i = 0; i < frame.totalWords; ++i)
-        frame.matrix[i] = static_cast<uint16_t>(body[2 * i] | body[2 * i + 1] << 8);
+    for (FrameTerm& term : frame.terms) {
+        readExact(sec.vc, rd.row.data(), rowBytes);
+        try {
+            frmDecodeTerm(rd.row.data(), frame.ptbase, term);
+        } catch (const std::bad_alloc&) {
+            errOutOfMemory("frame allocation");
+        }
+    }
     return 1;
 }
 
-int frmFirstOwner(int first, int count, const uint16_t* var) {
-    for (int i = first < 0 ? 0 : first; i < count; ++i)
-        if (tfTestBit(var, unsigned(i))) return i;
-    return -1;
+void frmDecodeTerm(const uint8_t* row, size_t width, FrameTerm& term) {
+    auto word = [&](size_t i) { return static_cast<uint16_t>(row[2 * i] | row[2 * i + 1] << 8); };
+    term.words.clear();
+    for (int v = 0; v < 3; ++v) term.control[v] = word(size_t(v) * width);
+    // The words of the row that are not zero, found 64 bytes at a time (a
+    // row of a large section is nearly all zero), as word indexes of their
+    // vectors; the control words are not among them.
+    std::vector<uint32_t>& found = rd.found;
+    found.clear();
+    const size_t total = 3 * width;
+    auto note = [&](size_t i) {
+        if (word(i) == 0) return;
+        const size_t index = i % width;
+        if (index != 0) found.push_back(uint32_t(index));
+    };
+    auto load = [&](size_t byte) {
+        uint64_t q;
+        std::memcpy(&q, row + byte, sizeof q);
+        return q;
+    };
+    size_t i = 0;
+    for (; i + 32 <= total; i += 32) {
+        const size_t at = 2 * i;
+        const uint64_t any = load(at) | load(at + 8) | load(at + 16) | load(at + 24) | load(at + 32) |
+                             load(at + 40) | load(at + 48) | load(at + 56);
+        if (any == 0) continue;
+        for (size_t k = i; k < i + 32; ++k) note(k);
+    }
+    for (; i < total; ++i) note(i);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    term.words.reserve(found.size());
+    for (uint32_t index : found) {
+        TermWord w;
+        w.index = index;
+        for (int v = 0; v < 3; ++v) w.vec[v] = word(size_t(v) * width + index);
+        term.words.push_back(w);
+    }
 }
+
+int frmFirstOwner(const FrameTerm& term, int count) { return term.first(TermVector::var, count); }
 
 int frmBindFrames(SectionContext& sec) {
     for (;;) {
@@ -161,7 +205,7 @@ int frmBindFrames(SectionContext& sec) {
         // A frame without terms (an output minimized to nothing) has no
         // owner bit to bind it by: its output keeps no frame.
         if (frame->header.cnt == 0) continue;
-        int owner = frmFirstOwner(0, frame->header.nvar, frame->var(0));
+        int owner = frmFirstOwner(frame->term(0), frame->header.nvar);
         if (owner < 0) errFatal(1011, "");
         sec.bound[size_t(owner)] = frame.get();
         sec.frames.push_back(std::move(frame));

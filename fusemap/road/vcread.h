@@ -20,8 +20,10 @@ int frmReadHeader(SectionContext& sec);
 void frmReadSection(SectionContext& sec);
 // 1 a frame was read into frame, 0 end-of-section marker, -1 end-of-file.
 int frmRead(SectionContext& sec, FrameRecord& frame);
-// The smallest index from first up to count - 1 set in the vector, or -1.
-int frmFirstOwner(int first, int count, const uint16_t* var);
+// One term from its `3 * width` words as the file holds them (little-endian).
+void frmDecodeTerm(const uint8_t* row, size_t width, FrameTerm& term);
+// The smallest owner column of the term below count, or -1.
+int frmFirstOwner(const FrameTerm& term, int count);
 // Reads the frames up to the marker, binding each to its first owner (a
 // later frame of the same owner replaces the earlier one); returns the
 // marker's result. A frame without terms is not bound; one with terms but

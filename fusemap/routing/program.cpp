@@ -68,7 +68,7 @@ void blowRange(uint32_t first, int count) {
 // Whether terms of the frame that are not deleted follow term t.
 bool termsAfter(const FrameRecord& f, int t) {
     for (int k = t + 1; k < f.count(); ++k)
-        if (!(f.dat(size_t(k))[0] & ptTermDeleted)) return true;
+        if (!(f.kind(size_t(k)) & ptTermDeleted)) return true;
     return false;
 }
 
@@ -86,8 +86,8 @@ struct ChainContext {
 void programExpanderTerm(void* context, FrameRecord& frame, int term, uint32_t row) {
     auto* c = static_cast<ChainContext*>(context);
     fuse().cursor.row = row;
-    fuseProgramTerm(*c->lib, *c->sec, frame.dat(size_t(term)), frame.pol(size_t(term)), 0, frame.owner);
-    fuseProgramOwners(*c->lib, *c->sec, frame.var(size_t(term)));
+    fuseProgramTerm(*c->lib, *c->sec, frame.term(size_t(term)), 0, frame.owner);
+    fuseProgramOwners(*c->lib, *c->sec, frame.term(size_t(term)));
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
                 // counted, not programmed: every term, so that a frame of
                 // several terms agrees with the chain's count
                 for (int t = 0; t < f->count(); ++t)
-                    if (!(f->dat(size_t(t))[0] & ptTermDeleted)) ++c.terms;
+                    if (!(f->kind(size_t(t)) & ptTermDeleted)) ++c.terms;
                 continue;
             }
             alternate = 1;
@@ -188,14 +188,14 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
             continue;
         }
         for (int t = 0; t < f->count(); ++t) {
-            const uint16_t kind = f->dat(size_t(t))[0];
+            const uint16_t kind = f->kind(size_t(t));
             if (!(kind & ptTermDeleted)) {
                 ++c.terms;
                 if (sec.family.xl78c800)
                     xlProgramTerm(lib, sec, *f, t, alternate);
                 else
-                    fuseProgramTerm(lib, sec, f->dat(size_t(t)), f->pol(size_t(t)), alternate, f->owner);
-                fuseProgramOwners(lib, sec, f->var(size_t(t)));
+                    fuseProgramTerm(lib, sec, f->term(size_t(t)), alternate, f->owner);
+                fuseProgramOwners(lib, sec, f->term(size_t(t)));
                 c.row += uint32_t(c.width);
                 c.orPtr += uint32_t(c.orCols);
                 if (grouped) rtGroupTerm(&c.row, termsAfter(*f, t));
@@ -255,8 +255,7 @@ const InputRecord* fuseLiteralInput(LibraryContext& lib, SectionContext& sec, in
     return in;
 }
 
-void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
-                     int owner) {
+void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int alternate, int owner) {
     const DeviceRecord& d = lib.device;
     FuseCursor& c = fuse().cursor;
     const int width = c.width;
@@ -266,8 +265,8 @@ void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* d
     for (int i = 0; i < width; ++i) image[i] = 1;
     const int atDefault = fuseReadRow(present, c.row, width);
 
-    const bool has0 = tfTestBit(dat, tfColFalse), has1 = tfTestBit(dat, tfColTrue);
-    if ((has0 && tfTestBit(pol, tfColFalse)) || (has1 && !tfTestBit(pol, tfColTrue))) {
+    const bool has0 = term.test(TermVector::dat, tfColFalse), has1 = term.test(TermVector::dat, tfColTrue);
+    if ((has0 && term.test(TermVector::pol, tfColFalse)) || (has1 && !term.test(TermVector::pol, tfColTrue))) {
         // always false: every column connected
         for (int i = 0; i < width; ++i) {
             if (fuse().promMode)
@@ -287,32 +286,31 @@ void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* d
     }
 
     const int nsym = sec.symbolCount();
-    for (int i = 0; i < nsym; ++i) {
-        if (!tfTestBit(dat, unsigned(i))) continue;
+    bool noRow = false;
+    term.forEach(TermVector::dat, nsym, [&](int i) {
         const CellRecord* cell = cellAt(d, sec.entries[size_t(i)].lcell);
         int invert = 0;
         const InputRecord* in = fuseLiteralInput(lib, sec, i, alternate, &invert);
-        if (!in) continue;
+        if (!in) return true;
         // A PROM's input outside the row ends the term: it takes no row.
         if (sec.isProm && (in->tcol >= width || in->ccol >= width)) {
-            c.row -= uint32_t(width);
-            return;
+            noRow = true;
+            return false;
         }
         if (cell && cell->type == 13) {
             image[column(in->tcol, width)] = 0;
-            continue;
+            return true;
         }
-        const int effective = (tfTestBit(pol, unsigned(i)) ? 1 : 0) ^ invert;
+        const bool effective = term.test(TermVector::pol, unsigned(i)) != bool(invert);
         const int t = column(in->tcol, width), f = column(in->ccol, width);
-        if (effective) {
-            image[t] = 0;
-            image[f] = 1;
-            tfSetBit(pol, unsigned(i));
-        } else {
-            image[t] = 1;
-            image[f] = 0;
-            tfClearBit(pol, unsigned(i));
-        }
+        image[t] = effective ? 0 : 1;
+        image[f] = effective ? 1 : 0;
+        term.set(TermVector::pol, unsigned(i), effective);
+        return true;
+    });
+    if (noRow) {
+        c.row -= uint32_t(width);
+        return;
     }
 
     if (fuse().promMode) {
@@ -331,7 +329,7 @@ void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* d
     fuseWriteRow(image, c.row, width);
 }
 
-void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const uint16_t* var) {
+void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const FrameTerm& term) {
     const DeviceRecord& d = lib.device;
     const int arch = d.general.arch;
     if (arch == 0) return;
@@ -344,18 +342,16 @@ void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const uint16_t*
         blowRange(c.row + uint32_t(c.andCols), c.orCols);
         base = c.row;
     }
-    const int nsym = sec.symbolCount();
-    for (int i = 0; i < nsym; ++i) {
-        if (!tfTestBit(var, unsigned(i))) continue;
+    term.forEach(TermVector::var, sec.symbolCount(), [&](int i) {
         const SymbolEntry& s = sec.entries[size_t(i)];
         const CellRecord* pt = s.lptcell >= 0 ? cellAt(d, s.lptcell) : nullptr;
         if (s.lptcell < 0) {
             vcReportSymbol(1009, s);
-            continue;
+            return;
         }
         const CellRecord* cell = cellAt(d, s.lcell);
         if (pt && pt->orcols != 0 && cell) fuseSet(cell->ofuse + base, 0);
-    }
+    });
 }
 
 void fuseCellConfig(LibraryContext& lib, SectionContext& sec, int owner) {

@@ -15,9 +15,11 @@
 // section: arch 8 or 9, or slot 8 "1".
 bool fuseBuild(SectionContext& sec, LibraryContext& lib);
 void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntry& entry);
-void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
-                     int owner);
-void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const uint16_t* var);
+// One term into the row at the cursor; the senses of its literals become
+// those programmed.
+void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int alternate, int owner);
+// The OR connections of the term's owners at the cursor.
+void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const FrameTerm& term);
 // The cell of a symbol's index in the device's table, or null.
 const CellRecord* fuseCellAt(const DeviceRecord& device, int index);
 // A column of a row named by the device record; one outside the row is

@@ -82,50 +82,52 @@ void promBuild(SectionContext& sec, LibraryContext& lib) {
         if (e.symbol < 0 || e.symbol >= nsym || sec.entries[size_t(e.symbol)].lptcell < 0 || e.count == 0) continue;
         for (FrameRecord* f = e.first; f; f = f->next)
             for (int t = 0; t < f->count(); ++t)
-                if (!(f->dat(size_t(t))[0] & ptTermDeleted))
-                    promTerm(lib, sec, f->var(size_t(t)), f->dat(size_t(t)), f->pol(size_t(t)), inverted);
+                if (!(f->kind(size_t(t)) & ptTermDeleted))
+                    promTerm(lib, sec, f->term(size_t(t)), inverted);
     }
     prom.built = true;
 }
 
-void promTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* var, const uint16_t* dat, uint16_t* pol,
-              uint16_t inverted) {
+void promTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, uint16_t inverted) {
     const DeviceRecord& d = lib.device;
-    if (tfTestBit(dat, tfColFalse)) return;  // never true
+    if (term.test(TermVector::dat, tfColFalse)) return;  // never true
     const int nsym = sec.symbolCount();
     // The address bits the term fixes, and the values it asks of them.
     uint32_t fixed = 0, value = 0;
-    if (!tfTestBit(dat, tfColTrue)) {
-        for (int i = 2; i < nsym; ++i) {
-            if (!tfTestBit(dat, unsigned(i))) continue;
+    bool never = false;
+    if (!term.test(TermVector::dat, tfColTrue)) {
+        term.forEach(TermVector::dat, nsym, [&](int i) {
+            if (i < 2) return true;
             const SymbolEntry& s = sec.entries[size_t(i)];
             const int b = s.lin >= 0 && size_t(s.lin) < d.inputs.size() ? d.inputs[size_t(s.lin)].tcol & 15 : -1;
             if (b < 0 || b >= prom.addressBits) {
                 vcReportSymbol(1021, s);
-                continue;
+                return true;
             }
-            const bool want = tfTestBit(pol, unsigned(i)) != bool(s.flags & tfDpol);
-            if (want)
-                tfSetBit(pol, unsigned(i));
-            else
-                tfClearBit(pol, unsigned(i));
+            const bool want = term.test(TermVector::pol, unsigned(i)) != bool(s.flags & tfDpol);
+            term.set(TermVector::pol, unsigned(i), want);
             // a bit asked for with both values: the term is never true
-            if ((fixed >> b & 1) && bool(value >> b & 1) != want) return;
+            if ((fixed >> b & 1) && bool(value >> b & 1) != want) {
+                never = true;
+                return false;
+            }
             fixed |= 1u << b;
             if (want) value |= 1u << b;
-        }
+            return true;
+        });
     }
+    if (never) return;
     uint16_t outputs = 0;
-    for (int i = 2; i < nsym; ++i) {
-        if (!tfTestBit(var, unsigned(i))) continue;
+    term.forEach(TermVector::var, nsym, [&](int i) {
+        if (i < 2) return;
         const SymbolEntry& s = sec.entries[size_t(i)];
         if (!isOutput(d, s)) {
             vcReportSymbol(1022, s);
-            continue;
+            return;
         }
         const int j = outputBit(d, s);
         if (j < prom.width) outputs = uint16_t(outputs | 1u << j);
-    }
+    });
     // Every address whose fixed bits have the values asked, below `npts`
     // and within the address bits.
     const uint64_t span = prom.addressBits >= 32 ? uint64_t(1) << 32 : uint64_t(1) << prom.addressBits;

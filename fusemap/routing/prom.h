@@ -18,8 +18,7 @@ void promBuild(SectionContext& sec, LibraryContext& lib);
 // One term: the addresses its literals select get the bits of its owners
 // (cleared for an inverted output). The literals' pol bits become the
 // address values they ask for.
-void promTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* var, const uint16_t* dat, uint16_t* pol,
-              uint16_t inverted);
+void promTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, uint16_t inverted);
 // The ASCII-hex file <name>.hex: STX, a row "$Aaaaa," of up to 16 words,
 // ETX and the sum of the words written "$Sssss,". Only an arch 4 section
 // has a map of its own (internal error 1024 otherwise): the map of an

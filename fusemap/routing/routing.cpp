@@ -432,13 +432,12 @@ void rtConnectionBits(LibraryContext& lib, SectionContext& sec, uint32_t first, 
         const FrameRecord* f = sec.frameOf(owner);
         if (f && f->count() > 0) {
             const int vars = std::min<int>(f->header.nvar, sec.symbolCount());
-            for (int i = 0; i < vars; ++i) {
-                if (!tfTestBit(f->dat(0), unsigned(i))) continue;
+            const FrameTerm& first = f->term(0);
+            if (const int i = first.first(TermVector::dat, vars); i >= 0) {
                 const SymbolEntry& v = sec.entries[size_t(i)];
                 const InputRecord* in = inputAt(d, v.lin);
-                t = in ? literalConnection(in->itype, c->type, !tfTestBit(f->pol(0), unsigned(i))) : 0;
+                t = in ? literalConnection(in->itype, c->type, !first.test(TermVector::pol, unsigned(i))) : 0;
                 p = v.pin;
-                break;
             }
         }
         if ((c->type == '*' || c->type == 'C') && p > npins) t = 0;

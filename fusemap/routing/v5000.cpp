@@ -92,13 +92,15 @@ const CellRecord* termCell(const LibraryContext& lib, const SymbolEntry& s) {
     return s.lptcell >= 0 ? cellAt(lib.device, s.lptcell) : nullptr;
 }
 
-bool deleted(const FrameRecord& f, int t) { return (f.dat(size_t(t))[0] & ptTermDeleted) != 0; }
+bool deleted(const FrameRecord& f, int t) { return (f.kind(size_t(t)) & ptTermDeleted) != 0; }
 
 // Either pseudo-variable: the term is a constant.
-bool constantTerm(const uint16_t* dat) { return tfTestBit(dat, tfColFalse) || tfTestBit(dat, tfColTrue); }
-bool alwaysFalse(const uint16_t* dat, const uint16_t* pol) {
-    return (tfTestBit(dat, tfColFalse) && tfTestBit(pol, tfColFalse)) ||
-           (tfTestBit(dat, tfColTrue) && !tfTestBit(pol, tfColTrue));
+bool constantTerm(const FrameTerm& term) {
+    return term.test(TermVector::dat, tfColFalse) || term.test(TermVector::dat, tfColTrue);
+}
+bool alwaysFalse(const FrameTerm& term) {
+    return (term.test(TermVector::dat, tfColFalse) && term.test(TermVector::pol, tfColFalse)) ||
+           (term.test(TermVector::dat, tfColTrue) && !term.test(TermVector::pol, tfColTrue));
 }
 
 // Whether every fuse of the row lies inside the map.
@@ -120,32 +122,30 @@ int v5kQuadrant(int pin) {
     return r ? int(r->quadrant) : 5;
 }
 
-int v5kNeedsLocal(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, const uint16_t* /*pol*/, int owner,
-                  bool report) {
+int v5kNeedsLocal(LibraryContext& lib, SectionContext& sec, const FrameTerm& term, int owner, bool report) {
     const DeviceRecord& d = lib.device;
     const SymbolEntry* o = symbolAt(sec, owner);
     if (!o) return 1;
     const CellRecord* pt = termCell(lib, *o);
     if (pt && pt->ptmax == 1 && pt->jwidth == v5kGlobalWidth) return 0;
-    if (constantTerm(dat)) return 1;
+    if (constantTerm(term)) return 1;
     const int ownQuadrant = v5kQuadrant(o->pin);
     int local = 1;
-    for (int i = 0; i < sec.symbolCount(); ++i) {
-        if (!tfTestBit(dat, unsigned(i))) continue;
+    term.forEach(TermVector::dat, sec.symbolCount(), [&](int i) {
         const SymbolEntry& s = sec.entries[size_t(i)];
         const InputRecord* in = s.lin >= 0 ? inputAt(d, s.lin) : nullptr;
         if (!in) {
             if (report) vcReportSymbol(1008, s);
-            continue;
+            return;
         }
         if (in->tcol >= v5kLocalWidth || in->ccol >= v5kLocalWidth) {
             local = 0;
-            continue;
+            return;
         }
         const int q = v5kQuadrant(in->pin);
         if (report && q != 5 && q != ownQuadrant)
             wpMsgPrintf("warning:  %s.%s  %s.%s in different quadrant\n", o->name, o->ext, s.name, s.ext);
-    }
+    });
     return local;
 }
 
@@ -160,7 +160,7 @@ void v5kAllocate(LibraryContext& lib, SectionContext& sec, const OrTermEntry& en
         for (int k = 0; k < f->count(); ++k) {
             if (deleted(*f, k)) continue;
             ++t;
-            if (!v5kNeedsLocal(lib, sec, f->dat(size_t(k)), f->pol(size_t(k)), f->owner, false)) ++g;
+            if (!v5kNeedsLocal(lib, sec, f->term(size_t(k)), f->owner, false)) ++g;
         }
         const int k = v5kFind(o->pin);
         V5kRecord* r = record(k);
@@ -232,34 +232,33 @@ int64_t v5kTakeRow(LibraryContext& lib, SectionContext& sec, int owner, int* loc
     return first + v5kLocalWidth * (localBase[mode] - c);
 }
 
-void v5kProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, const uint16_t* pol, int owner,
-                    int64_t first, int local) {
+void v5kProgramTerm(LibraryContext& lib, SectionContext& sec, const FrameTerm& term, int owner, int64_t first,
+                    int local) {
     const DeviceRecord& d = lib.device;
     const int width = local == 1 ? v5kLocalWidth : v5kGlobalWidth;
     if (!inMap(first, width)) return;
     const uint32_t f = uint32_t(first);
     uint8_t image[v5kGlobalWidth], present[v5kGlobalWidth];
     std::fill(image, image + width, uint8_t(1));
-    if (alwaysFalse(dat, pol)) {
+    if (alwaysFalse(term)) {
         for (int i = 0; i < width; ++i) fuseSet(f + uint32_t(i), 0);
         return;
     }
-    if (constantTerm(dat)) {
+    if (constantTerm(term)) {
         fuseWriteRow(image, f, width);
         return;
     }
     const int atDefault = fuseReadRow(present, f, width);
-    for (int i = 0; i < sec.symbolCount(); ++i) {
-        if (!tfTestBit(dat, unsigned(i))) continue;
+    term.forEach(TermVector::dat, sec.symbolCount(), [&](int i) {
         const SymbolEntry& s = sec.entries[size_t(i)];
-        if (!inputAt(d, s.lin)) continue;  // reported when the row was chosen
+        if (!inputAt(d, s.lin)) return;  // reported when the row was chosen
         int invert = 0;
         const InputRecord* in = fuseLiteralInput(lib, sec, i, 0, &invert);
         const int t = fuseColumn(in->tcol, width), c = fuseColumn(in->ccol, width);
-        const int effective = (tfTestBit(pol, unsigned(i)) ? 1 : 0) ^ invert;
+        const int effective = (term.test(TermVector::pol, unsigned(i)) ? 1 : 0) ^ invert;
         image[t] = effective ? 0 : 1;
         image[c] = effective ? 1 : 0;
-    }
+    });
     if (!atDefault && !std::equal(image, image + width, present)) {
         if (const SymbolEntry* o = symbolAt(sec, owner)) vcReportSymbol(vcmsg::conflictingUse, *o);
     }
@@ -294,15 +293,14 @@ void v5kProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntry
             ++terms;
             // counted, not programmed
             if (pt->ckind == ckindNotProgrammed) continue;
-            const uint16_t* dat = f->dat(size_t(t));
-            const uint16_t* pol = f->pol(size_t(t));
-            int local = v5kNeedsLocal(lib, sec, dat, pol, f->owner);
+            const FrameTerm& term = f->term(size_t(t));
+            int local = v5kNeedsLocal(lib, sec, term, f->owner);
             if (local == 0 && pt->jwidth == v5kLocalWidth) {
                 vcReportSymbol(vcmsg::globalInLocal, *o);
                 continue;
             }
             const int64_t row = pt->ptmax == 1 ? int64_t(pt->ajnum) : v5kTakeRow(lib, sec, f->owner, &local);
-            if (row != -1) v5kProgramTerm(lib, sec, dat, pol, f->owner, row, local);
+            if (row != -1) v5kProgramTerm(lib, sec, term, f->owner, row, local);
         }
     }
     if (terms != entry.count) errFatal(1006, "");

@@ -37,11 +37,10 @@ void v5kProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntry
 // 1 when the term fits a local row. With report false (counting the rows an
 // output needs) the quadrant line and error 1008 are left to the term's
 // programming, so that each shows once.
-int v5kNeedsLocal(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, const uint16_t* pol, int owner,
-                  bool report = true);
+int v5kNeedsLocal(LibraryContext& lib, SectionContext& sec, const FrameTerm& term, int owner, bool report = true);
 // The first fuse of the owner's next row, local when *local is 1 and one is
 // left (else a global one, and *local becomes 0); -1 after error 6.
 int64_t v5kTakeRow(LibraryContext& lib, SectionContext& sec, int owner, int* local);
-void v5kProgramTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, const uint16_t* pol, int owner,
-                    int64_t first, int local);
+void v5kProgramTerm(LibraryContext& lib, SectionContext& sec, const FrameTerm& term, int owner, int64_t first,
+                    int local);
 void v5kConfigFuses(LibraryContext& lib);

@@ -32,27 +32,19 @@ struct TermLiterals {
 };
 
 
-TermLiterals readLiterals(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol,
-                          int alternate) {
+TermLiterals readLiterals(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int alternate) {
     TermLiterals t;
-    const int nsym = sec.symbolCount();
-    for (int i = 0; i < nsym; ++i) {
-        if (!tfTestBit(dat, unsigned(i))) continue;
+    term.forEach(TermVector::dat, sec.symbolCount(), [&](int i) {
         ++t.count;
         int invert = 0;
         const InputRecord* in = fuseLiteralInput(lib, sec, i, alternate, &invert);
-        if (!in) continue;
+        if (!in) return;
         const CellRecord* cell = fuseCellAt(lib.device, sec.entries[size_t(i)].lcell);
-        const bool positive = tfTestBit(pol, unsigned(i));
+        const bool positive = term.test(TermVector::pol, unsigned(i));
         const bool shared = cell && cell->type == cellTypeShared;
-        if (!shared) {
-            if (positive != bool(invert))
-                tfSetBit(pol, unsigned(i));
-            else
-                tfClearBit(pol, unsigned(i));
-        }
+        if (!shared) term.set(TermVector::pol, unsigned(i), positive != bool(invert));
         t.read.push_back(Literal{in, positive, shared});
-    }
+    });
     return t;
 }
 
@@ -77,12 +69,12 @@ bool rowInMap(uint32_t row, int width) { return uint64_t(row) + uint64_t(width) 
 
 // A term of the constant columns only programs the current row: all 0 when
 // it is never true, all 1 when it always is. True when the term was one.
-bool constantTerm(const uint16_t* dat, const uint16_t* pol) {
-    const bool has0 = tfTestBit(dat, tfColFalse), has1 = tfTestBit(dat, tfColTrue);
+bool constantTerm(const FrameTerm& term) {
+    const bool has0 = term.test(TermVector::dat, tfColFalse), has1 = term.test(TermVector::dat, tfColTrue);
     if (!has0 && !has1) return false;
     const FuseCursor& c = fuseState().cursor;
     if (!rowInMap(c.row, c.width)) return true;
-    if ((has0 && tfTestBit(pol, tfColFalse)) || (has1 && !tfTestBit(pol, tfColTrue))) {
+    if ((has0 && term.test(TermVector::pol, tfColFalse)) || (has1 && !term.test(TermVector::pol, tfColTrue))) {
         for (int i = 0; i < c.width; ++i) fuseSet(c.row + uint32_t(i), 0);
     } else {
         const std::vector<uint8_t> ones(size_t(c.width), 1);
@@ -104,22 +96,21 @@ bool xlBuriedEntry(const LibraryContext& lib, const SectionContext& sec, const O
 void xlProgramTerm(LibraryContext& lib, SectionContext& sec, FrameRecord& frame, int term, int alternate) {
     const SymbolEntry& owner = sec.entries[size_t(frame.owner)];
     const CellRecord* cell = fuseCellAt(lib.device, owner.lcell);
-    uint16_t* pol = frame.pol(size_t(term));
+    FrameTerm& t = frame.term(size_t(term));
     if (frame.count() == 1 && cell && (cell->pol == 6 || cell->pol == 7)) {
-        xlSingleTerm(lib, sec, frame.dat(size_t(term)), pol, alternate, frame.owner);
+        xlSingleTerm(lib, sec, t, alternate, frame.owner);
         return;
     }
     const uint32_t base = fuseState().cursor.base;
-    const int col = xlTermColumn(lib, sec, frame.dat(size_t(term)), pol, alternate, frame.owner);
+    const int col = xlTermColumn(lib, sec, t, alternate, frame.owner);
     if (col >= 0 && base < fuseCount()) rtSetFuse(uint32_t(col) + base, 0);
 }
 
-int xlTermColumn(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
-                 int owner) {
+int xlTermColumn(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int alternate, int owner) {
     const int width = fuseState().cursor.width;
     if (width > fuseMaxRowWidth) errFatal(1025, "");
-    if (constantTerm(dat, pol)) return -1;
-    const TermLiterals t = readLiterals(lib, sec, dat, pol, alternate);
+    if (constantTerm(term)) return -1;
+    const TermLiterals t = readLiterals(lib, sec, term, alternate);
     if (t.count == 1) {
         if (t.read.empty()) return -1;
         const Literal& l = t.read.front();
@@ -135,8 +126,7 @@ int xlTermColumn(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, 
     return col;
 }
 
-void xlSingleTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
-                  int owner) {
+void xlSingleTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int alternate, int owner) {
     const DeviceRecord& d = lib.device;
     const FuseCursor& c = fuseState().cursor;
     if (c.width > fuseMaxRowWidth) errFatal(1025, "");
@@ -151,8 +141,8 @@ void xlSingleTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat,
         else
             fuseSetBitsGap(p.ajnum, p.cfgval, p.jwidth);
     }
-    if (constantTerm(dat, pol)) return;
-    const TermLiterals t = readLiterals(lib, sec, dat, pol, alternate);
+    if (constantTerm(term)) return;
+    const TermLiterals t = readLiterals(lib, sec, term, alternate);
     uint8_t image[fuseMaxRowWidth];
     fillImage(t, image, c.width);
     if (rowInMap(c.row, c.width)) fuseWriteRow(image, c.row, c.width);

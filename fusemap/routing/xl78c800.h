@@ -18,12 +18,10 @@ void xlProgramTerm(LibraryContext& lib, SectionContext& sec, FrameRecord& frame,
 
 // The column the output's row connects for the term, or -1 (a constant
 // term, or no buried row for it: error 6 with the owner).
-int xlTermColumn(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
-                 int owner);
+int xlTermColumn(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int alternate, int owner);
 // The term written at the current row, after the partner cell's
 // configuration when both cells have one.
-void xlSingleTerm(LibraryContext& lib, SectionContext& sec, const uint16_t* dat, uint16_t* pol, int alternate,
-                  int owner);
+void xlSingleTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int alternate, int owner);
 // The first buried row still free, or already holding the image, takes
 // it; the column of that buried cell's pin, or -1.
 int xlPlaceRow(const uint8_t* image, int width, const LibraryContext& lib, int ownerPin);

@@ -92,19 +92,26 @@ bool plaTakesPart(const SymbolEntry& e) {
     return e.name[0] != '.' && t != 1 && t != 3 && t != 11;
 }
 
-bool plaLiveRow(const FrameRecord& f, int row) { return (f.dat(size_t(row))[0] & ptTermDeleted) == 0; }
+bool plaLiveRow(const FrameRecord& f, int row) { return (f.kind(size_t(row)) & ptTermDeleted) == 0; }
 
 void plaMarkColumns(const SectionContext& sec, const FrameRecord& f, std::vector<uint8_t>& usage) {
+    auto kind = [&](int c) { return symKind(sec.entries[size_t(c)]); };
+    bool live = false;
     for (int r = 0; r < f.count(); ++r) {
         if (!plaLiveRow(f, r)) continue;
-        for (int c = 0; c < sec.nsym; ++c) {
-            const int t = symKind(sec.entries[size_t(c)]);
-            if (t == 2 || (anyOf(t, {5, 6, 7, 9, 10, 12, 13}) && tfTestBit(f.dat(size_t(r)), unsigned(c))))
-                usage[size_t(c)] |= plaUseInput;
-            if (anyOf(t, {2, 5, 8, 9, 10}) && tfTestBit(f.var(size_t(r)), unsigned(c)))
-                usage[size_t(c)] |= plaUseOutput;
-        }
+        live = true;
+        const FrameTerm& term = f.term(size_t(r));
+        term.forEach(TermVector::dat, sec.nsym, [&](int c) {
+            if (anyOf(kind(c), {5, 6, 7, 9, 10, 12, 13})) usage[size_t(c)] |= plaUseInput;
+        });
+        term.forEach(TermVector::var, sec.nsym, [&](int c) {
+            if (anyOf(kind(c), {2, 5, 8, 9, 10})) usage[size_t(c)] |= plaUseOutput;
+        });
     }
+    // A frame with a live row makes every pin an input column.
+    if (live)
+        for (int c = 0; c < sec.nsym; ++c)
+            if (kind(c) == 2) usage[size_t(c)] |= plaUseInput;
 }
 
 std::string plaColumnName(const SectionContext& sec, const DeviceRecord& d, int column, uint8_t bit) {
@@ -124,16 +131,15 @@ std::string plaColumnName(const SectionContext& sec, const DeviceRecord& d, int 
 }
 
 std::string plaRowText(const SectionContext& sec, const FrameRecord& f, int row, const std::vector<uint8_t>& usage) {
-    const uint16_t* var = f.var(size_t(row));
-    const uint16_t* dat = f.dat(size_t(row));
-    const uint16_t* pol = f.pol(size_t(row));
+    const FrameTerm& term = f.term(size_t(row));
+    auto has = [&](TermVector v, int c) { return term.test(v, unsigned(c)); };
     std::string line;
     for (int c = 0; c < sec.nsym; ++c)
         if (usage[size_t(c)] & plaUseInput)
-            line += !tfTestBit(dat, unsigned(c)) ? '-' : tfTestBit(pol, unsigned(c)) ? '1' : '0';
+            line += !has(TermVector::dat, c) ? '-' : has(TermVector::pol, c) ? '1' : '0';
     line += ' ';
     for (int c = 0; c < sec.nsym; ++c)
-        if (usage[size_t(c)] & plaUseOutput) line += tfTestBit(var, unsigned(c)) ? '1' : '~';
+        if (usage[size_t(c)] & plaUseOutput) line += has(TermVector::var, c) ? '1' : '~';
     return line;
 }
 

@@ -70,12 +70,10 @@ void literal(const SectionContext& sec, int col, bool sense) {
     }
 }
 
-// The columns a vector holds, in column order.
+// The columns a vector of a term holds, in column order.
 template <typename F>
-void forEachColumn(const FrameRecord& f, const uint16_t* vec, int nsym, F fn) {
-    const int limit = std::min<int>(nsym, int(16 * (f.ptbase - 1)));
-    for (int col = 0; col < limit; ++col)
-        if (tfTestBit(vec, unsigned(col)) && !fn(col)) return;
+void forEachColumn(const FrameRecord& f, size_t term, TermVector vec, int nsym, F fn) {
+    f.term(term).forEach(vec, std::min<int>(nsym, int(16 * (f.ptbase - 1))), fn);
 }
 
 bool isListType(int type) { return type == 1 || type == 14 || type == 15; }
@@ -85,7 +83,7 @@ void equation(const SectionContext& sec, const FrameRecord& f) {
     bool listMode = false;
     char separator = '&';
     doc.column = 0;
-    forEachColumn(f, f.var(0), nsym, [&](int col) {
+    forEachColumn(f, 0, TermVector::var, nsym, [&](int col) {
         const SymbolEntry& e = sec.entries[size_t(col)];
         literal(sec, col, (e.flags & tfLpol) == 0);
         if (isListType(symKind(e))) listMode = true;
@@ -96,17 +94,17 @@ void equation(const SectionContext& sec, const FrameRecord& f) {
     doc.column = 4;
     int liveRows = 0;
     for (int t = 0; t < f.count(); ++t) {
-        const uint16_t control = f.dat(size_t(t))[0];
+        const uint16_t control = f.kind(size_t(t));
         if (control & ptTermDeleted) continue;
         ++liveRows;
         bool first = true;
-        forEachColumn(f, f.dat(size_t(t)), nsym, [&](int col) {
+        forEachColumn(f, size_t(t), TermVector::dat, nsym, [&](int col) {
             if (!first || (listMode && liveRows > 1)) {
                 std::fprintf(doc.stream, " %c ", separator);
                 doc.column += 3;
             }
             first = false;
-            literal(sec, col, tfTestBit(f.pol(size_t(t)), unsigned(col)));
+            literal(sec, col, f.term(size_t(t)).test(TermVector::pol, unsigned(col)));
             return col != tfColFalse;  // the constant 0 ends the term
         });
         if (control & ptTermPresent) {

@@ -136,15 +136,13 @@ void macrocellCodes(const SectionContext& sec, const DeviceRecord& d) {
 
 // One live row: its literals, in column order up to the constant 0.
 void productTerm(const SectionContext& sec, const FrameRecord& f, int row, EdifSymbol& sym) {
-    const uint16_t* dat = f.dat(size_t(row));
-    const uint16_t* pol = f.pol(size_t(row));
+    const FrameTerm& bits = f.term(size_t(row));
     const int limit = std::min<int>(sec.nsym, int(16 * (f.ptbase - 1)));
     EdifTerm term;
     int marker = 0;  // the constant of the last literal, 0 for a signal
-    for (int c = 0; c < limit; ++c) {
-        if (!tfTestBit(dat, unsigned(c))) continue;
+    bits.forEach(TermVector::dat, limit, [&](int c) {
         const SymbolEntry& col = sec.entries[size_t(c)];
-        const bool positive = tfTestBit(pol, unsigned(c));
+        const bool positive = bits.test(TermVector::pol, unsigned(c));
         const int kind = symKind(col);
         if (anyOf(kind, {2, 5, 9, 10})) {
             EdifPin* p = pinRecord(col.pin);
@@ -157,8 +155,8 @@ void productTerm(const SectionContext& sec, const FrameRecord& f, int row, EdifS
             ++term.literals;
             marker = (kind == 6) != positive ? gateVcc : gateGnd;
         }
-        if (c == tfColFalse) break;
-    }
+        return c != tfColFalse;
+    });
     if (term.literals == 0) return;
     if (term.literals == 1 && marker != 0) {
         term.gateId = marker;
@@ -177,7 +175,7 @@ void productTerms(const SectionContext& sec) {
         EdifSymbol& sym = edif.symbols[size_t(s)];
         sym.gateId = edif.running++;
         for (int r = 0; r < f->count(); ++r) {
-            if (f->dat(size_t(r))[0] & ptTermDeleted) continue;
+            if (f->kind(size_t(r)) & ptTermDeleted) continue;
             ++sym.terms;
             productTerm(sec, *f, r, sym);
         }

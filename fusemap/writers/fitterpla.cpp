@@ -70,7 +70,7 @@ struct Job {
     int fpga;
 };
 
-bool live(const FrameRecord& f, int r) { return (f.dat(size_t(r))[0] & ptTermDeleted) == 0; }
+bool live(const FrameRecord& f, int r) { return (f.kind(size_t(r)) & ptTermDeleted) == 0; }
 bool has(unsigned sw) { return (fpla.switches & sw) != 0; }
 
 bool sameIgnoringCase(const char* a, const char* b) {
@@ -132,7 +132,7 @@ int xorCount(const SectionContext& sec, int s) {
     int n = 0;
     if (f)
         for (int r = 0; r < f->count(); ++r)
-            if (live(*f, r) && (f->dat(size_t(r))[0] & ptTermGroupEnd)) ++n;
+            if (live(*f, r) && (f->kind(size_t(r)) & ptTermGroupEnd)) ++n;
     return n;
 }
 // A latch found beside the output, by a DQ/LQ input column or, for the
@@ -163,14 +163,15 @@ void buildUsage(const SectionContext& sec) {
         for (int r = 0; r < f.count(); ++r) {
             if (!live(f, r)) continue;
             ++fpla.rowCount;
-            for (int c = 0; c < sec.nsym; ++c) {
+            const FrameTerm& term = f.term(size_t(r));
+            term.forEach(TermVector::dat, sec.nsym, [&](int c) {
                 const int t = symKind(sec.entries[size_t(c)]);
-                const bool lit = tfTestBit(f.dat(size_t(r)), unsigned(c));
-                if (lit && anyOf(t, {2, 5, 9, 10, 12, 13})) fpla.usage[size_t(c)] |= useInput;
-                if (lit && t == 6) fpla.usage[size_t(c)] |= useFalse;
-                if (anyOf(t, {2, 5, 8, 9, 10}) && tfTestBit(f.var(size_t(r)), unsigned(c)))
-                    fpla.usage[size_t(c)] |= useOutput;
-            }
+                if (anyOf(t, {2, 5, 9, 10, 12, 13})) fpla.usage[size_t(c)] |= useInput;
+                if (t == 6) fpla.usage[size_t(c)] |= useFalse;
+            });
+            term.forEach(TermVector::var, sec.nsym, [&](int c) {
+                if (anyOf(symKind(sec.entries[size_t(c)]), {2, 5, 8, 9, 10})) fpla.usage[size_t(c)] |= useOutput;
+            });
         }
     }
     for (int s = 0; s < sec.nsym; ++s) {
@@ -283,17 +284,16 @@ void groupLines(const Job& j) {
     for (int s = 0; s < sec.nsym; ++s) {
         const FrameRecord* f = sec.frameOf(s);
         if (symKind(sec.entries[size_t(s)]) != 14 || !f) continue;
-        const int owner = frmFirstOwner(0, sec.nsym, f->var(0));
+        const int owner = frmFirstOwner(f->term(0), sec.nsym);
         std::string text = upper(owner >= 0 ? sec.entries[size_t(owner)].name : "") + " ";
         for (int r = 0; r < f->count(); ++r) {
             if (!live(*f, r)) continue;
-            for (int c = 0; c < sec.nsym; ++c) {
-                if (!tfTestBit(f->dat(size_t(r)), unsigned(c))) continue;
+            f->term(size_t(r)).forEach(TermVector::dat, sec.nsym, [&](int c) {
                 std::string member = sec.entries[size_t(c)].name;
                 const size_t demorg = member.find("$demorg");
                 if (demorg != std::string::npos) member.resize(demorg);
                 text += member + " ";
-            }
+            });
         }
         put(j.out, fpla.dialect.prefix + " GROUP " + text + "\n");
     }
@@ -432,30 +432,27 @@ void buildRows(const Job& j) {
         int group = 0;
         for (int r = 0; r < f.count(); ++r) {
             if (!live(f, r)) continue;
-            const uint16_t* var = f.var(size_t(r));
-            const uint16_t* dat = f.dat(size_t(r));
-            const uint16_t* pol = f.pol(size_t(r));
+            const FrameTerm& term = f.term(size_t(r));
             std::string text;
             bool dead = false;
-            for (int c = 0; c < sec.nsym; ++c)
-                if (isColumn(c, useFalse) && tfTestBit(dat, unsigned(c))) dead = true;
+            term.forEach(TermVector::dat, sec.nsym, [&](int c) { dead = dead || isColumn(c, useFalse); });
             for (size_t k = 0; k < inputs.size(); ++k) {
                 const unsigned c = unsigned(inputs[k]);
-                if (!tfTestBit(dat, c))
+                if (!term.test(TermVector::dat, c))
                     text += '-';
                 else
-                    text += (tfTestBit(pol, c) != inverted[k]) ? '1' : '0';
+                    text += (term.test(TermVector::pol, c) != inverted[k]) ? '1' : '0';
             }
             const size_t inputPart = text.size();
             for (size_t k = 0; k < outputs.size(); ++k) {
-                const char on = !dead && tfTestBit(var, unsigned(outputs[k])) ? '1' : '0';
+                const char on = !dead && term.test(TermVector::var, unsigned(outputs[k])) ? '1' : '0';
                 if (xors[k] == 0) {
                     text += on;
                 } else {
                     for (int g = 0; g <= xors[k]; ++g) text += g == group ? on : '0';
                 }
             }
-            if (dat[0] & ptTermGroupEnd) ++group;
+            if (term.kind() & ptTermGroupEnd) ++group;
             auto [it, fresh] = firstOf.emplace(text.substr(0, inputPart), fpla.rows.size());
             if (!fresh) {
                 std::string& into = fpla.rows[it->second];

@@ -124,7 +124,7 @@ void palLiteral(int column, bool sense) {
     }
 }
 
-bool liveRow(const FrameRecord& fr, int r) { return (fr.dat(size_t(r))[0] & ptTermDeleted) == 0; }
+bool liveRow(const FrameRecord& fr, int r) { return (fr.kind(size_t(r)) & ptTermDeleted) == 0; }
 
 // The columns a row's vectors can hold.
 int columnLimit(const FrameRecord& fr) {
@@ -143,13 +143,12 @@ void palTerms(const FrameRecord& fr, bool leftSide) {
     }
     bool listMode = false;
     char sep = '*';
-    for (int c = 0; c < cols; ++c) {
-        if (!tfTestBit(fr.var(0), unsigned(c))) continue;
+    fr.term(0).forEach(TermVector::var, cols, [&](int c) {
         const bool field = symKind(pal.sec->entries[size_t(c)]) == 1;
         listMode = listMode || field;
         sep = field ? ',' : '*';
         if (leftSide) palLiteral(c, (pal.sec->entries[size_t(c)].flags & tfLpol) == 0);
-    }
+    });
     if (leftSide) std::fputs("= ", f);
     const int indent = pal.indent;
     int last = -1;
@@ -159,25 +158,23 @@ void palTerms(const FrameRecord& fr, bool leftSide) {
     bool firstRow = true;
     for (int r = 0; r <= last; ++r) {
         if (!liveRow(fr, r)) continue;
-        const uint16_t* dat = fr.dat(size_t(r));
-        const uint16_t* pol = fr.pol(size_t(r));
+        const FrameTerm& term = fr.term(size_t(r));
         bool first = true;
-        for (int c = 0; c < cols; ++c) {
-            if (!tfTestBit(dat, unsigned(c))) continue;
+        term.forEach(TermVector::dat, cols, [&](int c) {
             if (!first || (listMode && !firstRow)) std::fprintf(f, " %c ", sep);
             first = false;
-            palLiteral(c, tfTestBit(pol, unsigned(c)));
-            if (c == tfColFalse) break;
-        }
+            palLiteral(c, term.test(TermVector::pol, unsigned(c)));
+            return c != tfColFalse;
+        });
         firstRow = false;
         // The last live row ends the sum even when deleted rows follow it.
         if (!leftSide && r == last) return;
         std::fputs("\n", f);
         blanks(indent);
         if (r == last) break;
-        if (dat[0] & ptTermPresent)
+        if (term.kind() & ptTermPresent)
             std::fputs("+ ", f);
-        else if (dat[0] & ptTermGroupEnd)
+        else if (term.kind() & ptTermGroupEnd)
             std::fputs(":+: ", f);
     }
     if (leftSide) std::fputs(listMode ? "\n\n" : "\n", f);

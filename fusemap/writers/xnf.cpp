@@ -568,11 +568,9 @@ bool isSignalSymbol(const SymbolEntry& e) {
     const int t = symKind(e);
     return e.name[0] != '.' && t != 1 && t != 3 && t != 14 && t != 15;
 }
-bool live(const FrameRecord& f, int r) { return (f.dat(size_t(r))[0] & ptTermDeleted) == 0; }
+bool live(const FrameRecord& f, int r) { return (f.kind(size_t(r)) & ptTermDeleted) == 0; }
 int literals(const SectionContext& sec, const FrameRecord& f, int r) {
-    int n = 0;
-    for (int c = 0; c < sec.nsym; ++c) n += tfTestBit(f.dat(size_t(r)), unsigned(c));
-    return n;
+    return f.term(size_t(r)).count(TermVector::dat, sec.nsym);
 }
 
 void collectSignals(const SectionContext& sec) {
@@ -592,16 +590,15 @@ void classifyOutputs(const SectionContext& sec) {
     for (int s = 0; s < sec.nsym; ++s) {
         const FrameRecord* f = sec.frameOf(s);
         if (!f || f->count() == 0) continue;
-        for (int c = 0; c < sec.nsym; ++c) {
-            if (!tfTestBit(f->var(0), unsigned(c))) continue;
+        f->term(0).forEach(TermVector::var, sec.nsym, [&](int c) {
             const int k = findSignal(sec.entries[size_t(c)].name);
-            if (k < 0) continue;
+            if (k < 0) return;
             Signal& sig = x.signals[size_t(k)];
             const std::string ext = sec.entries[size_t(c)].ext;
             if (isRegisterExt(ext) && sig.kind != kindNode) sig.kind = kindOutput;
             sig.reg |= extCode(registerCodes, ext);
             if (sameIgnoringCase(ext, "oe")) sig.oe = 1;
-        }
+        });
     }
 }
 
@@ -610,10 +607,9 @@ void classifyUsage(const SectionContext& sec) {
         const FrameRecord* f = sec.frameOf(s);
         for (int r = 0; f && r < f->count(); ++r) {
             if (!live(*f, r)) continue;
-            for (int c = 0; c < sec.nsym; ++c) {
-                if (!tfTestBit(f->dat(size_t(r)), unsigned(c))) continue;
+            f->term(size_t(r)).forEach(TermVector::dat, sec.nsym, [&](int c) {
                 const int k = findSignal(sec.entries[size_t(c)].name);
-                if (k < 0) continue;
+                if (k < 0) return;
                 Signal& sig = x.signals[size_t(k)];
                 const std::string ext = sec.entries[size_t(c)].ext;
                 if (!ext.empty()) {
@@ -624,7 +620,7 @@ void classifyUsage(const SectionContext& sec) {
                 } else {
                     sig.usage |= 1;
                 }
-            }
+            });
         }
     }
 }
@@ -655,8 +651,7 @@ void buildGates(const SectionContext& sec) {
         if (!f || f->count() == 0 || !isSignalSymbol(sec.entries[size_t(s)])) continue;
         FrameGates g;
         g.frame = f;
-        for (int c = 0; c < sec.nsym; ++c)
-            if (tfTestBit(f->var(0), unsigned(c))) g.out = c;
+        f->term(0).forEach(TermVector::var, sec.nsym, [&](int c) { g.out = c; });
         if (g.out < 0) continue;
         const SymbolEntry& out = sec.entries[size_t(g.out)];
         g.base = out.name;
@@ -724,19 +719,20 @@ void joinExternalNets(const SectionContext& sec) {
                 for (size_t t = 1; t <= g.rows.size(); ++t) {
                     const int r = g.rows[t - 1];
                     const int n = literals(sec, *g.frame, r);
-                    for (int c = 0, p = 0; c < sec.nsym; ++c) {
-                        if (!tfTestBit(g.frame->dat(size_t(r)), unsigned(c))) continue;
+                    const FrameTerm& term = g.frame->term(size_t(r));
+                    int p = 0;
+                    term.forEach(TermVector::dat, sec.nsym, [&](int c) {
                         ++p;
                         const SymbolEntry& lit = sec.entries[size_t(c)];
-                        if (sig.name != lit.name || !sameIgnoringCase(mnet.label, lit.ext)) continue;
-                        const int pol = tfTestBit(g.frame->pol(size_t(r)), unsigned(c)) ? 1 : 0;
+                        if (sig.name != lit.name || !sameIgnoringCase(mnet.label, lit.ext)) return;
+                        const int pol = term.test(TermVector::pol, unsigned(c)) ? 1 : 0;
                         if (n > 1 && (use == 1 || use == 2))
                             xnfConnect(net, instanceName(g.ands[t - 1]), "&" + std::to_string(p), pol);
                         else if ((n == 1 && use != 0) || use == 3)
                             xnfConnect(net, instanceName(g.orGate), "&" + std::to_string(t), pol);
                         else
                             joinOutputPin(sec, g, net, pol);
-                    }
+                    });
                 }
             }
         }

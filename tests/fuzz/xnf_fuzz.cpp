@@ -37,12 +37,13 @@ SymbolEntry symbol(const char* name, const char* ext, int pin, int type) {
 
 // Row t of the frame: the owner column, literals (column, true?).
 void row(FrameRecord& f, int t, int owner, std::initializer_list<std::pair<int, bool>> literals) {
-    tfSetBit(f.var(size_t(t)), unsigned(owner));
+    FrameTerm& term = f.term(size_t(t));
+    term.set(TermVector::var, unsigned(owner), true);
     for (auto [c, positive] : literals) {
-        tfSetBit(f.dat(size_t(t)), unsigned(c));
-        if (positive) tfSetBit(f.pol(size_t(t)), unsigned(c));
+        term.set(TermVector::dat, unsigned(c), true);
+        if (positive) term.set(TermVector::pol, unsigned(c), true);
     }
-    f.dat(size_t(t))[0] = t + 1 < f.count() ? tfRowNext : tfRowLast;
+    term.kind() = t + 1 < f.count() ? tfRowNext : tfRowLast;
 }
 
 void buildSection(SectionContext& sec) {
@@ -56,7 +57,7 @@ void buildSection(SectionContext& sec) {
     f->header.cnt = 2;
     f->ptbase = tfPtbase(f->header.nvar);
     f->termWords = 3 * f->ptbase;
-    f->matrix.assign(2 * f->termWords, 0);
+    f->terms.assign(2, FrameTerm{});
     row(*f, 0, 5, {{2, true}, {3, true}});
     row(*f, 1, 5, {{2, false}, {4, true}});
     sec.bound.assign(size_t(sec.nsym), nullptr);

@@ -174,14 +174,14 @@ TEST_F(SectionTest, IdenticalTermsOfAChainMerge) {
         FrameRecord& f2 = *frame(6);
         EXPECT_EQ(e.count, c.merged ? 4u : 5u) << c.device << c.options;
         EXPECT_EQ(f2.count(), c.merged ? 2 : 3) << c.device;
-        EXPECT_EQ(tfTestBit(f1.var(1), 6), c.merged) << c.device;
-        EXPECT_TRUE(tfTestBit(f1.var(1), 5));
+        EXPECT_EQ(f1.term(1).test(TermVector::var, 6), c.merged) << c.device;
+        EXPECT_TRUE(f1.term(1).test(TermVector::var, 5));
         if (c.merged) {
             // F2's last term took the shared term's place; the frame ends there.
-            EXPECT_TRUE(tfTestBit(f2.dat(0), A));
-            EXPECT_FALSE(tfTestBit(f2.pol(0), A));
-            EXPECT_EQ(f2.dat(0)[0], 1);
-            EXPECT_EQ(f2.dat(1)[0], 0);
+            EXPECT_TRUE(f2.term(0).test(TermVector::dat, A));
+            EXPECT_FALSE(f2.term(0).test(TermVector::pol, A));
+            EXPECT_EQ(f2.kind(0), 1);
+            EXPECT_EQ(f2.kind(1), 0);
             EXPECT_EQ(vcSection.mergedTerms, 1);
             EXPECT_EQ(vcSection.lastChainCount, 4u);
         }
@@ -198,13 +198,13 @@ TEST_F(SectionTest, XorGroupsChangeArraysWhenTheyFitTheOtherWay) {
     const FrameRecord& g = *frame(5);
     ASSERT_EQ(g.count(), 7);
     std::vector<uint16_t> controls;
-    for (int t = 0; t < 7; ++t) controls.push_back(g.dat(size_t(t))[0]);
+    for (int t = 0; t < 7; ++t) controls.push_back(g.kind(size_t(t)));
     EXPECT_EQ(controls, (std::vector<uint16_t>{1, 2, 1, 1, 1, 1, 0}));
     EXPECT_EQ(ptFirstGroupEnd(g), 1);
     // Minterms 5 and 6 lead, then 0 to 4.
     const int order[] = {5, 6, 0, 1, 2, 3, 4};
-    for (int t = 0; t < 7; ++t) EXPECT_EQ(tfTestBit(g.pol(size_t(t)), A), (order[t] & 1) != 0) << t;
-    for (int t = 0; t < 7; ++t) EXPECT_EQ(tfTestBit(g.pol(size_t(t)), C), (order[t] & 4) != 0) << t;
+    for (int t = 0; t < 7; ++t) EXPECT_EQ(g.term(size_t(t)).test(TermVector::pol, A), (order[t] & 1) != 0) << t;
+    for (int t = 0; t < 7; ++t) EXPECT_EQ(g.term(size_t(t)).test(TermVector::pol, C), (order[t] & 4) != 0) << t;
 }
 
 TEST_F(SectionTest, XorGroupsThatFitNeitherWayExceedTheLimit) {
@@ -214,7 +214,7 @@ TEST_F(SectionTest, XorGroupsThatFitNeitherWayExceedTheLimit) {
     ASSERT_TRUE(section());
     EXPECT_TRUE(vcSection.limitExceeded);
     EXPECT_EQ(errCount(), 1);
-    EXPECT_EQ(frame(5)->dat(4)[0], 2);  // not moved
+    EXPECT_EQ(frame(5)->kind(4), 2);  // not moved
 }
 
 TEST_F(SectionTest, ModeOneGivesNoLimitError) {

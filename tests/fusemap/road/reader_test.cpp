@@ -39,8 +39,8 @@ TEST_F(SectionTest, SectionAsHeldInMemory) {
     EXPECT_EQ(frame(2), nullptr);
     EXPECT_EQ(frame(3)->ptbase, 2u);
     EXPECT_EQ(frame(3)->fileSize, 12u + 2 * 2 * 6);
-    EXPECT_TRUE(tfTestBit(frame(3)->dat(1), 1));
-    EXPECT_EQ(frame(3)->dat(0)[0], 1);
+    EXPECT_TRUE(frame(3)->term(1).test(TermVector::dat, 1));
+    EXPECT_EQ(frame(3)->kind(0), 1);
     EXPECT_EQ(errCount(), 0);
 }
 

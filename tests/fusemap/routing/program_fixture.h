@@ -68,15 +68,15 @@ public:
         f->header.cnt = uint16_t(terms.size());
         f->ptbase = tfPtbase(nvar);
         f->termWords = 3 * f->ptbase;
-        f->totalWords = terms.size() * f->termWords;
-        f->matrix.assign(f->totalWords, 0);
+        f->terms.assign(terms.size(), FrameTerm{});
         for (size_t t = 0; t < terms.size(); ++t) {
-            for (int o : terms[t].owners) tfSetBit(f->var(t), unsigned(o));
+            FrameTerm& term = f->term(t);
+            for (int o : terms[t].owners) term.set(TermVector::var, unsigned(o), true);
             for (auto [col, positive] : terms[t].literals) {
-                tfSetBit(f->dat(t), unsigned(col));
-                if (positive) tfSetBit(f->pol(t), unsigned(col));
+                term.set(TermVector::dat, unsigned(col), true);
+                if (positive) term.set(TermVector::pol, unsigned(col), true);
             }
-            f->dat(t)[0] = terms[t].control;
+            term.kind() = terms[t].control;
         }
         f->owner = owner;
         FrameRecord* raw = f.get();

@@ -119,7 +119,7 @@ TEST_F(ProgramRows, InversionsOfALiteral) {
         FrameRecord* f = sum(y, {{{a, c.positive}}});
         program();
         EXPECT_EQ(fuses(0, 8), std::string(c.columns) + "111111") << c.dpol << c.fbcpCell << c.ctype;
-        EXPECT_EQ(tfTestBit(f->pol(0), unsigned(a)), c.polAfter);
+        EXPECT_EQ(f->term(0).test(TermVector::pol, unsigned(a)), c.polAfter);
     }
 }
 

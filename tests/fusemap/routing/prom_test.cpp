@@ -219,7 +219,7 @@ TEST_F(PromMap, MessagesOfTheMap) {
         {"an owner without cells",
          [](PromMap& p) {
              const int y = p.output(0, {{{0, true}}});
-             tfSetBit(p.sec().frameOf(y)->var(0), unsigned(p.address[1]));
+             p.sec().frameOf(y)->term(0).set(TermVector::var, unsigned(p.address[1]), true);
              promBuild(p.sec(), p.lib());
          },
          {"[1022vc] program error:  a1"},

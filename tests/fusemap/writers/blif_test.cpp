@@ -123,8 +123,8 @@ TEST_F(Blif, DeletedRowsAndDotSymbolsAreLeftOut) {
     FrameRecord* q1 = sec().frameOf(column("q1", "d"));
     FrameRecord* oe = sec().frameOf(column("q0", "oe"));
     ASSERT_TRUE(q1 && oe && q1->count() == 3 && oe->count() == 1);
-    q1->dat(1)[0] |= ptTermDeleted;
-    oe->dat(0)[0] |= ptTermDeleted;
+    q1->term(1).kind() |= ptTermDeleted;
+    oe->term(0).kind() |= ptTermDeleted;
     std::strcpy(sec().entries[size_t(column("carry"))].name, ".carry");
     const Columns cut = written();
 
