@@ -8,7 +8,8 @@
 # counts only when the simulator's listing has no message and the test
 # bench finds no difference. Process CPU seconds (user and system, through
 # scripts/cputime.cpp) of each run, the median of BENCH_RUNS runs; peak
-# resident memory at a tenth of the vectors and at all of them.
+# resident memory at a tenth of the vectors and at all of them, and the
+# simulator's at 1,000 vectors and at the bound of 262,144 (one run each).
 #   scripts/bench-sim/run.sh [VECTORS]    default BENCH_VECTORS or 100000
 # BENCH_BUILD names the release build (build-release/), built here when
 # out of date; BENCH_RUNS the runs of each program (5); BENCH_TIMEOUT the
@@ -52,8 +53,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 perVector() { awk -v s="$1" -v n="$vectors" 'BEGIN { printf "%.2f", s * 1e6 / n }'; }
 
 echo "simulator beside Icarus Verilog: process CPU seconds (median of $runs runs), peak resident KB"
-printf '%-8s %8s | %8s %8s %9s %9s | %8s %8s %9s | %6s  %s\n' design vectors sim_s sim_us/v sim_kb/10 sim_kb \
-    icarus_s ic_us/v ic_kb sim/ic check
+printf '%-8s %8s | %8s %8s %9s %9s | %8s %8s %9s | %6s | %9s %9s  %s\n' design vectors sim_s sim_us/v sim_kb/10 \
+    sim_kb icarus_s ic_us/v ic_kb sim/ic kb@1k kb@262144 check
 status=0
 for design in counter tenout; do
     d="$work/$design"
@@ -67,6 +68,10 @@ for design in counter tenout; do
     (cd "$d" && iverilog -o "$design.vvp" "$design.v")
     sim=("$tools/vornexe" RUNSIMULATE "$tools/" "$design.pld" l "" "$tools/vorn.dl")
     vvp=(vvp -n "$design.vvp" "+vec=$design.vec" "+out=$design.out")
+    python3 "$here/gen.py" "$design" 1000 "$d"
+    measure "$d" "$design.1k" "${sim[@]}"
+    python3 "$here/gen.py" "$design" 262144 "$d"
+    measure "$d" "$design.bound" "${sim[@]}"
     python3 "$here/gen.py" "$design" $((vectors / 10)) "$d"
     measure "$d" "$design.tenth" "${sim[@]}"
     python3 "$here/gen.py" "$design" "$vectors" "$d"
@@ -85,8 +90,9 @@ for design in counter tenout; do
     fi
     [ "$agree" = agree ] || status=1
     ss=$(median "$work/$design.sim") is=$(median "$work/$design.ic")
-    printf '%-8s %8s | %8s %8s %9s %9s | %8s %8s %9s | %6s  %s\n' "$design" "$vectors" "$ss" "$(perVector "$ss")" \
-        "$(peak "$work/$design.tenth")" "$(peak "$work/$design.sim")" "$is" "$(perVector "$is")" \
-        "$(peak "$work/$design.ic")" "$(ratio "$ss" "$is")" "$agree"
+    printf '%-8s %8s | %8s %8s %9s %9s | %8s %8s %9s | %6s | %9s %9s  %s\n' "$design" "$vectors" "$ss" \
+        "$(perVector "$ss")" "$(peak "$work/$design.tenth")" "$(peak "$work/$design.sim")" "$is" "$(perVector "$is")" \
+        "$(peak "$work/$design.ic")" "$(ratio "$ss" "$is")" "$(peak "$work/$design.1k")" "$(peak "$work/$design.bound")" \
+        "$agree"
 done
 exit "$status"

@@ -182,15 +182,9 @@ Frame* expectFrame(FrameKind kind, const char* misplaced) {
 
 // The '$' that begins the WHILE statement whose keyword ends before pos.
 uint32_t dollarBefore(uint32_t pos) {
-    const InputFrame* in = srcFrame();
-    uint32_t at = pos >= 5 ? pos - 5 : 0;  // the keyword's first character
-    if (!in) return at;
-    for (uint32_t p = at; p-- > 0;) {
-        const char c = in->text[p];
-        if (c == '$') return p;
-        if (c == '\n') break;
-    }
-    return at;
+    const uint32_t at = pos >= 5 ? pos - 5 : 0;  // the keyword's first character
+    uint32_t dollar = 0;
+    return srcFindBackOnLine(at, '$', &dollar) ? dollar : at;
 }
 
 // A value of FOR: a decimal of 16 bits, or the argument it names.

@@ -40,6 +40,9 @@ enum SubGrammar : int16_t {
     sgTrace = 305, sgSimoff = 309, sgSimon = 312, sgPreload = 315,
 };
 
+// The position of the vectors grammar that reads the next item of a line.
+constexpr int16_t prsVectorsLoop = 3;
+
 constexpr int prsNodeCount = 322;
 constexpr int prsSubGrammarCount = 32;
 

@@ -209,6 +209,7 @@ void lexPopMode() {
 
 void lexResetModes() { lex.stack[lex.level] = modeMain; }
 LexMode lexCurrentMode() { return lex.stack[lex.level]; }
+LexMode lexModeBelow() { return lex.level > 0 ? lex.stack[lex.level - 1] : modeNull; }
 const LexerMode& lexMode() { return modes[lex.stack[lex.level]]; }
 int lexModeLevel() { return lex.level; }
 

@@ -24,6 +24,7 @@ void lexPushModeOf(LexMode mode);  // push and store
 void lexPopMode();                 // popping the first entry is internal 1012
 void lexResetModes();              // the main mode in the current entry
 LexMode lexCurrentMode();
+LexMode lexModeBelow();   // of the entry under the current one; the null mode under the first
 const LexerMode& lexMode();
 int lexModeLevel();
 

@@ -9,9 +9,12 @@
 #include "errors.h"
 #include "messages.h"
 
+// Read inline by every stage through the accessors of the header.
+OrderState ordTable;
+
 namespace {
 
-OrderState ord;
+OrderState& ord = ordTable;
 
 constexpr int valueIndent = 6;  // the "%04d: " before the values of a vector line
 
@@ -64,10 +67,6 @@ void ordInit(int symbols) {
     ordReset();
     ord.entries.resize(static_cast<size_t>(symbols) + 1);
 }
-
-OrderState& ordState() { return ord; }
-OrderEntry& ordEntry(int index) { return ord.entries[static_cast<size_t>(index)]; }
-int ordCount() { return ord.count; }
 
 void ordShowTestValues() {
     for (int i = 0; i < ord.count; ++i) ord.entries[i].actual = ord.entries[i].test;

@@ -42,12 +42,14 @@ struct OrderState {
     void (*stateReset)() = nullptr;
 };
 
+extern OrderState ordTable;
+
 void ordReset();
 // The table for a design of that many symbols, cleared.
 void ordInit(int symbols);
-OrderState& ordState();
-OrderEntry& ordEntry(int index);  // 0 .. symbols (the trailing entry)
-int ordCount();
+inline OrderState& ordState() { return ordTable; }
+inline OrderEntry& ordEntry(int index) { return ordTable.entries[static_cast<size_t>(index)]; }  // 0 .. symbols (the trailing entry)
+inline int ordCount() { return ordTable.count; }
 // Every column shows its test value (no evaluation).
 void ordShowTestValues();
 // Lays out the vector header from the entries' columns and widths.

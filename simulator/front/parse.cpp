@@ -14,6 +14,7 @@
 #include "lexer.h"
 #include "lists.h"
 #include "messages.h"
+#include "plainlines.h"
 #include "run.h"
 #include "source.h"
 #include "strstore.h"
@@ -202,6 +203,7 @@ bool prsRunGrammar(int head, SimToken*& tok) {
             runAction(node.action, tok);
         }
         if (prs.abort || node.kind == nkEnd) return true;
+        if (head == sgVectors && node.succ == prsVectorsLoop) plnRead();
         tok = prsFetchToken();
         n = head + node.succ;
     }

@@ -12,17 +12,16 @@ struct RunState {
 };
 RunState run;
 
-// Not part of the reset: each entry sets it before the frame runs.
-bool virtualBuild = false;
-
 }  // namespace
+
+// Not part of the reset: each entry sets it before the frame runs.
+bool simVirtualBuild = false;
 
 uint16_t simOptions() { return run.options; }
 bool simOption(SimOption o) { return (run.options & o) != 0; }
 void simSetOption(SimOption o) { run.options = static_cast<uint16_t>(run.options | o); }
 void simClearOption(SimOption o) { run.options = static_cast<uint16_t>(run.options & ~o); }
-bool simVirtual() { return virtualBuild; }
-void simSelectBuild(bool isVirtual) { virtualBuild = isVirtual; }
+void simSelectBuild(bool isVirtual) { simVirtualBuild = isVirtual; }
 
 void simSplitSource(const char* sourcePath) {
     run.source = sourcePath ? sourcePath : "";

@@ -18,8 +18,10 @@ bool simOption(SimOption option);
 void simSetOption(SimOption option);
 void simClearOption(SimOption option);  // the device step drops j for some devices
 
-// The one switch between the two builds: set by the entry that was called.
-bool simVirtual();
+// The one switch between the two builds: set by the entry that was called
+// (not part of the reset), read inline on every evaluation.
+extern bool simVirtualBuild;
+inline bool simVirtual() { return simVirtualBuild; }
 void simSelectBuild(bool isVirtual);
 
 // Splits the source path (slot 5) into the directory part and base name.

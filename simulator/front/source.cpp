@@ -1,6 +1,10 @@
-// The simulation input is read into memory when it is opened, so a position
-// is an offset into its text and going back to one is exact.
+// The simulation input is read as a stream: a window of its bytes is kept,
+// refilled as the reader moves on and reloaded where a loop or a macro call
+// moves back, so the memory a run takes does not grow with its input. A
+// position is a byte offset into the file, so going back to one is exact.
 #include "source.h"
+
+#include <algorithm>
 
 #include "errors.h"
 #include "messages.h"
@@ -9,6 +13,10 @@
 namespace {
 
 constexpr int codeCannotRead = 23;  // could not read file
+constexpr uint32_t windowBytes = 1u << 16;
+// Kept before the position when the window moves on, for the push-back and
+// the look back along a line.
+constexpr uint32_t historyBytes = 1u << 12;
 
 struct SourceState {
     InputFrame frames[srcFrameDepth];
@@ -17,22 +25,42 @@ struct SourceState {
 };
 SourceState src;
 
-// CR LF and a lone CR each end a line as LF does.
-std::string textLines(const std::string& raw) {
-    std::string text;
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\r') {
-            text.push_back(raw[i]);
-            continue;
-        }
-        text.push_back('\n');
-        if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-    }
-    return text;
+InputFrame* top() { return src.depth > 0 ? &src.frames[src.depth - 1] : nullptr; }
+
+// The window from the given offset on, as far as the file goes; a file that
+// cannot be read there (cut short since it was opened) is fatal 23.
+void load(InputFrame& f, uint32_t from) {
+    const size_t want = f.size > from ? std::min<size_t>(windowBytes, f.size - from) : 0;
+    f.window.resize(want);
+    if (std::fseek(f.stream.get(), static_cast<long>(from), SEEK_SET) != 0 ||
+        std::fread(f.window.data(), 1, want, f.stream.get()) != want)
+        errFatal(codeCannotRead, f.name.c_str());
+    f.windowStart = from;
 }
 
-InputFrame* top() { return src.depth > 0 ? &src.frames[src.depth - 1] : nullptr; }
+// The byte at an offset below the file's size; the window moves to hold it
+// with what lies just before it.
+unsigned char byteAt(InputFrame& f, uint32_t at) {
+    if (at < f.windowStart || at - f.windowStart >= f.window.size()) load(f, at > historyBytes ? at - historyBytes : 0);
+    return static_cast<unsigned char>(f.window[at - f.windowStart]);
+}
+
+bool inFile(const InputFrame& f, uint32_t at) { return at < f.size; }
+
+// The character at an offset and the offset after it.
+int charAt(InputFrame& f, uint32_t at, uint32_t* next) {
+    const unsigned char c = byteAt(f, at);
+    *next = at + 1;
+    if (c != '\r') return c;
+    if (inFile(f, at + 1) && byteAt(f, at + 1) == '\n') *next = at + 2;
+    return '\n';
+}
+
+// The offset of the character before the position (a CR LF pair is one).
+uint32_t before(InputFrame& f, uint32_t at) {
+    if (at >= 2 && byteAt(f, at - 1) == '\n' && byteAt(f, at - 2) == '\r') return at - 2;
+    return at - 1;
+}
 
 }  // namespace
 
@@ -40,18 +68,17 @@ void srcReset() { src = SourceState{}; }
 
 void srcOpen(const std::string& name) {
     if (src.depth == srcFrameDepth) errFatal(1001, saParser);
-    // Read whole and closed at once: a regular file of bounded size only.
-    std::string text;
+    // A regular file of bounded size only.
     FILE* stream = runOpenInput(name, runInputLimit);
-    char buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, stream)) > 0;) text.append(buf, n);
-    const bool failed = std::ferror(stream) != 0;
-    std::fclose(stream);
-    if (failed) errFatal(codeCannotRead, name.c_str());
     InputFrame& f = src.frames[src.depth++];
     f = InputFrame{};
     f.name = name;
-    f.text = textLines(text);
+    f.stream.reset(stream);
+    if (std::fseek(stream, 0, SEEK_END) != 0) errFatal(codeCannotRead, name.c_str());
+    const long size = std::ftell(stream);
+    if (size < 0) errFatal(codeCannotRead, name.c_str());
+    f.size = static_cast<uint32_t>(size);
+    load(f, 0);
     src.line.clear();
     errSetColumn(0);
 }
@@ -67,24 +94,54 @@ bool srcIsOpen() { return top() != nullptr; }
 
 int srcGet() {
     InputFrame* f = top();
-    if (!f || f->pos >= f->text.size()) return srcEnd;
-    const char c = f->text[f->pos++];
+    if (!f || !inFile(*f, f->pos)) return srcEnd;
+    int c;
+    // Most characters are plain ones in the window.
+    const uint32_t off = f->pos - f->windowStart;
+    if (f->pos >= f->windowStart && off < f->window.size() && (c = static_cast<unsigned char>(f->window[off])) != '\r')
+        ++f->pos;
+    else
+        c = charAt(*f, f->pos, &f->pos);
     if (c != '\n') {
         if (src.line.size() >= srcLineLimit) errFatal(smTooLong, nullptr);
-        src.line.push_back(c);
+        src.line.push_back(static_cast<char>(c));
         errSetColumn(static_cast<int>(++f->column));
     }
-    return static_cast<unsigned char>(c);
+    return c;
 }
 
 void srcUnget(int c) {
     InputFrame* f = top();
     if (!f || c == srcEnd || f->pos == 0) return;
-    --f->pos;
-    if (f->text[f->pos] != '\n' && !src.line.empty()) {
+    f->pos = before(*f, f->pos);
+    uint32_t next = 0;
+    if (charAt(*f, f->pos, &next) != '\n' && !src.line.empty()) {
         src.line.pop_back();
         errSetColumn(static_cast<int>(--f->column));
     }
+}
+
+int srcPeek(uint32_t ahead) {
+    InputFrame* f = top();
+    if (!f) return srcEnd;
+    const uint32_t off = f->pos - f->windowStart;
+    if (ahead == 0 && f->pos >= f->windowStart && off < f->window.size() && f->window[off] != '\r')
+        return static_cast<unsigned char>(f->window[off]);
+    uint32_t at = f->pos;
+    for (;;) {
+        if (!inFile(*f, at)) return srcEnd;
+        uint32_t next = 0;
+        const int c = charAt(*f, at, &next);
+        if (ahead-- == 0) return c;
+        at = next;
+    }
+}
+
+int srcBefore() {
+    InputFrame* f = top();
+    if (!f || f->pos == 0) return srcEnd;
+    uint32_t next = 0;
+    return charAt(*f, before(*f, f->pos), &next);
 }
 
 bool srcAtEof() {
@@ -113,11 +170,25 @@ void srcAddLines(uint32_t count) {
     if (InputFrame* f = top()) f->line += count;
 }
 
-uint32_t srcTell() { return top() ? static_cast<uint32_t>(top()->pos) : 0; }
+uint32_t srcTell() { return top() ? top()->pos : 0; }
 
 void srcSeek(uint32_t pos) {
     InputFrame* f = top();
     if (!f) return;
-    f->pos = pos < f->text.size() ? pos : f->text.size();
+    f->pos = pos < f->size ? pos : f->size;
     f->eof = false;
+}
+
+bool srcFindBackOnLine(uint32_t pos, char c, uint32_t* at) {
+    InputFrame* f = top();
+    if (!f) return false;
+    for (uint32_t p = pos < f->size ? pos : f->size; p-- > 0;) {
+        const unsigned char b = byteAt(*f, p);
+        if (b == static_cast<unsigned char>(c)) {
+            *at = p;
+            return true;
+        }
+        if (b == '\n' || b == '\r') break;
+    }
+    return false;
 }

@@ -1,29 +1,42 @@
-// The input frames of the simulation input: the file read as text, the
-// character reader with one character of push-back, the line buffer that
-// collects the current line for the listing, its line number and column,
-// and the positions that loops and macro calls move back to.
+// The input frames of the simulation input: the file read as a stream
+// through a window of its bytes, the character reader with one character of
+// push-back, the line buffer that collects the current line for the listing,
+// its line number and column, and the positions that loops and macro calls
+// move back to.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 constexpr int srcFrameDepth = 20;
 constexpr size_t srcLineLimit = 1024;
 constexpr int srcEnd = -1;  // the reader's end of the file
 
+struct SrcFileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// A position is the byte offset of a character in the file; CR LF and a
+// lone CR each read as one newline.
 struct InputFrame {
     std::string name;
-    std::string text;   // the file's characters, CR LF read as one newline
-    size_t pos = 0;     // position of the next character: what srcTell answers
+    std::unique_ptr<FILE, SrcFileCloser> stream;
+    uint32_t size = 0;            // bytes of the file when it was opened
+    std::vector<char> window;     // the bytes from windowStart on, as far as read
+    uint32_t windowStart = 0;
+    uint32_t pos = 0;             // position of the next character: what srcTell answers
     uint32_t line = 1;
     uint32_t column = 0;  // characters of the current line read so far
     bool eof = false;
 };
 
 void srcReset();
-// Pushes a frame with the file's text, read whole (runOpenInput: a regular
-// file of at most runInputLimit bytes; else fatal 1 or 23 with the name).
+// Pushes a frame reading the file (runOpenInput: a regular file of at most
+// runInputLimit bytes; else fatal 1 or 23 with the name). A read that fails
+// later is fatal 23 with the name.
 void srcOpen(const std::string& name);
 void srcPopFrame();
 void srcClose();  // pops the current frame
@@ -36,6 +49,11 @@ bool srcIsOpen();
 int srcGet();
 // The character just read goes back to the input (and off the line buffer).
 void srcUnget(int c);
+// The character that many after the next one, without reading it; srcEnd
+// past the end of the file.
+int srcPeek(uint32_t ahead = 0);
+// The character just before the position, srcEnd at the start of the file.
+int srcBefore();
 bool srcAtEof();
 void srcSetEof();
 
@@ -50,3 +68,5 @@ void srcAddLines(uint32_t count);
 // Input positions for loops and macro calls; a seek clears the end of file.
 uint32_t srcTell();
 void srcSeek(uint32_t pos);
+// The position of the last character c before pos on pos's line, if any.
+bool srcFindBackOnLine(uint32_t pos, char c, uint32_t* at);

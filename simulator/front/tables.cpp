@@ -71,7 +71,16 @@ const char* lexKeywordText(int code) {
     return e ? e->text : "something";
 }
 
+// Looked up once per code.
 const char* lexValueText(int code) {
-    const TableEntry* e = findCode(lexValues, lexValueCount, code);
-    return e ? e->text : nullptr;
+    struct Texts {
+        const char* text[256] = {};
+    };
+    static const Texts texts = [] {
+        Texts t;
+        for (int c = 0; c < 256; ++c)
+            if (const TableEntry* e = findCode(lexValues, lexValueCount, c)) t.text[c] = e->text;
+        return t;
+    }();
+    return code >= 0 && code < 256 ? texts.text[code] : nullptr;
 }

@@ -187,18 +187,8 @@ int traceLevel() { return stmtTraceLevel(); }
 bool traceClocks() { return traceLevel() == 2 || traceLevel() == 3; }
 
 // The input record of a signal's pin: its own, else the first of the pin.
-const InputRecord* pinInput(int s) {
-    if (const InputRecord* in = archInput(s)) return in;
-    const SymbolEntry* e = archSymbol(s);
-    if (!e || e->pin == 0) return nullptr;
-    for (const InputRecord& in : eng.lib.device.inputs)
-        if (in.pin == e->pin) return &in;
-    return nullptr;
-}
-int pinType(int s) {
-    const InputRecord* in = pinInput(s);
-    return in ? in->itype : -1;
-}
+const InputRecord* pinInput(int s) { return mdlView(s).pinInput; }
+int pinType(int s) { return mdlView(s).itype; }
 
 // Whether the design has registers: the clock phases, the before-clock
 // banner and the power-up marking depend on it.
@@ -224,18 +214,14 @@ uint16_t inputCode(int s) {
     return m ? m->inCode : 0;
 }
 
-// The input-side evaluation of a signal.
-void evalInput(int s, int phase) {
-    const SignalModel* m = mdlModel(s);
-    if (!m || m->inCode == 0 || m->inState.empty()) return;
-    if (const auto eval = featureTable[m->inCode].eval) eval(s, phase);
-}
-
-// Every signal whose input-side code passes the filter, at the phase.
+// Every signal whose input-side code passes the filter, at the phase, in
+// the order of the signals; only those with a routine and its block run.
 template <typename Filter>
 void evalInputs(int phase, Filter filter) {
-    for (int s = 0; s < engSig.count; ++s)
-        if (filter(inputCode(s))) evalInput(s, phase);
+    for (const int s : mdl.inputSide) {
+        const int code = inputCode(s);
+        if (filter(code)) featureTable[code].eval(s, phase);
+    }
 }
 
 void clearVectorState() {
@@ -332,7 +318,7 @@ void engInitModel() {
 }
 
 void engResetState() {
-    for (auto* set : {&engSig.colX, &engSig.colValid, &engSig.colOne}) std::fill(set->begin(), set->end(), 0);
+    engClearColumns();
     initValues();
     clearVectorState();
 }
@@ -374,7 +360,7 @@ void invalidTestValue(OrderEntry& e, uint16_t written) {
 
 // A level driven onto a pin: through its "io" partner when it has one.
 void drivePin(int s, int8_t level, int8_t inputLevel) {
-    const int partner = archFindInputOfType(s, 37);
+    const int partner = mdlView(s).ioPartner;
     if (partner > 0) {
         engSetColumn(level, partner);
         engSetInputValue(partner, level);
@@ -471,7 +457,7 @@ void applyEntry(OrderEntry& e) {
         if (present) engSig.inDrive[s] = vX;
         if (preload) engSig.reg[s] = vX;
         if ((present || preload) && !eng.driveControl) break;
-        if (const int partner = archFindInputOfType(s, 37); partner > 0) {
+        if (const int partner = mdlView(s).ioPartner; partner > 0) {
             engSetColumnX(partner);
             engSetInputValue(partner, vX);
         }
@@ -543,7 +529,7 @@ void applyClock(int phase) {
         if (!engHasSignal(s)) continue;
         const InputRecord* in = pinInput(s);
         if (simVirtual()) {
-            if (!vrtHasInput(s)) continue;
+            if (!mdlView(s).hasInput) continue;
         } else if (!in || !oneOf(in->itype, {5, 12, 16, 22, 23})) {
             continue;
         }
@@ -713,7 +699,9 @@ int engFaultTerm(uint32_t faultId) {
 }
 
 void engForceTerm(int term, int8_t level) {
-    if (term >= 0 && static_cast<size_t>(term) < eng.model.ptForce.size()) eng.model.ptForce[term] = level;
+    if (term < 0 || static_cast<size_t>(term) >= eng.model.ptForce.size()) return;
+    eng.model.ptForce[term] = level;
+    if (level) eng.model.anyForced = true;
 }
 
 bool engPreloadVector() { return eng.preloadVector; }

@@ -24,6 +24,7 @@ struct EngineModel {
     size_t rowWords = 0;           // 3W: words per term, fixed by the first frame
     int terms = 0;                 // terms of all frames, numbered in file order
     std::vector<int8_t> ptForce;   // per term: 0, or the level a stuck-at fault holds it at
+    bool anyForced = false;        // some term was given a level
     bool famDualClock = false;     // p1016..., p1020...
     bool famSetResetD = false;     // p7c331, p7c330, mach...
     bool famP7c330 = false;

@@ -35,10 +35,8 @@ bool oneOfCodes(int v, std::initializer_list<int> list) {
 bool isKnown(int8_t v) { return v == vL || v == vH || v == vX; }
 int8_t knownOr(int8_t v) { return isKnown(v) ? v : vX; }
 
-const GeneralRecord& general() {
-    static const GeneralRecord none;
-    return archDesign().device ? archDesign().device->general : none;
-}
+const GeneralRecord noDevice;
+const GeneralRecord& general() { return mdl.general ? *mdl.general : noDevice; }
 
 // Serves only the codes listed; another code is a fatal internal error named
 // by the text of the routine's own code.
@@ -219,7 +217,7 @@ int8_t mdlPinDrive(int pin) {
 }
 
 int8_t mdlPinDriveByName(int s) {
-    const SymbolEntry* e = archSymbol(s);
+    const SymbolEntry* e = mdlView(s).symbol;
     if (!e) return vX;
     for (int i = 0; i < ordCount(); ++i) {
         const OrderEntry& o = ordEntry(i);
@@ -252,21 +250,22 @@ int8_t mdlTristate(int s, int8_t p, int e1, int e2, int e3) {
         else
             errReport(1035, "");
     } else if (valid(e1) && simVirtual()) {
-        const InputRecord* in = archInput(e1);
-        const SymbolEntry* en = archSymbol(e1);
+        const SignalView& v = mdlView(e1);
+        const InputRecord* in = v.input;
+        const SymbolEntry* en = v.symbol;
         e = engSig.cur[e1];
-        if (vrtHasInput(e1) && !fpgaMode() && in && in->itype == 2) e = vL;
-        if (vrtHasInput(e1) && !fpgaMode() && in && in->itype == 3) e = vH;
-        if (vrtHasInput(e1) && fpgaMode() && std::strcmp(en->name, "_gnd") == 0) e = vL;
-        if (vrtHasInput(e1) && fpgaMode() && std::strcmp(en->name, "_vcc") == 0) e = vH;
+        if (v.hasInput && !fpgaMode() && in && in->itype == 2) e = vL;
+        if (v.hasInput && !fpgaMode() && in && in->itype == 3) e = vH;
+        if (v.hasInput && fpgaMode() && std::strcmp(en->name, "_gnd") == 0) e = vL;
+        if (v.hasInput && fpgaMode() && std::strcmp(en->name, "_vcc") == 0) e = vH;
     } else if (valid(e2) && simVirtual()) {
-        const SymbolEntry* en = archSymbol(e2);
+        const SymbolEntry* en = mdlView(e2).symbol;
         e = engSig.drive[e2];
-        if (vrtHasInput(e2) && (en->flags & tfDpol)) e = valComplement(e);
+        if (mdlView(e2).hasInput && (en->flags & tfDpol)) e = valComplement(e);
     } else if (valid(e1)) {
-        const InputRecord* in = archInput(e1);
+        const InputRecord* in = mdlView(e1).input;
         if (!in) {
-            const CellRecord* c = archCell(e1);
+            const CellRecord* c = mdlView(e1).cell;
             e = engSig.cur[e1];
             if (c && (c->pol == 0 || c->pol == 1 || c->pol == 5 || c->pol == 6)) e = valComplement(e);
         } else if (in->itype == 2) {
@@ -291,22 +290,20 @@ bool mdlBufferInverts(int s, int f) {
     return (m->outPol == 0 && !(g.outinv != 0 && g.outinv != 2 && f == 1)) || (m->outPol != 0 && g.outinv == 2 && f == 1);
 }
 
+// The rules of the signal's buffer (its view) are resolved once per load.
 int8_t mdlOutputBuffer(int s, int f, int8_t v, int e1, int e2, int e3) {
     const SignalModel* m = mdlModel(s);
     if (!m || !valid(s)) return vX;
-    const GeneralRecord& g = general();
+    const SignalView& view = mdlView(s);
     engSig.bufVal[s] = v;
-    int8_t p = mdlBufferInverts(s, f) ? valComplement(v) : v;
+    int8_t p = view.bufferInverts[f == 1] ? valComplement(v) : v;
     // A virtual device of fpga kind 10 shows an inverted T register inverted.
-    if (simVirtual() && g.fpga == 10 && m->cellCode == 27 && m->outPol == 0) p = valComplement(p);
+    if (view.showsInverted) p = valComplement(p);
     const int8_t r = mdlTristate(s, p, e1, e2, e3);
     const int column = engSig.fbColumn[s];
     if (column == 0) return r;
 
-    const InputRecord* in = archInput(s);
-    int itype = in ? in->itype : -1;
-    if (simVirtual() && (fpgaMode() || m->pin == 0 || !in))
-        itype = oneOfCodes(m->cellCode, {0, 37, 51, 52}) ? 7 : 11;
+    const int itype = view.bufferItype;
     const int8_t floating = f == 1 ? vH : vX;
     int8_t c;
     if (itype == 7 || itype == 16) {
@@ -326,7 +323,7 @@ int8_t mdlOutputBuffer(int s, int f, int8_t v, int e1, int e2, int e3) {
     } else {
         c = p == vNone ? vX : p;
     }
-    if (m->fbPol != 1 && !(m->cellCode == 38 && g.intpol == 1)) c = valComplement(c);
+    if (view.feedbackInverts) c = valComplement(c);
     engSetColumn(c, column);
     return r;
 }

@@ -614,15 +614,6 @@ const char* mdlEvalContext(int code) { return simVirtual() ? entryOf(code).evalT
 
 void mdlReset() { mdl = ModelState{}; }
 
-const SignalModel* mdlModel(int s) {
-    if (s < 0 || s >= int(mdl.models.size())) return nullptr;
-    return &mdl.models[s];
-}
-
-int mdlSlot(const std::vector<int32_t>& b, int slot) {
-    return slot >= 0 && slot < int(b.size()) ? b[slot] : -1;
-}
-
 int mdlRegisterHolder(int o) {
     const SignalModel* m = mdlModel(o);
     if (!m) return -1;
@@ -710,6 +701,7 @@ void mdlSetUp() {
         mdl.models.assign(archSignalCount(), SignalModel{});
         for (int s = 0; s < engSig.count; ++s) engSig.bypassOf[s] = 0;
         virtualSetUp();
+        mdlResolve();
         return;
     }
     const std::string& name = archDesign().deviceName;
@@ -758,6 +750,43 @@ void mdlSetUp() {
 
     for (int s = 0; s < archSignalCount(); ++s) runInit(s, false);
     for (int s = 0; s < archSignalCount(); ++s) runInit(s, true);
+    mdlResolve();
+}
+
+void mdlResolve() {
+    const ArchDesign& d = archDesign();
+    mdl.general = d.device ? &d.device->general : nullptr;
+    static const GeneralRecord noDevice;
+    const GeneralRecord& g = mdl.general ? *mdl.general : noDevice;
+    mdl.views.assign(mdl.models.size(), SignalView{});
+    mdl.inputSide.clear();
+    for (int s = 0; s < int(mdl.views.size()); ++s) {
+        SignalView& v = mdl.views[size_t(s)];
+        const SignalModel& m = mdl.models[size_t(s)];
+        const FeatureEntry& cell = featureTable[m.cellCode];
+        v.assigned = m.assigned != 0;
+        if (cell.stateSize != 0 && cell.eval && !m.cellState.empty()) v.cellEval = cell.eval;
+        if (m.inCode != 0 && !m.inState.empty() && featureTable[m.inCode].eval) mdl.inputSide.push_back(s);
+        v.symbol = archSymbol(s);
+        v.input = archInput(s);
+        v.cell = archCell(s);
+        v.pinInput = v.input;
+        if (!v.pinInput && v.symbol && v.symbol->pin != 0 && d.device)
+            for (const InputRecord& in : d.device->inputs)
+                if (in.pin == v.symbol->pin) {
+                    v.pinInput = &in;
+                    break;
+                }
+        v.itype = v.pinInput ? v.pinInput->itype : -1;
+        v.ioPartner = archFindInputOfType(s, 37);
+        v.hasInput = vrtHasInput(s);
+        v.bufferInverts[0] = mdlBufferInverts(s, 0);
+        v.bufferInverts[1] = mdlBufferInverts(s, 1);
+        v.showsInverted = simVirtual() && g.fpga == 10 && m.cellCode == 27 && m.outPol == 0;
+        v.bufferItype = v.input ? v.input->itype : -1;
+        if (simVirtual() && (g.fpga != 0 || m.pin == 0 || !v.input)) v.bufferItype = oneOf(m.cellCode, {0, 37, 51, 52}) ? 7 : 11;
+        v.feedbackInverts = m.fbPol != 1 && !(m.cellCode == 38 && g.intpol == 1);
+    }
 }
 
 std::string mdlDump() {

@@ -43,8 +43,42 @@ struct SignalModel {
 
 constexpr int mdlCounterBits = 6;
 
+struct CellRecord;
+struct GeneralRecord;
+struct InputRecord;
+struct SymbolEntry;
+
+// What the engine reads of a signal at every vector, resolved once per load
+// when the model is set up (the device lookups search; these are their
+// answers, which nothing changes during the run).
+struct SignalView {
+    const SymbolEntry* symbol = nullptr;
+    const InputRecord* input = nullptr;      // archInput
+    const CellRecord* cell = nullptr;        // archCell
+    const InputRecord* pinInput = nullptr;   // its own input record, else the first of its pin
+    int itype = -1;                          // pinInput's itype, -1 without one
+    int ioPartner = -1;                      // archFindInputOfType(s, 37): the "io" input of its pin
+    bool hasInput = false;                   // vrtHasInput: an input index (lin 0 or more)
+    bool assigned = false;                   // the cell side is evaluated
+    // The cell-side routine with a state block to run on, or none: the
+    // output is then the OR of its terms as it stands.
+    int (*cellEval)(int signal, int phase) = nullptr;
+    // The output buffer's rules: whether it shows the complement of what it
+    // is given (mdlBufferInverts with flag 0 and 1), once more for a T
+    // register written inverted on a virtual device of fpga kind 10; the
+    // input type its feedback column follows, and whether that column holds
+    // the complement of the pin.
+    bool bufferInverts[2] = {false, false};
+    bool showsInverted = false;
+    int bufferItype = -1;
+    bool feedbackInverts = false;
+};
+
 struct ModelState {
     std::vector<SignalModel> models;
+    std::vector<SignalView> views;   // per signal, from mdlResolve
+    std::vector<int> inputSide;      // the signals with an input-side routine and its block, lowest first
+    const GeneralRecord* general = nullptr;   // the device's, from mdlResolve
     bool hasSetResetPair = false;
     bool devP7c330 = false;
     bool famDualClock = false;
@@ -60,9 +94,22 @@ void mdlReset();
 // Once per run, after the lookups are bound and the engine's arrays exist.
 void mdlSetUp();
 
-const SignalModel* mdlModel(int s);   // null for an index out of range
+// Once the set-up and the feedback partners are done: the view of every signal.
+void mdlResolve();
+
+// null for an index out of range
+inline const SignalModel* mdlModel(int s) {
+    return s >= 0 && size_t(s) < mdl.models.size() ? &mdl.models[size_t(s)] : nullptr;
+}
+// The resolved view of a signal (all none for an index out of range).
+inline const SignalView& mdlView(int s) {
+    static const SignalView none;
+    return s >= 0 && size_t(s) < mdl.views.size() ? mdl.views[size_t(s)] : none;
+}
 // The slot of a state block, -1 when the block has no such slot.
-int mdlSlot(const std::vector<int32_t>& block, int slot);
+inline int mdlSlot(const std::vector<int32_t>& block, int slot) {
+    return slot >= 0 && size_t(slot) < block.size() ? block[size_t(slot)] : -1;
+}
 // The register holder of a macrocell output: slot 2 of SR and JK, else slot 1.
 int mdlRegisterHolder(int owner);
 

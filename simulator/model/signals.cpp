@@ -2,27 +2,11 @@
 // its colX bit is set or its colValid bit clear, else H or L by colOne.
 #include "signals.h"
 
+#include <algorithm>
+
 #include "errors.h"
 
 EngSignals engSig;
-
-int8_t valComplement(int8_t v) {
-    switch (v) {
-    case vL: return vH;
-    case vH: return vL;
-    case vX: return vX;
-    case vZ: return vZ;
-    default: return vNone;
-    }
-}
-
-int valIndex(int8_t v) {
-    switch (v) {
-    case vH: case vZ: case 4: return 1;
-    case vX: return 2;
-    default: return 0;
-    }
-}
 
 void engSignalsReset() { engSig = EngSignals{}; }
 
@@ -44,39 +28,35 @@ void engAllocSignals(int count, int width) {
     engSig.clockLast.assign(count, vL);
 }
 
-bool engHasSignal(int s) { return s >= 0 && s < engSig.count; }
-
 namespace {
 
 bool inSets(int column) { return column >= 0 && (column >> 4) < engSig.width; }
 
-void setBit(std::vector<uint16_t>& set, int column, bool on) {
+// Sets the bit; true when it was clear.
+bool addBit(std::vector<uint16_t>& set, int column) {
     const uint16_t bit = uint16_t(1u << (column & 15));
-    if (on)
-        set[column >> 4] |= bit;
-    else
-        set[column >> 4] &= uint16_t(~bit);
+    uint16_t& word = set[size_t(column >> 4)];
+    if (word & bit) return false;
+    word = uint16_t(word | bit);
+    return true;
 }
 
 }  // namespace
 
+void engClearColumns() {
+    for (size_t k = 0; k < size_t(engSig.width); ++k) {
+        const uint16_t any = engSig.colX[k] | engSig.colValid[k] | engSig.colOne[k];
+        for (int b = 0; b < 16; ++b)
+            if ((any >> b) & 1) engColumnChanged(int(k * 16) + b);
+    }
+    for (auto* set : {&engSig.colX, &engSig.colValid, &engSig.colOne}) std::fill(set->begin(), set->end(), 0);
+}
+
 void engAddColumn(std::vector<uint16_t>& set, int column) {
-    if (column >= 0 && size_t(column >> 4) < set.size()) setBit(set, column, true);
+    if (column >= 0 && size_t(column >> 4) < set.size() && addBit(set, column)) engColumnChanged(column);
 }
 
-bool engHasColumn(const std::vector<uint16_t>& set, int column) {
-    return column >= 0 && size_t(column >> 4) < set.size() && ((set[column >> 4] >> (column & 15)) & 1);
-}
-
-void engSetColumn(int value, int column) {
-    if (value != vL && value != vH && value != vX) errFatal(1028, "");
-    if (!inSets(column)) return;
-    setBit(engSig.colX, column, value == vX);
-    setBit(engSig.colValid, column, true);
-    setBit(engSig.colOne, column, value == vH);
-}
-
-void engSetColumnX(int column) { engSetColumn(vX, column); }
+void engBadColumnValue() { errFatal(1028, ""); }
 
 void engSetColumnFromInReg(int signal, int column) {
     engSetColumn(engHasSignal(signal) ? engSig.inReg[signal] : vX, column);

@@ -244,10 +244,14 @@ char valueLetter(const OrderEntry& e) {
     return text ? text[0] : '?';
 }
 
-// Lays out every ORDER entry; letter gives each column's character.
+// Lays out every ORDER entry into l, which starts blank; letter gives each
+// column's character.
 template <typename Letter>
-Layout layoutColumns(bool setColumns, size_t limit, Letter letter) {
-    Layout l;
+void layoutInto(Layout& l, bool setColumns, size_t limit, Letter letter) {
+    l.line.assign(lstLineWidth, ' ');
+    l.bare.assign(lstLineWidth, ' ');
+    l.pos = l.barePos = 0;
+    l.ended = false;
     l.limit = limit;
     const int count = ordCount();
     for (int i = 0; i < count && !l.ended; ++i) {
@@ -259,8 +263,40 @@ Layout layoutColumns(bool setColumns, size_t limit, Letter letter) {
     }
     if (!l.ended) l.items(&ordEntry(count).items);
     l.end();
+}
+
+template <typename Letter>
+Layout layoutColumns(bool setColumns, size_t limit, Letter letter) {
+    Layout l;
+    layoutInto(l, setColumns, limit, letter);
     return l;
 }
+
+// A vector line into out: head, the number in four digits at least (as
+// "%04u"), the separator, the text and the newline.
+void vectorNumbered(std::string& out, const char* head, unsigned number, const char* separator,
+                    const std::string& text) {
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    while (n < 4) digits[n++] = '0';
+    out.assign(head);
+    while (n > 0) out.push_back(digits[--n]);
+    out.append(separator);
+    out.append(text);
+    out.push_back('\n');
+}
+
+// The layout and the texts of the vector lines, kept from one vector to the
+// next so that a line takes no allocation; they hold nothing between lines.
+struct VectorLines {
+    Layout layout;
+    std::string so, wo;
+};
+VectorLines vectorLines;
 
 void toSoAndOutput(const std::string& text) {
     if (verbose()) wpPutText(stdout, text.c_str());
@@ -354,13 +390,17 @@ void lstEndOfLine(bool atEndOfFile) {
 void lstColumns() { layoutColumns(true, lstLineWidth, valueLetter); }
 
 void lstVectorLine() {
-    const Layout l = layoutColumns(false, lstLineWidth, valueLetter);
+    Layout& l = vectorLines.layout;
+    layoutInto(l, false, lstLineWidth, valueLetter);
     const unsigned number = static_cast<unsigned>(ordState().vectors + 1);
+    std::string& so = vectorLines.so;
+    vectorNumbered(so, "", number, ": ", l.line);
     if (listing()) {
-        put(lstSo(), lst.soName, numbered("%04u: ", number, l.line));
-        put(lstWo(), lst.woName, numbered("#V %04u ", number, l.bare));
+        vectorNumbered(vectorLines.wo, "#V ", number, " ", l.bare);
+        put(lstSo(), lst.soName, so);
+        put(lstWo(), lst.woName, vectorLines.wo);
     }
-    if (verbose()) wpPutText(stdout, numbered("%04u: ", number, l.line).c_str());
+    if (verbose()) wpPutText(stdout, so.c_str());
     if (errQueued() > 0) {
         ++lst.failedVectors;
         flushQueue(verbose());

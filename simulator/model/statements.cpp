@@ -388,8 +388,7 @@ void actQuoteClose(SimToken*&) {
 
 // The character goes back to the input and the start grammar reads it.
 void actVectorsLeave(SimToken*& tok) {
-    const InputFrame* f = srcFrame();
-    if (f && f->pos > 0 && tok->text && f->text[f->pos - 1] == tok->text[0]) srcUnget(tok->text[0]);
+    if (tok->text && srcBefore() == static_cast<unsigned char>(tok->text[0])) srcUnget(tok->text[0]);
     lexPopMode();
 }
 

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <filesystem>
+#include <vector>
 
 #include "front/lexer.h"
 #include "front/parse.h"
@@ -76,6 +77,60 @@ TEST_F(SimLexer, LinesAndColumns) {
     nodeFree(prsFetchToken());
     EXPECT_EQ(srcLine(), 2u);
     EXPECT_EQ(srcLineText(), "ef");
+}
+
+// The input is read as a stream through a window of its bytes: a file many
+// windows long, its line ends of every kind placed across the window's
+// edges, reads as its text with each CR LF and lone CR one newline; going
+// back to a noted position, the push-back, the look ahead and back and the
+// search along a line answer as over the whole text, wherever the window
+// stands.
+TEST_F(SimLexer, StreamedInputReadsAsItsText) {
+    std::string raw;
+    for (int i = 0; raw.size() < 300000; ++i) {
+        raw += "$line " + std::to_string(i);
+        raw += i % 7 == 0 ? "\r\n" : i % 11 == 0 ? "\r" : "\n";
+    }
+    // CR LF across every edge a window of 64 KiB, started 4 KiB back, can have.
+    for (size_t edge : {size_t(65535), size_t(61439), size_t(126975), size_t(131071)}) raw.replace(edge, 2, "\r\n");
+    std::ofstream(path, std::ios::binary) << raw;
+    srcOpen(path);
+    // The text as read, with the position before each character.
+    std::string text;
+    std::vector<uint32_t> at;
+    for (;;) {
+        at.push_back(srcTell());
+        const int c = srcGet();
+        if (c == srcEnd) break;
+        text.push_back(static_cast<char>(c));
+        if (c == '\n') srcNextLine();
+    }
+    std::string expected;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        expected.push_back(raw[i] == '\r' ? '\n' : raw[i]);
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    }
+    ASSERT_EQ(text, expected);
+    EXPECT_EQ(srcPeek(), srcEnd);
+    // Back and forth over the noted positions, far apart and close by.
+    for (size_t k = 0; k < 4000; ++k) {
+        const size_t i = (k * 7919) % text.size();
+        srcSeek(at[i]);
+        EXPECT_EQ(srcPeek(), static_cast<unsigned char>(text[i])) << i;
+        if (i + 3 < text.size()) EXPECT_EQ(srcPeek(3), static_cast<unsigned char>(text[i + 3])) << i;
+        EXPECT_EQ(srcBefore(), i == 0 ? srcEnd : static_cast<unsigned char>(text[i - 1])) << i;
+        const int c = srcGet();
+        ASSERT_EQ(c, static_cast<unsigned char>(text[i])) << i;
+        srcUnget(c);
+        EXPECT_EQ(srcTell(), at[i]) << i;
+        // The last '$' before the position on its line.
+        const size_t lineStart = text.rfind('\n', i == 0 ? 0 : i - 1);
+        const size_t dollar = text.rfind('$', i == 0 ? 0 : i - 1);
+        uint32_t found = 0;
+        const bool onLine = i > 0 && dollar != std::string::npos && (lineStart == std::string::npos || dollar > lineStart);
+        EXPECT_EQ(srcFindBackOnLine(at[i], '$', &found), onLine) << i;
+        if (onLine) EXPECT_EQ(found, at[dollar]) << i;
+    }
 }
 
 TEST_F(SimLexer, ModeStackLimits) {

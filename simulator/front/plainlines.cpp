@@ -1,0 +1,145 @@
+// Plain vector lines are most of a long simulation input. Their items are
+// read here straight from the input, each as the vectors grammar reads its
+// token at the position that reads the next item of a line: a test value
+// runs the action that takes it, a run of blanks nothing, the end of a line
+// ends the line for the listing and then runs the action that simulates the
+// vector, and a quoted number of letters and digits runs the quote actions,
+// whose values come back as tokens on the pending list and are taken as the
+// grammar takes them. The characters are read one by one through the input
+// reader, so the line buffer and the column are what the grammar would have
+// when each action runs. Whatever else comes is left to the grammar.
+#include "plainlines.h"
+
+#include <cstdint>
+#include <string>
+
+#include "actions.h"
+#include "callouts.h"
+#include "grammar.h"
+#include "lexer.h"
+#include "parse.h"
+#include "source.h"
+#include "strstore.h"
+#include "tables.h"
+#include "tokens.h"
+
+namespace {
+
+// A quoted number longer than this is left to the grammar.
+constexpr uint32_t quotedLimit = 64;
+
+// Not part of any reset: the tests set it around whole runs.
+bool fastLines = true;
+
+bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isNameChar(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_'; }
+
+// The test value each character stands for in the vectors section, as the
+// value table gives it.
+struct ValueMap {
+    const TableEntry* entry[256] = {};
+};
+ValueMap buildValues() {
+    ValueMap m;
+    for (int c = 0; c < 256; ++c) m.entry[c] = lexFindInTable(lexValues, lexValueCount, c);
+    return m;
+}
+const TableEntry* valueOf(int c) {
+    static const ValueMap m = buildValues();
+    return c >= 0 && c < 256 ? m.entry[c] : nullptr;
+}
+
+// The codes the vectors grammar takes as test values.
+bool isValueCode(int code) {
+    switch (code) {
+    case tvX: case tv0: case tv1: case tvH: case tvL: case tvZ: case tvC: case tvP: case tvN: case tvK:
+    case tvStar: case tvR: return true;
+    default: return false;
+    }
+}
+
+// The action on a token of the fast path, as the grammar runs it; the token
+// is the reader's own and never kept.
+void run(Act action, SimToken& token) {
+    if (!lexMode().actions) return;
+    SimToken* t = &token;
+    actRun(action, t);
+}
+
+void take(uint8_t code, const char* text, Act action) {
+    SimToken token;
+    token.code = code;
+    token.text = text;
+    run(action, token);
+}
+
+// The values a quoted number left on the pending list, as long as they are
+// test values.
+void takePending() {
+    SimList* pending = prsPending();
+    while (pending->first && isValueCode(pending->first->code) && !prsAborting()) {
+        SimToken* t = tokListPopFirst(pending);
+        run(Act::VectorValue, *t);
+        nodeFree(t);
+    }
+}
+
+// A number between quotes of the same kind, of letters, digits and '_'
+// only, that the main scanner would read as a number or a name that is no
+// keyword; false, with nothing read, for any other.
+bool quotedNumber(int quote) {
+    if (lexModeBelow() != modeMain && lexModeBelow() != modeLine) return false;
+    std::string text;
+    for (uint32_t i = 1;; ++i) {
+        const int c = srcPeek(i);
+        if (c == quote) break;
+        if (!isNameChar(c) || i > quotedLimit) return false;
+        text.push_back(static_cast<char>(c));
+    }
+    if (text.empty()) return false;
+    bool letters = false;
+    for (char c : text) letters = letters || !isDigit(c);
+    if (letters && !isDigit(text.back()) && lexFindKeyword(text.c_str())) return false;
+
+    const char* quoteText = quote == '"' ? "\"" : "'";
+    const uint8_t quoteCode = quote == '"' ? tcDQuote : tcQuote;
+    srcGet();
+    take(quoteCode, quoteText, Act::QuoteOpen);
+    for (size_t i = 0; i < text.size(); ++i) srcGet();
+    take(tcValue, strIntern(text.c_str()), Act::QuoteValue);
+    srcGet();
+    take(quoteCode, quoteText, Act::QuoteClose);
+    takePending();
+    return true;
+}
+
+}  // namespace
+
+// The actions of test values and blanks change neither the mode, the
+// pending list nor the end of the parse; those of the line end and the
+// quotes are followed by a look at all three.
+void plnRead() {
+    while (fastLines && !prsAborting() && tokListIsEmpty(prsPending()) && lexCurrentMode() == modeVector) {
+        for (;;) {
+            const int c = srcPeek();
+            if (isBlank(c)) {
+                srcGet();
+            } else if (const TableEntry* value = valueOf(c); value && isValueCode(value->code)) {
+                srcGet();
+                take(value->code, value->text, Act::VectorValue);
+            } else if (c == '\n') {
+                srcGet();
+                simCallouts().endOfLine(false);
+                take(tcEol, nullptr, Act::VectorEnd);
+                break;
+            } else if ((c == '\'' || c == '"') && quotedNumber(c)) {
+                break;
+            } else {
+                return;
+            }
+        }
+    }
+}
+
+void plnUse(bool fast) { fastLines = fast; }
