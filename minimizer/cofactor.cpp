@@ -42,9 +42,10 @@ void columnAnalysis(const CubeList* T) {
     CubeInfo& ci = cubeInfo;
     for (int i = 0; i < ci.size; ++i) ci.partZeros[i] = 0;
     const int words = setLoop(ci.fullSet);
+    const CubeC full = ci.fullSet;
     for (Cube* p = T->cubes; *p; ++p) {
         for (int w = 1; w <= words; ++w) {
-            for (uint32_t x = ~((*p)[w] | T->cof[w]) & ci.fullSet[w]; x; x &= x - 1)
+            for (uint32_t x = ~((*p)[w] | T->cof[w]) & full[w]; x; x &= x - 1)
                 ci.partZeros[(w - 1) * 32 + __builtin_ctz(x)] += 1;
         }
     }
@@ -82,18 +83,23 @@ void columnAnalysis(const CubeList* T) {
 
 void unateReduce(CubeList* T) {
     const CubeInfo& ci = cubeInfo;
-    Cube u = cubeNew();
+    // A cube stays when it (with cof) is full in every unate variable: it
+    // holds all parts of one mask, tested once per cube.
+    Cube m = setClear(cubeNew(), ci.size);
+    for (int v = 0; v < ci.numVars; ++v)
+        if (ci.isUnate[v]) setOr(m, m, ci.varMask[v]);
+    const int words = setLoop(m);
+    const CubeC cof = T->cof;
     Cube* out = T->cubes;
     for (Cube* p = T->cubes; *p; ++p) {
-        setOr(u, *p, T->cof);
+        const CubeC c = *p;
         bool keep = true;
-        for (int v = 0; v < ci.numVars && keep; ++v)
-            if (ci.isUnate[v] && !varIsFull(u, v)) keep = false;
+        for (int w = 1; w <= words && keep; ++w) keep = ((c[w] | cof[w]) & m[w]) == m[w];
         if (keep) *out++ = *p;
     }
     *out = nullptr;
     T->slots = int(out - T->cubes) + 3;
-    setFree(u);
+    setFree(m);
 }
 
 int binateSplit(const CubeList* T, Cube cl, Cube cr) {

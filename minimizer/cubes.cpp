@@ -21,28 +21,16 @@ struct CoverState {
 };
 CoverState covers;
 
-inline int wordCount(uint32_t x) {
-    return bitCountTable[x & 0xFF] + bitCountTable[(x >> 8) & 0xFF] + bitCountTable[(x >> 16) & 0xFF] +
-           bitCountTable[x >> 24];
-}
+inline int wordCount(uint32_t x) { return wordBitCount(x); }
 
 // Mask of the even bits of the binary variables in data word w.
 inline uint32_t binaryWordMask(int w) { return w == cubeInfo.inWord ? cubeInfo.inMask : evenBits; }
 
-// Even bit of every binary variable of word w in which x = a & b is empty.
-inline uint32_t disjointBits(CubeC a, CubeC b, int w) {
-    uint32_t x = a[w] & b[w];
-    return ~(x | (x >> 1)) & binaryWordMask(w);
-}
+// Even bit of every binary variable of word w in which a & b is empty; a
+// variable of a and b without a common part.
+using cubeDetail::disjointBits;
+using cubeDetail::varDisjoint;
 
-inline void setHeaderWords(Cube r, int n) { r[0] = (r[0] & ~setCountMask) | uint32_t(n); }
-
-bool varDisjoint(CubeC a, CubeC b, int v) {
-    const CubeC m = cubeInfo.varMask[v];
-    for (int w = cubeInfo.firstWord[v]; w <= cubeInfo.lastWord[v]; ++w)
-        if (a[w] & b[w] & m[w]) return false;
-    return true;
-}
 
 void varOrInto(Cube r, CubeC a, CubeC b, int v) {
     const CubeC m = cubeInfo.varMask[v];
@@ -174,32 +162,6 @@ Cube setFill(Cube r, int n) {
     return r;
 }
 
-Cube setCopy(Cube r, CubeC a) {
-    std::memcpy(r, a, size_t(setLoop(a) + 1) * 4);
-    return r;
-}
-
-Cube setAnd(Cube r, CubeC a, CubeC b) {
-    int n = setLoop(a);
-    setHeaderWords(r, n);
-    for (int w = 1; w <= n; ++w) r[w] = a[w] & b[w];
-    return r;
-}
-
-Cube setOr(Cube r, CubeC a, CubeC b) {
-    int n = setLoop(a);
-    setHeaderWords(r, n);
-    for (int w = 1; w <= n; ++w) r[w] = a[w] | b[w];
-    return r;
-}
-
-Cube setDiff(Cube r, CubeC a, CubeC b) {
-    int n = setLoop(a);
-    setHeaderWords(r, n);
-    for (int w = 1; w <= n; ++w) r[w] = a[w] & ~b[w];
-    return r;
-}
-
 Cube setXor(Cube r, CubeC a, CubeC b) {
     int n = setLoop(a);
     setHeaderWords(r, n);
@@ -207,19 +169,7 @@ Cube setXor(Cube r, CubeC a, CubeC b) {
     return r;
 }
 
-bool setpEmpty(CubeC a) {
-    for (int w = setLoop(a); w > 0; --w)
-        if (a[w]) return false;
-    return true;
-}
-
 bool setpFull(CubeC a) { return setpEqual(a, cubeInfo.fullSet); }
-
-int setCount(CubeC a) {
-    int n = 0;
-    for (int w = setLoop(a); w > 0; --w) n += wordCount(a[w]);
-    return n;
-}
 
 int setCommonCount(CubeC a, CubeC b) {
     int n = 0;
@@ -228,34 +178,6 @@ int setCommonCount(CubeC a, CubeC b) {
 }
 
 // --- Cubes ---
-
-bool isFullRow(CubeC p, CubeC cof) {
-    CubeC full = cubeInfo.fullSet;
-    for (int w = setLoop(p); w > 0; --w)
-        if ((p[w] | cof[w]) != full[w]) return false;
-    return true;
-}
-
-bool cubesIntersect(CubeC a, CubeC b) {
-    for (int w = 1; w <= cubeInfo.inWord; ++w)
-        if (disjointBits(a, b, w)) return false;
-    for (int v = cubeInfo.numBinary; v < cubeInfo.numVars; ++v)
-        if (varDisjoint(a, b, v)) return false;
-    return true;
-}
-
-int distanceCapped(CubeC a, CubeC b) {
-    int d = 0;
-    for (int w = 1; w <= cubeInfo.inWord; ++w) {
-        if (uint32_t x = disjointBits(a, b, w)) {
-            d += wordCount(x);
-            if (d >= 2) return 2;
-        }
-    }
-    for (int v = cubeInfo.numBinary; v < cubeInfo.numVars; ++v)
-        if (varDisjoint(a, b, v) && ++d >= 2) return 2;
-    return d;
-}
 
 int cubeDistance(CubeC a, CubeC b) {
     int d = 0;
@@ -274,6 +196,7 @@ void lowerDisjoint(Cube x, CubeC a, CubeC b) {
 }
 
 bool consensus(Cube r, CubeC a, CubeC b) {
+    if (distanceCapped(a, b) > 1) return false;
     setAnd(r, a, b);
     int empty = 0;
     for (int w = 1; w <= cubeInfo.inWord; ++w) {
@@ -512,16 +435,26 @@ Cover* coverRemoveContained(Cover* A) {
     Cube* array = coverSortArray(A, orderDescending);
     const int n = A->count;
     Cube* kept = static_cast<Cube*>(memAlloc(long(n + 1) * long(sizeof(Cube)), "cube array"));
+    auto* keptSig = static_cast<uint64_t*>(memAlloc(long(n + 1) * long(sizeof(uint64_t)), "cube array"));
     int k = 0;
+    // kept is in descending key order: only its first `larger` cubes, those
+    // with more parts than p, can hold p; as the keys fall it only grows.
+    int larger = 0;
     for (int i = 0; i < n; ++i) {
+        if ((i & 1023) == 0) errProgress();
         Cube p = array[i];
         if (i + 1 < n && setpEqual(p, array[i + 1])) continue;  // the last of a run of equal cubes stays
-        // kept is in descending key order: only its larger cubes can hold p.
+        while (larger < k && getKey(kept[larger]) > getKey(p)) ++larger;
+        const uint64_t sig = setSignature(p);
         bool contained = false;
-        for (int j = 0; j < k && !contained && getKey(kept[j]) > getKey(p); ++j) contained = setpImplies(p, kept[j]);
-        if (!contained) kept[k++] = p;
+        for (int j = 0; j < larger && !contained; ++j) contained = !(sig & ~keptSig[j]) && setpImplies(p, kept[j]);
+        if (!contained) {
+            keptSig[k] = sig;
+            kept[k++] = p;
+        }
     }
     Cover* R = coverFromArray(kept, k, A->sfSize);
+    memFree(keptSig);
     memFree(kept);
     memFree(array);
     coverFree(A);
@@ -610,7 +543,8 @@ CubeList* cubeListNew(int n) {
     const long head = long(sizeof(CubeList));
     const long slots = long(n + 1) * long(sizeof(Cube));
     const long cofWords = setWords(cubeInfo.size);
-    char* block = static_cast<char*>(memAlloc(head + slots + cofWords * 4, "cube list"));
+    // Every slot is written before it is read: no zero fill.
+    char* block = static_cast<char*>(memAllocRaw(head + slots + cofWords * 4, "cube list"));
     CubeList* T = reinterpret_cast<CubeList*>(block);
     *T = CubeList{};
     T->cubes = reinterpret_cast<Cube*>(block + head);
@@ -618,12 +552,6 @@ CubeList* cubeListNew(int n) {
     T->slots = 3;
     T->cubes[0] = nullptr;
     return T;
-}
-
-void cubeListAdd(CubeList* T, Cube p) {
-    T->cubes[T->slots - 3] = p;
-    T->slots += 1;
-    T->cubes[T->slots - 3] = nullptr;
 }
 
 void cubeListFree(CubeList* T) { memFree(T); }

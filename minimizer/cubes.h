@@ -82,16 +82,47 @@ Cube cubeNew();            // empty cube of cubeInfo.size parts
 Cube setSave(CubeC a);     // a copy
 void setFree(Cube a);
 
+extern const std::array<uint8_t, 256> bitCountTable;
+inline int wordBitCount(uint32_t x) {
+    return bitCountTable[x & 0xFF] + bitCountTable[(x >> 8) & 0xFF] + bitCountTable[(x >> 16) & 0xFF] +
+           bitCountTable[x >> 24];
+}
+
 // Set operations; all but clear, fill and copy run over the data words of
-// their source and keep the result's own flags and key.
+// their source and keep the result's own flags and key. The word loops are
+// inline: every operator runs them in its inner loops.
 Cube setClear(Cube r, int n);
 Cube setFill(Cube r, int n);
-Cube setCopy(Cube r, CubeC a);
-Cube setAnd(Cube r, CubeC a, CubeC b);
-Cube setOr(Cube r, CubeC a, CubeC b);
-Cube setDiff(Cube r, CubeC a, CubeC b);  // a and not b
+inline Cube setCopy(Cube r, CubeC a) {
+    for (int w = setLoop(a); w >= 0; --w) r[w] = a[w];
+    return r;
+}
+inline void setHeaderWords(Cube r, int n) { r[0] = (r[0] & ~setCountMask) | uint32_t(n); }
+inline Cube setAnd(Cube r, CubeC a, CubeC b) {
+    const int n = setLoop(a);
+    setHeaderWords(r, n);
+    for (int w = 1; w <= n; ++w) r[w] = a[w] & b[w];
+    return r;
+}
+inline Cube setOr(Cube r, CubeC a, CubeC b) {
+    const int n = setLoop(a);
+    setHeaderWords(r, n);
+    for (int w = 1; w <= n; ++w) r[w] = a[w] | b[w];
+    return r;
+}
+// a and not b
+inline Cube setDiff(Cube r, CubeC a, CubeC b) {
+    const int n = setLoop(a);
+    setHeaderWords(r, n);
+    for (int w = 1; w <= n; ++w) r[w] = a[w] & ~b[w];
+    return r;
+}
 Cube setXor(Cube r, CubeC a, CubeC b);
-bool setpEmpty(CubeC a);
+inline bool setpEmpty(CubeC a) {
+    for (int w = setLoop(a); w > 0; --w)
+        if (a[w]) return false;
+    return true;
+}
 inline bool setpEqual(CubeC a, CubeC b) {
     for (int w = setLoop(a); w > 0; --w)
         if (a[w] != b[w]) return false;
@@ -109,16 +140,21 @@ inline bool setpImplies(CubeC a, CubeC b) {
     return true;
 }
 bool setpFull(CubeC a);                  // every part of a cube
-int setCount(CubeC a);
+inline int setCount(CubeC a) {
+    int n = 0;
+    for (int w = setLoop(a); w > 0; --w) n += wordBitCount(a[w]);
+    return n;
+}
 int setCommonCount(CubeC a, CubeC b);
-extern const std::array<uint8_t, 256> bitCountTable;
 
 // Cube tests and operations over the variables of cubeInfo.
-bool isFullRow(CubeC p, CubeC cof);      // p | cof is the full cube
-bool cubesIntersect(CubeC a, CubeC b);
-int distanceCapped(CubeC a, CubeC b);    // disjoint variables, counting stops at 2
+inline bool isFullRow(CubeC p, CubeC cof);  // p | cof is the full cube
+inline bool cubesIntersect(CubeC a, CubeC b);
+inline int distanceCapped(CubeC a, CubeC b);  // disjoint variables, counting stops at 2
 int cubeDistance(CubeC a, CubeC b);
 void lowerDisjoint(Cube x, CubeC a, CubeC b);
+// The consensus of a and b into r when they are disjoint in at most one
+// variable (true); false, r left alone, when they are disjoint in more.
 bool consensus(Cube r, CubeC a, CubeC b);
 bool shareActiveVar(CubeC a, CubeC b);
 bool varIsFull(CubeC a, int var);        // a has every part of var
@@ -128,6 +164,66 @@ int varPartCount(CubeC a, int var);
 Cube cubeReplaceVar(Cube r, CubeC a, CubeC b, int var);
 // The lowest set part of the highest non-empty word of a, -1 when a is empty.
 int bitIndex(CubeC a);
+
+// The two tests every operator runs in its inner loops, inline. Binary
+// inputs are tested sixteen to a word: the even bit of a variable is set in
+// ~(x | x >> 1) when x = a & b holds neither of its parts.
+namespace cubeDetail {
+constexpr uint32_t evenBits = 0x55555555u;
+inline uint32_t disjointBits(CubeC a, CubeC b, int w) {
+    const uint32_t x = a[w] & b[w];
+    return ~(x | (x >> 1)) & (w == cubeInfo.inWord ? cubeInfo.inMask : evenBits);
+}
+inline bool varDisjoint(CubeC a, CubeC b, int v) {
+    const CubeC m = cubeInfo.varMask[v];
+    for (int w = cubeInfo.firstWord[v]; w <= cubeInfo.lastWord[v]; ++w)
+        if (a[w] & b[w] & m[w]) return false;
+    return true;
+}
+}  // namespace cubeDetail
+
+inline bool isFullRow(CubeC p, CubeC cof) {
+    const CubeC full = cubeInfo.fullSet;
+    for (int w = setLoop(p); w > 0; --w)
+        if ((p[w] | cof[w]) != full[w]) return false;
+    return true;
+}
+
+inline bool cubesIntersect(CubeC a, CubeC b) {
+    for (int w = 1; w <= cubeInfo.inWord; ++w)
+        if (cubeDetail::disjointBits(a, b, w)) return false;
+    for (int v = cubeInfo.numBinary; v < cubeInfo.numVars; ++v)
+        if (cubeDetail::varDisjoint(a, b, v)) return false;
+    return true;
+}
+
+// A 64-bit fold of data words `from` to `to` of a (each word rotated by its
+// own amount, the first two side by side). The fold keeps every bit, so
+// a subset of b folds into a subset of b's fold: a fold outside another's
+// rules the containment out without comparing the words.
+inline uint64_t signatureWord(uint32_t x, int w) {
+    const int r = ((w - 1) * 32 + ((w - 1) >> 1) * 13) & 63;
+    const uint64_t v = x;
+    return r ? (v << r) | (v >> (64 - r)) : v;
+}
+inline uint64_t setSignature(CubeC a) {
+    uint64_t s = 0;
+    for (int w = setLoop(a); w > 0; --w) s |= signatureWord(a[w], w);
+    return s;
+}
+
+inline int distanceCapped(CubeC a, CubeC b) {
+    int d = 0;
+    for (int w = 1; w <= cubeInfo.inWord; ++w) {
+        if (const uint32_t x = cubeDetail::disjointBits(a, b, w)) {
+            d += wordBitCount(x);
+            if (d >= 2) return 2;
+        }
+    }
+    for (int v = cubeInfo.numBinary; v < cubeInfo.numVars; ++v)
+        if (cubeDetail::varDisjoint(a, b, v) && ++d >= 2) return 2;
+    return d;
+}
 
 // A cover: a family of cubes of one width, stored one after the other.
 struct Cover {
@@ -187,6 +283,11 @@ struct CubeList {
 inline int cubeListCount(const CubeList* T) { return T->slots - 3; }
 // A list with room for n cubes, none yet, an empty cof.
 CubeList* cubeListNew(int n);
-void cubeListAdd(CubeList* T, Cube p);  // within the room given
+// Adds p within the room given.
+inline void cubeListAdd(CubeList* T, Cube p) {
+    T->cubes[T->slots - 3] = p;
+    T->slots += 1;
+    T->cubes[T->slots - 3] = nullptr;
+}
 void cubeListFree(CubeList* T);
 CubeList* cubeListOf(const Cover* A, const Cover* B = nullptr, const Cover* C = nullptr);

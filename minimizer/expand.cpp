@@ -29,6 +29,23 @@ void deactivate(Cover* A, Cube c) {
     A->activeCount -= 1;
 }
 
+// Drops the cubes of a scratch list that are no longer ACTIVE, in order.
+void keepActive(std::vector<Cube>& list) {
+    size_t kept = 0;
+    for (Cube c : list)
+        if (testFlag(c, ACTIVE)) list[kept++] = c;
+    list.resize(kept);
+}
+
+// The lowest part of variable v that a has, -1 when it has none.
+int firstPartOf(CubeC a, int v) {
+    const CubeInfo& ci = cubeInfo;
+    const CubeC m = ci.varMask[v];
+    for (int w = ci.firstWord[v]; w <= ci.lastWord[v]; ++w)
+        if (const uint32_t x = a[w] & m[w]) return (w - 1) * 32 + __builtin_ctz(x);
+    return -1;
+}
+
 }  // namespace
 
 void expandReset() { expander = ExpandState{}; }
@@ -57,11 +74,17 @@ Cover* expand(Cover* F, Cover* R, bool gaspMode, bool nonsparse) {
     F = miniSort(F, orderAscending);
     expander.onSet = F;
     expander.offSet = R;
-    for (int i = 0; i < F->count; ++i) resetFlag(coverCube(F, i), NONESSEN | COVERED | RELESSEN);
+    expander.open.clear();
+    for (int i = 0; i < F->count; ++i) {
+        resetFlag(coverCube(F, i), NONESSEN | COVERED | RELESSEN);
+        expander.open.push_back(coverCube(F, i));
+    }
+    expander.openKept = true;
     for (int i = 0; i < F->count; ++i) {
         Cube p = coverCube(F, i);
         if (!testFlag(p, PRIME) && (gaspMode || !testFlag(p, COVERED))) expandCube(p);
     }
+    expander.openKept = false;
     // The survivors are marked ACTIVE and the rest dropped, in order.
     F->activeCount = 0;
     for (int i = 0; i < F->count; ++i) {
@@ -87,22 +110,44 @@ void expandSetup(Cube p) {
     setDiff(freeSet(), ci.fullSet, freeSet());
     setFlag(p, PRIME);
     Cover* R = expander.offSet;
-    coverActivateAll(R);
+    std::vector<Cube>& off = expander.offActive;
+    off.clear();
+    off.reserve(size_t(R->count));
+    for (int i = 0; i < R->count; ++i) {
+        Cube b = coverCube(R, i);
+        setFlag(b, ACTIVE);
+        off.push_back(b);
+    }
+    R->activeCount = R->count;
     Cover* F = expander.onSet;
+    std::vector<Cube>& on = expander.onActive;
+    on.clear();
     F->activeCount = 0;
-    for (int i = 0; i < F->count; ++i) {
-        Cube c = coverCube(F, i);
+    // ACTIVE: the cubes neither COVERED nor PRIME (in expand's loop only
+    // those of `open` can be, the others lost ACTIVE when they left it).
+    auto consider = [&](Cube c) {
         if (testFlag(c, COVERED) || testFlag(c, PRIME)) {
             resetFlag(c, ACTIVE);
-        } else {
-            setFlag(c, ACTIVE);
-            F->activeCount += 1;
+            return false;
         }
+        setFlag(c, ACTIVE);
+        F->activeCount += 1;
+        on.push_back(c);
+        return true;
+    };
+    if (expander.openKept) {
+        size_t kept = 0;
+        for (Cube c : expander.open)
+            if (consider(c)) expander.open[kept++] = c;
+        expander.open.resize(kept);
+    } else {
+        for (int i = 0; i < F->count; ++i) consider(coverCube(F, i));
     }
     expander.coveredCount = 0;
 }
 
 bool expandCube(Cube p) {
+    errProgress();
     expandSetup(p);
     bool first = true, feasible = true;
     while (!setpEmpty(freeSet())) {
@@ -130,16 +175,21 @@ bool expandCube(Cube p) {
 void essentialParts(Cube p, bool first) {
     Cover* R = expander.offSet;
     Cube x = setClear(loweredNow(), cubeInfo.size);
-    for (int i = 0; i < R->count; ++i) {
-        Cube b = coverCube(R, i);
+    std::vector<Cube>& off = expander.offActive;
+    size_t kept = 0;
+    for (size_t k = 0; k < off.size(); ++k) {
+        Cube b = off[k];
         if (!testFlag(b, ACTIVE)) continue;
         const int d = distanceCapped(b, p);
         if (d == 0) errFatal(1010, "");
         if (d == 1) {
             lowerDisjoint(x, b, p);
             deactivate(R, b);
+        } else {
+            off[kept++] = b;
         }
     }
+    off.resize(kept);
     setOr(lowered(), lowered(), x);
     setDiff(freeSet(), freeSet(), x);
     if (first) setCopy(firstLowered(), x);
@@ -151,24 +201,27 @@ void essentialParts(Cube p, bool first) {
 void elimLowering(Cube p) {
     Cube s = setOr(scratch(), p, freeSet());
     Cover* R = expander.offSet;
-    for (int i = 0; i < R->count; ++i) {
-        Cube b = coverCube(R, i);
-        if (testFlag(b, ACTIVE) && !cubesIntersect(b, s)) deactivate(R, b);
+    size_t kept = 0;
+    for (Cube b : expander.offActive) {
+        if (!testFlag(b, ACTIVE)) continue;
+        if (cubesIntersect(b, s)) expander.offActive[kept++] = b;
+        else deactivate(R, b);
     }
+    expander.offActive.resize(kept);
     Cover* F = expander.onSet;
-    for (int i = 0; i < F->count; ++i) {
-        Cube c = coverCube(F, i);
-        if (testFlag(c, ACTIVE) && !setpImplies(c, s)) deactivate(F, c);
+    kept = 0;
+    for (Cube c : expander.onActive) {
+        if (!testFlag(c, ACTIVE)) continue;
+        if (setpImplies(c, s)) expander.onActive[kept++] = c;
+        else deactivate(F, c);
     }
+    expander.onActive.resize(kept);
 }
 
 void essentialRaising(Cube p, bool first) {
     Cube u = setClear(scratch(), cubeInfo.size);
-    const Cover* R = expander.offSet;
-    for (int i = 0; i < R->count; ++i) {
-        CubeC b = coverCube(R, i);
-        if (testFlag(b, ACTIVE)) setOr(u, u, b);
-    }
+    keepActive(expander.offActive);
+    for (CubeC b : expander.offActive) setOr(u, u, b);
     setDiff(u, freeSet(), u);
     setOr(p, p, u);
     setDiff(freeSet(), freeSet(), u);
@@ -177,92 +230,126 @@ void essentialRaising(Cube p, bool first) {
 
 void markCovered(Cube p) {
     Cover* F = expander.onSet;
-    for (int i = 0; i < F->count; ++i) {
-        Cube c = coverCube(F, i);
-        if (testFlag(c, ACTIVE) && setpImplies(c, p)) {
+    size_t kept = 0;
+    for (Cube c : expander.onActive) {
+        if (!testFlag(c, ACTIVE)) continue;
+        if (setpImplies(c, p)) {
             deactivate(F, c);
             setFlag(c, COVERED);
             expander.coveredCount += 1;
+        } else {
+            expander.onActive[kept++] = c;
         }
     }
+    expander.onActive.resize(kept);
 }
 
 Cube selectFeasible(Cube p) {
     const CubeInfo& ci = cubeInfo;
-    const Cover* F = expander.onSet;
-    const Cover* R = expander.offSet;
-    // One block: the active off-set cubes, the candidates, each candidate's
-    // first output part, the candidates grouped by it and the group starts.
-    const int out = cubeOutputVar();
-    const int groups = out >= 0 ? ci.partSize[out] + 1 : 1;
-    const long words = 2L * (R->count + F->count + 1) + 2L * (F->count + 1) + groups + 1;
-    auto* block = static_cast<Cube*>(memAlloc(words * long(sizeof(Cube)), "expand"));
-    Cube* blockers = block;
-    Cube* cand = blockers + R->count + 1;
-    int* first = reinterpret_cast<int*>(cand + F->count + 1);
-    int* grouped = first + F->count + 1;
-    int* start = grouped + F->count + 1;
-    int nb = 0;
-    for (int j = 0; j < R->count; ++j)
-        if (testFlag(coverCube(R, j), ACTIVE)) blockers[nb++] = coverCube(R, j);
-    int n = 0;
+    ExpandState& e = expander;
+    const Cover* F = e.onSet;
+    const Cover* R = e.offSet;
+    keepActive(e.offActive);
+    keepActive(e.onActive);
+    const std::vector<Cube>& blockers = e.offActive;
+    const size_t nb = blockers.size();
+    // p | c meets an off-set cube b only when c has b's part in every binary
+    // variable where b and p are disjoint: the signature of those parts
+    // rules most blockers out before the full test.
+    std::vector<uint64_t>& need = e.need;
+    need.resize(nb);
+    for (size_t j = 0; j < nb; ++j) {
+        CubeC b = blockers[j];
+        uint64_t n = 0;
+        for (int w = 1; w <= ci.inWord; ++w) {
+            const uint32_t d = cubeDetail::disjointBits(b, p, w);
+            n |= signatureWord(b[w] & (d | (d << 1)), w);
+        }
+        need[j] = n;
+    }
+    if (e.lastBlocker.size() < size_t(F->count)) e.lastBlocker.resize(size_t(F->count), -1);
+    // The candidates: the cubes c for which p | c meets no active off-set
+    // cube. An off-set cube that met p | c still meets it while it stays
+    // active, as p only grows: it is tried first.
+    std::vector<Cube>& cand = e.cand;
+    cand.clear();
     Cube s = scratch();
-    for (int i = 0; i < F->count; ++i) {
-        Cube c = coverCube(F, i);
-        if (!testFlag(c, ACTIVE)) continue;
+    for (Cube c : e.onActive) {
+        uint64_t has = 0;
+        for (int w = 1; w <= ci.inWord; ++w) has |= signatureWord(c[w] & ci.binaryMask[w], w);
         setOr(s, p, c);
+        int& last = e.lastBlocker[size_t((c - F->data) / F->wsize)];
         bool blocked = false;
-        for (int j = 0; j < nb && !blocked; ++j) blocked = cubesIntersect(blockers[j], s);
-        if (!blocked) cand[n++] = c;
+        if (last >= 0 && last < R->count) {
+            CubeC b = coverCube(R, last);
+            blocked = testFlag(b, ACTIVE) && cubesIntersect(b, s);
+        }
+        for (size_t j = 0; j < nb && !blocked; ++j) {
+            if (!(need[j] & ~has) && cubesIntersect(blockers[j], s)) {
+                blocked = true;
+                last = int((blockers[j] - R->data) / R->wsize);
+            }
+        }
+        if (!blocked) cand.push_back(c);
     }
     // A candidate's score is the number of candidates it contains; one that
     // contains cand[j] has cand[j]'s first output part, so each candidate
     // looks only at the groups of its own output parts (group 0: none).
+    const int n = int(cand.size());
+    const int out = cubeOutputVar();
+    const int groups = out >= 0 ? ci.partSize[out] + 1 : 1;
+    std::vector<int>& first = e.first;
+    std::vector<int>& grouped = e.grouped;
+    std::vector<int>& start = e.start;
+    std::vector<uint64_t>& sig = e.candSig;
+    first.resize(size_t(n));
+    grouped.resize(size_t(n));
+    sig.resize(size_t(n));
+    start.assign(size_t(groups) + 1, 0);
     for (int i = 0; i < n; ++i) {
-        first[i] = 0;
-        if (out < 0) continue;
-        for (int part = ci.firstPart[out]; part <= ci.lastPart[out]; ++part)
-            if (setHasPart(cand[i], part)) {
-                first[i] = part - ci.firstPart[out] + 1;
-                break;
-            }
+        const int part = out >= 0 ? firstPartOf(cand[size_t(i)], out) : -1;
+        first[size_t(i)] = part < 0 ? 0 : part - ci.firstPart[out] + 1;
     }
-    for (int g = 0; g <= groups; ++g) start[g] = 0;
-    for (int i = 0; i < n; ++i) start[first[i] + 1] += 1;
-    for (int g = 0; g < groups; ++g) start[g + 1] += start[g];
-    for (int i = 0; i < n; ++i) grouped[start[first[i]]++] = i;
-    for (int g = groups; g > 0; --g) start[g] = start[g - 1];
+    for (int i = 0; i < n; ++i) start[size_t(first[size_t(i)]) + 1] += 1;
+    for (int g = 0; g < groups; ++g) start[size_t(g) + 1] += start[size_t(g)];
+    for (int i = 0; i < n; ++i) grouped[size_t(start[size_t(first[size_t(i)])]++)] = i;
+    for (int g = groups; g > 0; --g) start[size_t(g)] = start[size_t(g) - 1];
     start[0] = 0;
-    auto groupScore = [&](int g, CubeC c) {
+    // The members of the groups in group order, with their signatures.
+    for (int k = 0; k < n; ++k) sig[size_t(k)] = setSignature(cand[size_t(grouped[size_t(k)])]);
+    auto groupScore = [&](int g, CubeC c, uint64_t sc) {
         int score = 0;
-        for (int k = start[g]; k < start[g + 1]; ++k) score += setpImplies(cand[grouped[k]], c);
+        for (int k = start[size_t(g)]; k < start[size_t(g) + 1]; ++k)
+            score += !(sig[size_t(k)] & ~sc) && setpImplies(cand[size_t(grouped[size_t(k)])], c);
         return score;
     };
     Cube best = nullptr;
     int bestScore = 0, bestSize = 0;
     for (int i = 0; i < n; ++i) {
-        int score = groupScore(0, cand[i]);
-        if (out >= 0)
-            for (int part = ci.firstPart[out]; part <= ci.lastPart[out]; ++part)
-                if (setHasPart(cand[i], part)) score += groupScore(part - ci.firstPart[out] + 1, cand[i]);
-        const int size = setCount(cand[i]);
+        CubeC c = cand[size_t(i)];
+        const uint64_t sc = setSignature(c);
+        int score = groupScore(0, c, sc);
+        if (out >= 0) {
+            // Only the output parts c has.
+            const CubeC m = ci.varMask[out];
+            for (int w = ci.firstWord[out]; w <= ci.lastWord[out]; ++w)
+                for (uint32_t x = c[w] & m[w]; x; x &= x - 1)
+                    score += groupScore((w - 1) * 32 + __builtin_ctz(x) - ci.firstPart[out] + 1, c, sc);
+        }
+        const int size = setCount(c);
         if (!best || score > bestScore || (score == bestScore && size < bestSize)) {
-            best = cand[i];
+            best = cand[size_t(i)];
             bestScore = score;
             bestSize = size;
         }
     }
-    memFree(block);
     return best;
 }
 
 int mostFrequentPart() {
     int* counts = static_cast<int*>(memAlloc(long(cubeInfo.size > 0 ? cubeInfo.size : 1) * long(sizeof(int)), "expand"));
-    const Cover* F = expander.onSet;
-    for (int i = 0; i < F->count; ++i) {
-        CubeC c = coverCube(F, i);
-        if (testFlag(c, ACTIVE)) addPartCounts(c, counts, 1);
-    }
+    keepActive(expander.onActive);
+    for (CubeC c : expander.onActive) addPartCounts(c, counts, 1);
     int best = -1;
     for (int j = 0; j < cubeInfo.size; ++j)
         if (setHasPart(freeSet(), j) && (best < 0 || counts[j] > counts[best])) best = j;

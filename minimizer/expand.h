@@ -3,6 +3,8 @@
 // cubes of F; cubes so covered leave F.
 #pragma once
 
+#include <vector>
+
 #include "cubes.h"
 
 // The state of one EXPAND: its mode, the covers and the count of cubes the
@@ -15,6 +17,22 @@ struct ExpandState {
     Cover* onSet = nullptr;   // F, the cover being expanded
     Cover* offSet = nullptr;  // R, the blocking cover
     int coveredCount = 0;
+    // Scratch kept from cube to cube. The cubes of F and of R that may
+    // still be ACTIVE, in cover order: expandSetup fills them, and each step
+    // drops the cubes it finds inactive, so that the steps walk only what
+    // is left. selectFeasible's candidates with their signatures, first
+    // output parts and groups, the binary parts each blocker needs, and per
+    // cube of F the index of the off-set cube that blocked it last (tested
+    // first the next time; -1 none).
+    std::vector<Cube> onActive, offActive;
+    // Within expand's loop (openKept), the cubes of F neither COVERED nor
+    // PRIME when last looked at: cubes only ever gain those flags there, so
+    // expandSetup looks at no other.
+    bool openKept = false;
+    std::vector<Cube> open;
+    std::vector<Cube> cand;
+    std::vector<uint64_t> candSig, need;
+    std::vector<int> first, grouped, start, lastBlocker;
 };
 extern ExpandState expander;
 void expandReset();

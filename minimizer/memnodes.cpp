@@ -1,16 +1,28 @@
 // The block registry: two parallel tables by slot (address and size) that
-// grow by 256 slots, a min-heap of the free slots (the lowest comes first)
-// and an open-addressed table from address to slot, so that neither an
-// allocation nor a free scans the slots or allocates a node of its own.
+// grow by 256 slots, a stack of the free slots and an open-addressed table
+// from address to slot, so that neither an allocation nor a free scans the
+// slots or allocates a node of its own. Which free slot an allocation takes
+// is not seen outside (only how many slots exist), so the last one freed is
+// taken first. Small blocks freed during a run are kept by size and handed
+// out again, zero-filled, before the heap is asked; the sweep returns them.
 #include "memnodes.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <vector>
 
 #include "errors.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define MEM_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define MEM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define MEM_POISON(p, n) ((void)(p), (void)(n))
+#define MEM_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
@@ -78,25 +90,64 @@ private:
     int held = 0;
 };
 
+// Freed blocks of up to this many bytes (a multiple of 4) are kept for reuse.
+constexpr long spareLimit = 1024;
+
 struct MemState {
     std::vector<void*> nodePtr;
     std::vector<long> nodeSize;
     int nodeCount = 0;
-    std::vector<int> freeSlots;  // a min-heap of the empty slots below nodeCount
+    std::vector<int> freeSlots;  // the empty slots below nodeCount, the next one last
     SlotTable slotOf;
+    // Freed small blocks by size in 4-byte words, outside the registry (no
+    // slot), poisoned for the address sanitizer while they wait.
+    std::array<std::vector<void*>, spareLimit / 4 + 1> spare;
 };
 MemState mem;
 
-void pushFree(int slot) {
-    mem.freeSlots.push_back(slot);
-    std::push_heap(mem.freeSlots.begin(), mem.freeSlots.end(), std::greater<int>());
-}
+void pushFree(int slot) { mem.freeSlots.push_back(slot); }
 
 int popFree() {
-    std::pop_heap(mem.freeSlots.begin(), mem.freeSlots.end(), std::greater<int>());
     const int slot = mem.freeSlots.back();
     mem.freeSlots.pop_back();
     return slot;
+}
+
+bool spareSize(long size) { return size <= spareLimit && size % 4 == 0; }
+
+// A kept block of size bytes (zero-filled when asked); null when there is none.
+void* takeSpare(long size, bool zeroed) {
+    if (!spareSize(size)) return nullptr;
+    std::vector<void*>& list = mem.spare[size_t(size / 4)];
+    if (list.empty()) return nullptr;
+    void* block = list.back();
+    list.pop_back();
+    MEM_UNPOISON(block, size_t(size));
+    if (zeroed) std::memset(block, 0, size_t(size));
+    return block;
+}
+
+// Keeps a freed block for reuse, or returns it to the heap.
+void releaseBlock(void* block, long size) {
+    if (spareSize(size)) {
+        try {
+            mem.spare[size_t(size / 4)].push_back(block);
+            MEM_POISON(block, size_t(size));
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    std::free(block);
+}
+
+void freeSpares() {
+    for (size_t words = 0; words < mem.spare.size(); ++words) {
+        for (void* block : mem.spare[words]) {
+            MEM_UNPOISON(block, words * 4);
+            std::free(block);
+        }
+        mem.spare[words].clear();
+    }
 }
 
 void reserve(size_t room, const char* ptrText, const char* sizeText) {
@@ -120,7 +171,10 @@ void memInit() {
     reserve(256, "Initializing MemNodes - Pointers", "Initializing MemNodes - Sizes");
 }
 
-void* memAlloc(long size, const char* area) {
+namespace {
+
+// memAlloc and memAllocRaw: the block, zero-filled when asked.
+void* allocate(long size, const char* area, bool zeroed) {
     errProgress();
     if (size <= 0) return nullptr;
     int slot;
@@ -133,7 +187,8 @@ void* memAlloc(long size, const char* area) {
         else if (size_t(slot) >= mem.nodePtr.size())
             reserve(size_t(slot) + 1, "Initializing MemNodes - Pointers", "Initializing MemNodes - Sizes");
     }
-    void* block = std::calloc(1, size_t(size));
+    void* block = takeSpare(size, zeroed);
+    if (!block) block = zeroed ? std::calloc(1, size_t(size)) : std::malloc(size_t(size));
     if (!block) {
         pushFree(slot);
         errOutOfMemory(area);
@@ -143,6 +198,12 @@ void* memAlloc(long size, const char* area) {
     mem.slotOf.insert(block, slot);
     return block;
 }
+
+}  // namespace
+
+void* memAlloc(long size, const char* area) { return allocate(size, area, true); }
+
+void* memAllocRaw(long size, const char* area) { return allocate(size, area, false); }
 
 void* memAllocArray(long count, long size, int* capacity, const char* area) {
     void* block = memAlloc(count * size, area);
@@ -154,10 +215,11 @@ void memFree(void* block) {
     if (!block) return;
     const int slot = mem.slotOf.take(block);
     if (slot < 0) return;
+    const long size = mem.nodeSize[slot];
     mem.nodePtr[slot] = nullptr;
     mem.nodeSize[slot] = 0;
     pushFree(slot);
-    std::free(block);
+    releaseBlock(block, size);
 }
 
 void memFreeAll() {
@@ -167,9 +229,10 @@ void memFreeAll() {
         mem.nodeSize[slot] = 0;
     });
     mem.slotOf.clear();
-    // Every slot is free; an ascending list is already a min-heap.
+    freeSpares();
+    // Every slot is free, slot 0 next.
     mem.freeSlots.resize(size_t(mem.nodeCount));
-    for (int s = 0; s < mem.nodeCount; ++s) mem.freeSlots[size_t(s)] = s;
+    for (int s = 0; s < mem.nodeCount; ++s) mem.freeSlots[size_t(s)] = mem.nodeCount - 1 - s;
 }
 
 int memNodeCount() { return mem.nodeCount; }
