@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emit.h"
 #include "errors.h"
 #include "exprpool.h"
 #include "exprtree.h"
@@ -29,10 +30,8 @@ namespace {
 constexpr int codeVariantName = vbCodeNoDevice;
 constexpr size_t deviceNameMax = libPartSize - 1;
 
+// The driver's own state; the section's lives in section.cpp.
 struct DriverState {
-    PassBOptions options;
-    ExpandContext ctx;
-    DeviceState device;
     FILE* listing = nullptr;
     std::string listingPath;
 };
@@ -49,16 +48,16 @@ std::string listingPathOf(const char* source) { return pathMakeName(pathDirPart(
 void makeNames() {
     char* job = passArg(argJobId);
     if (!job || !*job) return;
-    if (drv.ctx.vbName.empty()) drv.ctx.vbName = tmpName("VBXXXXXX", job);
-    if (drv.ctx.vmName.empty()) drv.ctx.vmName = tmpName("VMXXXXXX", job);
+    if (secContext().vbName.empty()) secContext().vbName = tmpName("VBXXXXXX", job);
+    if (secContext().vmName.empty()) secContext().vmName = tmpName("VMXXXXXX", job);
 }
 
 // The fatal path, after the shell closed every stream: neither VB<id> nor a
 // partial VM<id> stays.
 void cleanup() {
-    drv.ctx.vbFile = drv.ctx.vmFile = nullptr;
+    secContext().vbFile = secContext().vmFile = nullptr;
     drv.listing = nullptr;
-    drv.device.lib.stream = nullptr;
+    secDevice().lib.stream = nullptr;
     makeNames();
     tmpRemoveInput();
     tmpRemoveOutput();
@@ -67,10 +66,10 @@ void cleanup() {
 int option(char letter, const char* rest) {
     switch (letter) {
     case 'k':
-        if (*rest == 'x') drv.options.xorKeep = true;
+        if (*rest == 'x') secOptions().xorKeep = true;
         return 1;
-    case 'l': drv.options.listing = true; return 0;
-    case 'q': drv.options.quickForm = true; return 0;
+    case 'l': secOptions().listing = true; return 0;
+    case 'q': secOptions().quickForm = true; return 0;
     case 'v': wpSetMode(1); return 1;
     case 'z': return 1;
     default: return 0;
@@ -81,7 +80,7 @@ int option(char letter, const char* rest) {
 // A variant that names a device this retry loaded already ends it as one
 // naming the device loaded: the section keeps that device, without items.
 void loadSectionDevice(ExpandContext& ctx) {
-    DeviceState& device = drv.device;
+    DeviceState& device = secDevice();
     device.name = ctx.header.part;
     std::vector<std::string> tried;
     for (;;) {
@@ -104,30 +103,6 @@ void loadSectionDevice(ExpandContext& ctx) {
 PassInfo thePass = {PassKind::B, "vb", vbMessages, vbMessageCount, vbCodeOutOfMemory, 0, "VORNB", cleanup, nullptr,
                     nullptr};
 
-ExpandContext& drvContext() { return drv.ctx; }
-DeviceState& drvDevice() { return drv.device; }
-const PassBOptions& drvOptions() { return drv.options; }
-
-bool drvModeOne() {
-    const char* m = passArg(argModeFlag);
-    return m && std::strcmp(m, "1") == 0;
-}
-
-void drvSetLine(int32_t line) {
-    drv.ctx.firstLine = line;
-    errSetLine(line);
-}
-
-const CellRecord* drvCell(int index) {
-    const auto& cells = drv.device.dev().cells;
-    return index >= 0 && size_t(index) < cells.size() ? &cells[index] : nullptr;
-}
-
-const InputRecord* drvInput(int index) {
-    const auto& inputs = drv.device.dev().inputs;
-    return index >= 0 && size_t(index) < inputs.size() ? &inputs[index] : nullptr;
-}
-
 int passOptions(const char* letters) {
     passScanOptions(letters, option);
     return 0;
@@ -135,11 +110,7 @@ int passOptions(const char* letters) {
 
 void passReset() {
     wpClearLine();
-    libClear(drv.device.lib);
-    drv.options = PassBOptions{};
-    drv.ctx = ExpandContext{};
-    drv.device.name.clear();
-    drv.device.nodeCount = drv.device.pinLimit = drv.device.firstNode = drv.device.firstBuried13 = 0;
+    secReset();
     drv.listing = nullptr;
     drv.listingPath.clear();
     mapReset();
@@ -157,7 +128,7 @@ void lstOpenListing(const char* sourcePath) {
     drv.listingPath = path;
     drv.listing = ::lstOpenListing(path, true);
     if (!drv.listing) {
-        drv.options.listing = false;
+        secOptions().listing = false;
         errReport(vbCodeOpen, path.c_str());
         return;
     }
@@ -166,7 +137,7 @@ void lstOpenListing(const char* sourcePath) {
 }
 
 int tmpRemoveInput() {
-    ExpandContext& ctx = drv.ctx;
+    ExpandContext& ctx = secContext();
     if (ctx.vbFile) fileClose(ctx.vbFile);
     ctx.vbFile = nullptr;
     if (ctx.vbName.empty()) return -1;
@@ -174,35 +145,10 @@ int tmpRemoveInput() {
 }
 
 void tmpRemoveOutput() {
-    ExpandContext& ctx = drv.ctx;
+    ExpandContext& ctx = secContext();
     if (ctx.vmFile) fileClose(ctx.vmFile);
     ctx.vmFile = nullptr;
     if (!ctx.vmName.empty()) std::remove(ctx.vmName.c_str());
-}
-
-namespace {
-
-int exclusiveUse(SymbolEntry& target) { return mapExclusive(drv.ctx, target); }
-
-}  // namespace
-
-void drvWriteFrame(ExpandContext& ctx) {
-    FrameSection section;
-    section.symbols = ctx.symbols.data();
-    section.nsym = ctx.nsym;
-    section.itemCount = ctx.itemCount;
-    section.device = &drv.device.dev();
-    section.mode1 = drvModeOne();
-    section.noFeedback = mapMaps().noFeedback.words;
-    section.sharedCell = mapMaps().sharedCell.words;
-    section.exclusive = exclusiveUse;
-    frmSetSection(section);
-    frmSetLevel(ctx.minLevel);
-    const bool item = ctx.target->type == 8;
-    TermFrame f = frmBuild(*ctx.target, ctx.column, item ? FrameWalker::derived : FrameWalker::equation, ctx.root,
-                           ctx.polarityChoice != 0);
-    ctx.termCount = frmTermCount();
-    vmWriteFrame(ctx, f.header, f.body.data());
 }
 
 int drvEquations(ExpandContext& ctx) {
@@ -220,13 +166,13 @@ int drvEquations(ExpandContext& ctx) {
             // Below level 2 pass M leaves the terms as pass B builds them:
             // more than the output's cell takes ends the pass before they
             // multiply on.
-            sopSetOutput(&t, ctx.minLevel <= 1 ? sopCellTermLimit(drv.device.dev(), t, drv.device.name, drvModeOne()) : 0);
-            dmExpand(ctx.root, dmKeepXor(t, drv.device.dev(), drvModeOne(), drv.options.xorKeep));
+            sopSetOutput(&t, ctx.minLevel <= 1 ? sopCellTermLimit(secDevice().dev(), t, secDevice().name, secModeOne()) : 0);
+            dmExpand(ctx.root, dmKeepXor(t, secDevice().dev(), secModeOne(), secOptions().xorKeep));
         }
-        if (const InputRecord* in = drvInput(t.lin); in && (in->itype == 2 || in->itype == 3))
+        if (const InputRecord* in = secInput(t.lin); in && (in->itype == 2 || in->itype == 3))
             errReport(vbCodeOutputPin, t.name);
         dmCompact(ctx.root);
-        drvWriteFrame(ctx);
+        emitFrame(ctx);
         nodeFreeTree(ctx.root);
         if (nodesInUse() != 0) nodePoolRelease();
         ctx.root = nullptr;
@@ -235,8 +181,8 @@ int drvEquations(ExpandContext& ctx) {
 }
 
 void drvRun() {
-    ExpandContext& ctx = drv.ctx;
-    LibraryContext& lib = drv.device.lib;
+    ExpandContext& ctx = secContext();
+    LibraryContext& lib = secDevice().lib;
     libClear(lib);
     const char* libPath = arg(argLibPath);
     libCheckOpen(libOpen(libReaderInterface(), libPath, lib), libPath);
@@ -250,7 +196,7 @@ void drvRun() {
         ctx.root = nullptr;
         const int more = drvEquations(ctx);
         itmFrames(ctx);
-        drvSetLine(0);
+        secSetLine(0);
         mapFreeMaps();
         if (!more) break;
         vmWriteMarker(tfEndOfSection, ctx);
@@ -269,14 +215,14 @@ int passMain(int argc, char** argv) {
     passCopyArgs(argv);
     // The file part of the file(line) form is the listing's path, with the
     // listing or without it.
-    if (drv.options.quickForm) errSetQForm(true, listingPathOf(arg(argSourcePath)));
-    if (drv.options.listing) lstOpenListing(arg(argSourcePath));
+    if (secOptions().quickForm) errSetQForm(true, listingPathOf(arg(argSourcePath)));
+    if (secOptions().listing) lstOpenListing(arg(argSourcePath));
     errSetLine(0);
     drvRun();
-    if (drv.options.listing && drv.listing) {
+    if (secOptions().listing && drv.listing) {
         drv.listing = nullptr;
         if (!::lstCloseListing()) errFatal(vbCodeDiskWrite, drv.listingPath.c_str());
-        drv.options.listing = false;
+        secOptions().listing = false;
     }
     errSetLine(0);
     errProgressEnd();

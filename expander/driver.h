@@ -11,9 +11,6 @@ void drvRun();
 // The equations of one section: 1 when another section follows, 0 at the
 // end of VB<id>.
 int drvEquations(ExpandContext& ctx);
-// Builds and writes the frame of ctx.target at ctx.column (an equation's
-// with its tree at ctx.root, or a derived item's).
-void drvWriteFrame(ExpandContext& ctx);
 
 // Close and delete VB<id> (0 deleted, -1 not) and VM<id>.
 int tmpRemoveInput();

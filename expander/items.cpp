@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "driver.h"
+#include "emit.h"
 #include "errors.h"
 #include "mapping.h"
 #include "messages.h"
@@ -30,7 +30,7 @@ ItemState is;
 void itmReset() { is = ItemState{}; }
 
 void itmCreate(ExpandContext& ctx) {
-    const DeviceState& device = drvDevice();
+    const DeviceState& device = secDevice();
     is.itemLimit = device.general().ndflts + 1;
     try {
         ctx.items.assign(size_t(is.itemLimit) + 1, SymbolEntry{});
@@ -41,7 +41,7 @@ void itmCreate(ExpandContext& ctx) {
     const bool ep1800 = device.name == "ep1800";
     for (int i = 0; i < ctx.nsym; ++i) {
         const SymbolEntry& s = ctx.symbols[i];
-        const CellRecord* c = drvCell(s.lcell);
+        const CellRecord* c = secCell(s.lcell);
         if (!c || c->derive == 0) continue;
         const bool assigned = s.flags & tfLhsv, used = s.flags & tfRhsv;
         if (ep1800 ? !assigned : !(assigned || used)) continue;
@@ -64,7 +64,7 @@ void itmAdd(ExpandContext& ctx, const SymbolEntry& s, const ConnectionProbe& pro
         return;
     }
     if (s.demorg == 2) return;
-    const DeviceRecord& dev = drvDevice().dev();
+    const DeviceRecord& dev = secDevice().dev();
     const ConnectionRecord& peer = dev.connections[probe.lastPeer];
     int b = -1;
     if (peer.type == 19 && peer.pin == 0) {
@@ -78,7 +78,7 @@ void itmAdd(ExpandContext& ctx, const SymbolEntry& s, const ConnectionProbe& pro
             }
         }
     }
-    const CellRecord* cell = drvCell(b);
+    const CellRecord* cell = secCell(b);
     if (!cell) return;
     SymbolEntry& item = ctx.items[ctx.itemCount];
     item = SymbolEntry{};
@@ -128,7 +128,7 @@ void itmAdd(ExpandContext& ctx, const SymbolEntry& s, const ConnectionProbe& pro
         if (!mapMaps().cellUsed.test(b)) errReportSymbol(vbCodeNoExpression, item);
         break;
     case 9: {
-        const CellRecord* own = drvCell(s.lcell);
+        const CellRecord* own = secCell(s.lcell);
         const bool used = mapMaps().cellUsed.test(b);
         if (own && own->type != 21) {
             if (used) {
@@ -154,6 +154,6 @@ void itmFrames(ExpandContext& ctx) {
         ctx.column = ctx.nsym + k;
         ctx.polarityChoice = 0;
         mapPolarity(ctx, false);
-        drvWriteFrame(ctx);
+        emitFrame(ctx);
     }
 }

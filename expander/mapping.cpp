@@ -82,10 +82,10 @@ bool mapIsOutputFunction(const SymbolEntry& s) {
 }
 
 void mapPolarityPrepass(ExpandContext& ctx) {
-    if (drvModeOne()) return;
+    if (secModeOne()) return;
     for (int i = 0; i < ctx.nsym; ++i) {
         SymbolEntry& s = ctx.symbols[i];
-        const CellRecord* c = drvCell(s.lcell);
+        const CellRecord* c = secCell(s.lcell);
         if (!c || !mapIsOutputFunction(s)) continue;
         const int cls = mapPolarityClass(c->pol);
         if (cls == 2) continue;
@@ -98,9 +98,9 @@ bool mapPolarity(ExpandContext& ctx, bool rootIsNot) {
     SymbolEntry& t = *ctx.target;
     bool flip = false;
     if ((t.type & 0x0F) == 3 && (t.flags & tfLpol)) flip = !flip;
-    const CellRecord* cell = drvCell(t.lcell);
+    const CellRecord* cell = secCell(t.lcell);
     if (!cell || t.lptcell == -1) return flip;
-    const bool modeOne = drvModeOne();
+    const bool modeOne = secModeOne();
     int a = mapPolarityClass(cell->pol);
     bool programmable = a == 2;
     int b;
@@ -142,7 +142,7 @@ bool mapPolarity(ExpandContext& ctx, bool rootIsNot) {
 void mapResetCounts() { ms.kind1Count = ms.kind2Count = ms.kind3Count = ms.kind5Count = 0; }
 
 void mapCountKinds(const SymbolEntry& s) {
-    const CellRecord* c = drvCell(s.lcell);
+    const CellRecord* c = secCell(s.lcell);
     if (!c || !(s.flags & tfLhsv)) return;
     switch (c->type) {
     case 0:
@@ -158,7 +158,7 @@ void mapCountKinds(const SymbolEntry& s) {
 const VariantRecord* mapChooseVariant() {
     const VariantRecord* chosen = nullptr;
     int best = 0;
-    for (const VariantRecord& v : drvDevice().dev().variants) {
+    for (const VariantRecord& v : secDevice().dev().variants) {
         bool usable;
         switch (v.kind) {
         case 1: usable = ms.kind1Count > 0; break;
@@ -178,7 +178,7 @@ const VariantRecord* mapChooseVariant() {
 
 void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
     ResourceMaps& m = ms.maps;
-    const DeviceState& device = drvDevice();
+    const DeviceState& device = secDevice();
     if (s.lin != -1 && s.pin != 0 && device.general().arch != 9 && s.demorg != 2 && s.ext[0] == '\0') {
         if (m.inputUsed.test(s.lin)) {
             s.lin = -1;
@@ -188,7 +188,7 @@ void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
         }
     }
     if (s.lcell == -1) return;
-    if (!drvModeOne() && s.demorg != 2) {
+    if (!secModeOne() && s.demorg != 2) {
         if (m.cellUsed.test(s.lcell)) {
             s.lcell = -1;
             errReportSymbolPin(vbCodeRedeclared, s);
@@ -196,7 +196,7 @@ void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
         }
         m.cellUsed.set(s.lcell);
     }
-    const CellRecord* c = drvCell(s.lcell);
+    const CellRecord* c = secCell(s.lcell);
     if (!c || !(s.flags & tfLhsv)) return;
     m.assignedPin.set(s.pin);
     if (isFlipFlopType(c->type) && s.pin < m.ffCount.size()) ++m.ffCount[s.pin];
@@ -207,14 +207,14 @@ void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
 void mapCheckFlipFlops(ExpandContext& ctx) {
     for (int i = 0; i < ctx.nsym; ++i) {
         const SymbolEntry& s = ctx.symbols[i];
-        const CellRecord* c = drvCell(s.lcell);
+        const CellRecord* c = secCell(s.lcell);
         if (!c || !isFlipFlopType(c->type) || !(s.flags & tfLhsv)) continue;
         if (s.pin < ms.maps.ffCount.size() && ms.maps.ffCount[s.pin] == 1) errReportSymbol(vbCodeMissingFlipFlop, s);
     }
 }
 
 int mapExclusive(ExpandContext& ctx, SymbolEntry& target) {
-    const CellRecord* c = drvCell(target.lcell);
+    const CellRecord* c = secCell(target.lcell);
     if (!c) return 0;
     switch (c->ckind) {
     case 2: errReportSymbolPin(vbCodeOutputUsage, target); return 1;
@@ -233,20 +233,20 @@ int mapExclusive(ExpandContext& ctx, SymbolEntry& target) {
 }
 
 int mapFindSameCell(const ExpandContext& ctx, const SymbolEntry& target) {
-    const CellRecord* t = drvCell(target.lcell);
+    const CellRecord* t = secCell(target.lcell);
     if (!t) return -1;
     for (int i = 0; i < ctx.nsym; ++i) {
-        const CellRecord* c = drvCell(ctx.symbols[i].lcell);
+        const CellRecord* c = secCell(ctx.symbols[i].lcell);
         if (c && c->cid == t->cid && c->ofuse == t->ofuse) return i;
     }
     return -1;
 }
 
 int mapFindSamePinCell(const ExpandContext& ctx, const SymbolEntry& target) {
-    const CellRecord* t = drvCell(target.lcell);
+    const CellRecord* t = secCell(target.lcell);
     if (!t) return -1;
     for (int i = 0; i < ctx.nsym; ++i) {
-        const CellRecord* c = drvCell(ctx.symbols[i].lcell);
+        const CellRecord* c = secCell(ctx.symbols[i].lcell);
         if (c && c->pin == t->pin && c->type == t->type && c->ofuse == t->ofuse) return i;
     }
     return -1;

@@ -22,9 +22,9 @@ struct NodeMapState {
 };
 NodeMapState nm;
 
-int notFound() { return drvModeOne() ? 0 : -1; }
+int notFound() { return secModeOne() ? 0 : -1; }
 
-const DeviceRecord& dev() { return drvDevice().dev(); }
+const DeviceRecord& dev() { return secDevice().dev(); }
 
 int indexOf(const ExpandContext& ctx, const SymbolEntry& s) { return static_cast<int>(&s - ctx.symbols.data()); }
 
@@ -36,7 +36,7 @@ bool anyHasPin(const ExpandContext& ctx, int pin) {
 
 // The extension code of a symbol; error 11 when it is unknown.
 bool extCode(SymbolEntry& s) {
-    const int code = nmapExtCode(s.ext, drvDevice());
+    const int code = nmapExtCode(s.ext, secDevice());
     s.extcode = static_cast<uint16_t>(code);
     if (s.extcode & 0x8000) {
         errReportSymbol(vbCodeUnknownExt, s);
@@ -52,9 +52,9 @@ bool enableTest(const ExpandContext& ctx, int pin, int code) {
 }
 
 void adjustDpol(SymbolEntry& s) {
-    const CellRecord* c = drvCell(s.lcell);
+    const CellRecord* c = secCell(s.lcell);
     if (c && (c->pol == 4 || c->pol == 5)) s.flags &= ~tfDpol;
-    if (drvModeOne()) {
+    if (secModeOne()) {
         switch (s.extcode) {
         case 2: case 3: case 5: case 6: case 7: case 42: case 43: case 44: case 67: s.flags &= ~tfDpol; break;
         default: break;
@@ -127,7 +127,7 @@ const ExtensionRecord* libExtensionByCode(int code) { return dev().findExtension
 
 ConnectionProbe libCellProbe(int cell, int key) {
     ConnectionProbe p;
-    if (const CellRecord* c = drvCell(cell)) {
+    if (const CellRecord* c = secCell(cell)) {
         p.type = c->type;
         p.pin = c->pin;
         p.owner = c->cid;
@@ -229,7 +229,7 @@ void nmapNode(ExpandContext& ctx, SymbolEntry& s) {
         return;
     }
     const int index = s.pin & 0xFFF;
-    if (index > drvDevice().nodeCount || nm.nodeOwner[index] >= 0) {
+    if (index > secDevice().nodeCount || nm.nodeOwner[index] >= 0) {
         errReportSymbol(vbCodeNoNode, s);
         return;
     }
@@ -242,7 +242,7 @@ void nmapNode(ExpandContext& ctx, SymbolEntry& s) {
 }
 
 void nmapBuried(ExpandContext& ctx, SymbolEntry& s) {
-    DeviceState& device = drvDevice();
+    DeviceState& device = secDevice();
     extCode(s);
     if (s.pin < relativeNode) {
         nmapFindCell(ctx, s);
@@ -282,15 +282,15 @@ void nmapFindCell(ExpandContext& ctx, SymbolEntry& s) {
     const int d = nmapPinHasExt(ctx, s.pin, "d", nullptr) ? 1 : 0;
     s.lin = static_cast<int16_t>(libFindInputEx(s.pin, code, d));
     s.lcell = static_cast<int16_t>(libFindCellByPinType(s.pin, code));
-    if (const CellRecord* c = drvCell(s.lcell); c && s.lcell > 0 && c->ckind == 4 &&
+    if (const CellRecord* c = secCell(s.lcell); c && s.lcell > 0 && c->ckind == 4 &&
                                                 nmapNameHasExt(ctx, s.name, "dq", "DQ")) {
         // The register's own cell lies a fixed step after the one of its pin.
         const int moved = s.lcell + c->link;
-        s.lcell = static_cast<int16_t>(drvCell(moved) ? moved : -1);
+        s.lcell = static_cast<int16_t>(secCell(moved) ? moved : -1);
     }
-    if (const CellRecord* c = drvCell(s.lcell)) {
+    if (const CellRecord* c = secCell(s.lcell)) {
         s.lptcell = static_cast<int16_t>(libFindCellByCidType(14, c->cid));
-        if (drvDevice().name.compare(0, 7, "g20xv10") == 0 && c->prim != 0 && enableTest(ctx, c->pin, s.extcode)) {
+        if (secDevice().name.compare(0, 7, "g20xv10") == 0 && c->prim != 0 && enableTest(ctx, c->pin, s.extcode)) {
             s.lptcell = static_cast<int16_t>(s.lptcell + 1);
             s.lcell = static_cast<int16_t>(libFindCellByPinTypePol1(c->pin, code));
         }

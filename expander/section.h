@@ -39,7 +39,7 @@ struct ExpandContext {
     int column = 0;
     ExprNode* root = nullptr;
     int32_t depth = 0;      // group nesting while an expression is read
-    int32_t firstLine = 0;  // source line of the equation's first line record (drvSetLine)
+    int32_t firstLine = 0;  // source line of the equation's first line record (secSetLine)
     int32_t termCount = 0;  // terms added to the frame being built
     int minLevel = 0;       // the output's minimization level (minl of the target)
     // 1 when the polarity decision chose the programmable-polarity setting:
@@ -69,14 +69,25 @@ struct DeviceState {
     const GeneralRecord& general() const { return lib.device.general; }
 };
 
-ExpandContext& drvContext();
-DeviceState& drvDevice();
-const PassBOptions& drvOptions();
+// The section's state, owned here so every stage reads it without calling
+// up into the driver: the driver fills it, the reset clears it.
+struct SectionState {
+    PassBOptions options;
+    ExpandContext ctx;
+    DeviceState device;
+};
+
+ExpandContext& secContext();
+DeviceState& secDevice();
+PassBOptions& secOptions();
 // Slot 8 is "1": the device-independent paths (set for architectures 8 and 9).
-bool drvModeOne();
+bool secModeOne();
 // The line the file(line) form prints while equations are converted.
-void drvSetLine(int32_t line);
+void secSetLine(int32_t line);
 
 // The cell record at an index, or null for -1 or an index beyond the table.
-const CellRecord* drvCell(int index);
-const InputRecord* drvInput(int index);
+const CellRecord* secCell(int index);
+const InputRecord* secInput(int index);
+
+// Back to an empty section: no device, no symbols, default options.
+void secReset();

@@ -36,7 +36,7 @@ char* jobId() {
 // equation's first line record sets the line of the messages.
 int feedToken(ExpandContext& ctx, const TokenRecord& tok) {
     if (tok.tok == vbTokVariable) vbSymbolOf(ctx, tok.value);
-    if (tok.tok == vbTokLine && exprLineCount() == 0) drvSetLine(int32_t(tok.value));
+    if (tok.tok == vbTokLine && exprLineCount() == 0) secSetLine(int32_t(tok.value));
     return exprToken(tok) == 0 ? 1 : 0;
 }
 
@@ -133,7 +133,7 @@ int vbReadEquation(ExpandContext& ctx) {
     ctx.targetOrd = static_cast<int32_t>(tok.value);
     ctx.column = ctx.targetOrd;
     exprStart(ctx.target);
-    drvSetLine(0);
+    secSetLine(0);
     for (;;) {
         tok = vbReadToken(ctx);
         if (tok.tok == vbTokXend) return 1;

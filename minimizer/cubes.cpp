@@ -567,3 +567,39 @@ CubeList* cubeListOf(const Cover* A, const Cover* B, const Cover* C) {
             for (int i = 0; i < X->count; ++i) cubeListAdd(T, coverCube(X, i));
     return T;
 }
+
+Cover* miniSort(Cover* F, CubeOrder order) {
+    int* counts = coverColumnCounts(F);
+    for (int i = 0; i < F->count; ++i) {
+        Cube p = coverCube(F, i);
+        unsigned key = 0;
+        for (int word = setLoop(p); word > 0; --word)
+            for (uint32_t x = p[word]; x; x &= x - 1) key += unsigned(counts[(word - 1) * 32 + __builtin_ctz(x)]);
+        putKey(p, key);
+    }
+    memFree(counts);
+    Cube* array = coverToArray(F);
+    cubeSortArray(array, F->count, order);
+    Cover* R = arrayToCover(array, F->count, F->sfSize);
+    memFree(array);
+    coverFree(F);
+    return R;
+}
+
+CoverCost coverCost(const Cover* F) {
+    const CubeInfo& ci = cubeInfo;
+    CoverCost cost;
+    const int out = cubeOutputVar();
+    for (int i = 0; i < F->count; ++i) {
+        CubeC p = coverCube(F, i);
+        cost.cubes += 1;
+        for (int v = 0; v < ci.numBinary; ++v) cost.inLits += 2 - varPartCount(p, v);
+        if (out >= 0) cost.outLits += varPartCount(p, out);
+        cost.primes += testFlag(p, PRIME);
+    }
+    return cost;
+}
+
+bool costEqual(const CoverCost& a, const CoverCost& b) {
+    return a.cubes == b.cubes && a.inLits == b.inLits && a.outLits == b.outLits;
+}

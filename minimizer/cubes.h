@@ -265,6 +265,10 @@ int orderIgnoringVar(CubeC a, CubeC b);  // orderLex of each cube | scratch cube
 void cubeSortArray(Cube* array, int n, CubeOrder order);
 // Key of every cube := setCount; the cubes as an array sorted by order.
 Cube* coverSortArray(Cover* A, CubeOrder order);
+// Key of every cube of F := the sum over its parts of the number of cubes of
+// F that have the part (low 16 bits); F sorted by order (orderAscending for
+// EXPAND, orderDescending for REDUCE). A new cover; F is freed.
+Cover* miniSort(Cover* F, CubeOrder order);
 
 // Family operations; each consumes its covers and returns a new one.
 Cover* coverRemoveContained(Cover* A);
@@ -291,3 +295,15 @@ inline void cubeListAdd(CubeList* T, Cube p) {
 }
 void cubeListFree(CubeList* T);
 CubeList* cubeListOf(const Cover* A, const Cover* B = nullptr, const Cover* C = nullptr);
+
+// The cost of a cover: cubes, input literals (binary parts the cubes lack),
+// output literals (output parts they have) and PRIME cubes.
+struct CoverCost {
+    int cubes = 0;
+    int inLits = 0;
+    int outLits = 0;
+    int primes = 0;
+};
+CoverCost coverCost(const Cover* F);
+// The same cubes, input literals and output literals (PRIME counts aside).
+bool costEqual(const CoverCost& a, const CoverCost& b);

@@ -50,24 +50,6 @@ int firstPartOf(CubeC a, int v) {
 
 void expandReset() { expander = ExpandState{}; }
 
-Cover* miniSort(Cover* F, CubeOrder order) {
-    int* counts = coverColumnCounts(F);
-    for (int i = 0; i < F->count; ++i) {
-        Cube p = coverCube(F, i);
-        unsigned key = 0;
-        for (int word = setLoop(p); word > 0; --word)
-            for (uint32_t x = p[word]; x; x &= x - 1) key += unsigned(counts[(word - 1) * 32 + __builtin_ctz(x)]);
-        putKey(p, key);
-    }
-    memFree(counts);
-    Cube* array = coverToArray(F);
-    cubeSortArray(array, F->count, order);
-    Cover* R = arrayToCover(array, F->count, F->sfSize);
-    memFree(array);
-    coverFree(F);
-    return R;
-}
-
 Cover* expand(Cover* F, Cover* R, bool gaspMode, bool nonsparse) {
     expander.gaspMode = gaspMode;
     expander.nonsparse = nonsparse;

@@ -37,11 +37,6 @@ struct ExpandState {
 extern ExpandState expander;
 void expandReset();
 
-// Key of every cube of F := the sum over its parts of the number of cubes of
-// F that have the part (low 16 bits); F sorted by order (orderAscending for
-// EXPAND, orderDescending for REDUCE). A new cover; F is freed.
-Cover* miniSort(Cover* F, CubeOrder order);
-
 // Every cube of F made prime against R, in miniSort's ascending order; the
 // cubes covered on the way are removed (with gaspMode: the cubes whose own
 // expansion covered no other). F may be replaced by a new cover.

@@ -106,24 +106,6 @@ void minimizeRun(std::span<TermFrame*> records, int level) {
 
 bool minSecondGroupPending() { return bridgeGroupState() == GroupState::SecondPending; }
 
-CoverCost coverCost(const Cover* F) {
-    const CubeInfo& ci = cubeInfo;
-    CoverCost cost;
-    const int out = cubeOutputVar();
-    for (int i = 0; i < F->count; ++i) {
-        CubeC p = coverCube(F, i);
-        cost.cubes += 1;
-        for (int v = 0; v < ci.numBinary; ++v) cost.inLits += 2 - varPartCount(p, v);
-        if (out >= 0) cost.outLits += varPartCount(p, out);
-        cost.primes += testFlag(p, PRIME);
-    }
-    return cost;
-}
-
-bool costEqual(const CoverCost& a, const CoverCost& b) {
-    return a.cubes == b.cubes && a.inLits == b.inLits && a.outLits == b.outLits;
-}
-
 bool raiseLiterals(Pla* pla, const Cover* D) {
     Cover* F = pla->F = coverSizeSort(pla->F);
     coverActivateAll(F);

@@ -24,17 +24,6 @@ void minimizeRun(std::span<TermFrame*> records, int level);
 // a run of its own; the driver hands the same record out again.
 bool minSecondGroupPending();
 
-// The cost of a cover: cubes, input literals (binary parts the cubes lack),
-// output literals (output parts they have) and PRIME cubes.
-struct CoverCost {
-    int cubes = 0;
-    int inLits = 0;
-    int outLits = 0;
-    int primes = 0;
-};
-CoverCost coverCost(const Cover* F);
-// The same cubes, input literals and output literals (PRIME counts aside).
-bool costEqual(const CoverCost& a, const CoverCost& b);
 
 // Minimizes the PLA's F at the level: 0 and 1 nothing, 2 all primes and an
 // irredundant cover, 3 literal raising and output lowering, 4 the loop of

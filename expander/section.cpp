@@ -1,0 +1,46 @@
+// The state of the section being converted: the context, the device loaded
+// for it and the call's options, with the lookups every stage shares.
+#include "section.h"
+
+#include <cstring>
+
+#include "errors.h"
+#include "pass.h"
+
+namespace {
+
+SectionState sec;
+
+}  // namespace
+
+ExpandContext& secContext() { return sec.ctx; }
+DeviceState& secDevice() { return sec.device; }
+PassBOptions& secOptions() { return sec.options; }
+
+bool secModeOne() {
+    const char* m = passArg(argModeFlag);
+    return m && std::strcmp(m, "1") == 0;
+}
+
+void secSetLine(int32_t line) {
+    sec.ctx.firstLine = line;
+    errSetLine(line);
+}
+
+const CellRecord* secCell(int index) {
+    const auto& cells = sec.device.dev().cells;
+    return index >= 0 && size_t(index) < cells.size() ? &cells[index] : nullptr;
+}
+
+const InputRecord* secInput(int index) {
+    const auto& inputs = sec.device.dev().inputs;
+    return index >= 0 && size_t(index) < inputs.size() ? &inputs[index] : nullptr;
+}
+
+void secReset() {
+    libClear(sec.device.lib);
+    sec.options = PassBOptions{};
+    sec.ctx = ExpandContext{};
+    sec.device.name.clear();
+    sec.device.nodeCount = sec.device.pinLimit = sec.device.firstNode = sec.device.firstBuried13 = 0;
+}
