@@ -5,25 +5,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "emit.h"
+#include "mapping/emit.h"
 #include "errors.h"
-#include "exprpool.h"
-#include "exprtree.h"
-#include "frames.h"
+#include "reader/exprpool.h"
+#include "reader/exprtree.h"
+#include "frames/frames.h"
 #include "files.h"
-#include "items.h"
+#include "mapping/items.h"
 #include "listing.h"
-#include "mapping.h"
-#include "messages.h"
-#include "nodecodes.h"
-#include "nodemap.h"
+#include "mapping/mapping.h"
+#include "reader/messages.h"
+#include "reader/nodecodes.h"
+#include "mapping/nodemap.h"
 #include "output.h"
 #include "pass.h"
 #include "paths.h"
-#include "pushdown.h"
-#include "sop.h"
-#include "vbreader.h"
-#include "vmwriter.h"
+#include "expressions/pushdown.h"
+#include "expressions/sop.h"
+#include "reader/vbreader.h"
+#include "frames/vmwriter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // letters, the per-call reset, the section loop and the clean-up.
 #pragma once
 
-#include "section.h"
+#include "reader/section.h"
 
 int passOptions(const char* letters);
 // Opens <dir><base>.lst for appending (error 1 when it cannot).

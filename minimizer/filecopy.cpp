@@ -9,7 +9,7 @@
 
 #include "errors.h"
 #include "files.h"
-#include "messages.h"
+#include "loop/messages.h"
 #include "pass.h"
 #include "paths.h"
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "errors.h"
-#include "memnodes.h"
-#include "minimize.h"
-#include "minloop.h"
+#include "cubes/memnodes.h"
+#include "loop/minimize.h"
+#include "loop/minloop.h"
 #include "output.h"
 #include "pass.h"
-#include "plafile.h"
-#include "verify.h"
+#include "loop/plafile.h"
+#include "loop/verify.h"
 
 namespace {
 const char* const benchMessages[] = {"program error:  ", "could not open:  ", "", "", "out of memory:  "};

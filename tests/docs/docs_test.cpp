@@ -211,8 +211,8 @@ struct Pass {
     const char* dir;  // the pass's sources
 };
 const Pass passes[] = {{"va", "parser/messages.cpp", "vaMessages", "parser"},
-                       {"vb", "expander/messages.cpp", "vbMessages", "expander"},
-                       {"vm", "minimizer/messages.cpp", "vmMessages", "minimizer"},
+                       {"vb", "expander/reader/messages.cpp", "vbMessages", "expander"},
+                       {"vm", "minimizer/loop/messages.cpp", "vmMessages", "minimizer"},
                        {"vc", "fusemap/road/messages.cpp", "vcMessages", "fusemap"},
                        {"sa", "simulator/front/messages.cpp", "saMessages", "simulator"}};
 
@@ -261,7 +261,7 @@ TEST(Pages, TheMessagePageListsEveryMessageOfEveryTable) {
 
 // Pass M's internal codes each with the text it prints after "program error:  ".
 TEST(Pages, TheMessagePageListsPassMsInternalCodes) {
-    const std::string source = readFile(fs::path(SOURCE_DIR) / "minimizer" / "messages.cpp");
+    const std::string source = readFile(fs::path(SOURCE_DIR) / "minimizer/loop/messages.cpp");
     const std::regex entry(R"re(\{(\d+), "([^"]*)", (true|false)\})re");
     std::map<int, std::string> table;
     for (std::sregex_iterator i(source.begin(), source.end(), entry), e; i != e; ++i)

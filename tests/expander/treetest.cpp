@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "errors.h"
-#include "exprtree.h"
-#include "nodecodes.h"
+#include "reader/exprtree.h"
+#include "reader/nodecodes.h"
 #include "output.h"
-#include "pushdown.h"
+#include "expressions/pushdown.h"
 
 std::vector<TokenRecord> tokensOf(const std::string& text) {
     std::vector<TokenRecord> out;

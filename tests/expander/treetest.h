@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exprpool.h"
+#include "reader/exprpool.h"
 #include "termframe.h"
 #include "vbrecord.h"
 #include "window.h"

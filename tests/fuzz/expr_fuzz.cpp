@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "errors.h"
-#include "exprpool.h"
-#include "exprtree.h"
-#include "frames.h"
-#include "nodecodes.h"
+#include "reader/exprpool.h"
+#include "reader/exprtree.h"
+#include "frames/frames.h"
+#include "reader/nodecodes.h"
 #include "output.h"
 #include "pass.h"
-#include "pushdown.h"
-#include "sop.h"
+#include "expressions/pushdown.h"
+#include "expressions/sop.h"
 
 namespace {
 

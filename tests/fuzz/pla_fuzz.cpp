@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "cubes.h"
-#include "memnodes.h"
+#include "cubes/cubes.h"
+#include "cubes/memnodes.h"
 #include "output.h"
 #include "pass.h"
-#include "plafile.h"
+#include "loop/plafile.h"
 
 namespace {
 const char* const messages[] = {"program error:  ", "", "", "", "out of memory:  "};

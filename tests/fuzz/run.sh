@@ -89,9 +89,9 @@ fuzz vc_fuzz -- "${cc[@]}" -Ishell -Iplatform -Ifusemap fusemap/*.cpp fusemap/*/
 
 # Pass B's tree passes from token streams to frames.
 mkdir -p "$out/expr-corpus"
-fuzz expr_fuzz -- "${cc[@]}" -Iexpander -Ishell -Iplatform expander/exprpool.cpp expander/nodecodes.cpp \
-  expander/exprtree.cpp expander/pushdown.cpp expander/sop.cpp expander/terms.cpp expander/frames.cpp \
-  expander/messages.cpp shell/*.cpp "${platform[@]}" tests/expander/passb_stub.cpp tests/fuzz/expr_fuzz.cpp -ldl \
+fuzz expr_fuzz -- "${cc[@]}" -Iexpander -Ishell -Iplatform expander/reader/exprpool.cpp expander/reader/nodecodes.cpp \
+  expander/reader/exprtree.cpp expander/expressions/pushdown.cpp expander/expressions/sop.cpp expander/expressions/terms.cpp expander/expressions/termindex.cpp expander/frames/frames.cpp \
+  expander/reader/messages.cpp shell/*.cpp "${platform[@]}" tests/expander/passb_stub.cpp tests/fuzz/expr_fuzz.cpp -ldl \
   -o "$out/expr_fuzz" \
   -- "$out/expr_fuzz" -max_total_time="$short" -timeout=20 -rss_limit_mb=2048 \
   -max_len=96 -print_final_stats=1 "$out/expr-corpus"
@@ -107,7 +107,7 @@ fuzz si_fuzz -- "${cc[@]}" -DVORN_FUZZ_BOUNDS -Isimulator -Ishell -Iplatform -It
 
 # The Berkeley PLA seam of the minimizer (its core modules, without the pass
 # driver), seeded with small PLA texts.
-plamodules=(memnodes cubes pla plafile cofactor complement)
+plamodules=(cubes/memnodes cubes/cubes cubes/pla loop/plafile cubes/cofactor cubes/complement)
 mkdir -p "$out/pla-corpus"
 fuzz pla_fuzz -- "${cc[@]}" -Iminimizer -Ishell -Iplatform $(printf "minimizer/%s.cpp " "${plamodules[@]}") \
   shell/*.cpp "${platform[@]}" tests/fuzz/pla_fuzz.cpp -ldl -o "$out/pla_fuzz" \

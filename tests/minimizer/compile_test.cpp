@@ -3,12 +3,12 @@
 // output asks for minimizing, by the rename when none does.
 #include <dlfcn.h>
 
-#include "bridge.h"
-#include "complement.h"
-#include "memnodes.h"
+#include "loop/bridge.h"
+#include "cubes/complement.h"
+#include "cubes/memnodes.h"
 #include "passlibrary.h"
 #include "passm_fixture.h"
-#include "tautology.h"
+#include "cubes/tautology.h"
 #include "truth.h"
 
 namespace passm {

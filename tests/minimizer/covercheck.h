@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mintest.h"
-#include "plafile.h"
+#include "loop/plafile.h"
 #include "truth.h"
 
 // One random cube: each input '-' with the given share, else '0' or '1';

@@ -1,8 +1,8 @@
 // The recording minimizer of fakeminimize.h behind the driver's hook.
 #include "fakeminimize.h"
 
-#include "memnodes.h"
-#include "minimize.h"
+#include "cubes/memnodes.h"
+#include "loop/minimize.h"
 
 FakeMinimizer fakeMin;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cubes.h"
+#include "cubes/cubes.h"
 #include "errors.h"
-#include "memnodes.h"
+#include "cubes/memnodes.h"
 #include "output.h"
 #include "pass.h"
 

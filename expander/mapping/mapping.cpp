@@ -1,0 +1,253 @@
+// Device mapping of pass B: resource maps, polarity, variants and the usage
+// checks of pins, inputs and cells.
+#include "mapping.h"
+
+#include <cstring>
+#include <new>
+
+#include "errors.h"
+#include "reader/messages.h"
+
+namespace {
+
+constexpr int codeVariantKind = 1033;
+
+struct MapState {
+    ResourceMaps maps;
+    int kind1Count = 0, kind2Count = 0, kind3Count = 0, kind5Count = 0;
+};
+MapState ms;
+
+bool isFlipFlopType(int type) { return type >= 8 && type <= 11; }
+bool isPinOrNodeType(int type) {
+    const int t = type & 0x0F;
+    return t == 2 || t == 5 || t == 9 || t == 10;
+}
+
+}  // namespace
+
+void BitMap::alloc(size_t n) { words.assign(n / 16 + 3, 0); }
+
+bool BitMap::test(long k) const {
+    if (k < 0) return false;
+    const size_t w = size_t(k >> 4) + 1;
+    return w < words.size() && ((words[w] >> (k & 15)) & 1);
+}
+
+void BitMap::set(long k) {
+    if (k < 0) return;
+    const size_t w = size_t(k >> 4) + 1;
+    if (w < words.size()) words[w] |= uint16_t(1u << (k & 15));
+}
+
+ResourceMaps& mapMaps() { return ms.maps; }
+
+void mapReset() { ms = MapState{}; }
+
+void mapFreeMaps() { ms.maps = ResourceMaps{}; }
+
+void mapAllocMaps(ExpandContext& ctx, const DeviceState& device) {
+    ResourceMaps& m = ms.maps;
+    try {
+        // Derived items take the columns after the symbol entries.
+        m.builtMap.alloc(size_t(ctx.nsym) + device.general().ndflts + 2);
+        m.ffCount.assign(size_t(device.pinLimit) + 1, 0);
+        m.inputUsed.alloc(device.dev().inputs.size());
+        m.cellUsed.alloc(device.dev().cells.size());
+        m.sharedCell.alloc(device.dev().cells.size());
+        m.assignedPin.alloc(size_t(device.pinLimit));
+        m.noFeedback.alloc(size_t(device.pinLimit));
+    } catch (const std::bad_alloc&) {
+        errOutOfMemory("bit maps");
+    }
+}
+
+int mapPolarityClass(int pol) {
+    switch (pol) {
+    case 1:
+    case 5: return 0;
+    case 3:
+    case 6:
+    case 7: return 2;
+    default: return 1;
+    }
+}
+
+bool mapIsOutputFunction(const SymbolEntry& s) {
+    if (!isPinOrNodeType(s.type)) return false;
+    static const char* const functions[] = {"", "d", "t", "l", "j", "k", "r", "s"};
+    for (const char* f : functions)
+        if (std::strcmp(s.ext, f) == 0) return true;
+    return false;
+}
+
+void mapPolarityPrepass(ExpandContext& ctx) {
+    if (secModeOne()) return;
+    for (int i = 0; i < ctx.nsym; ++i) {
+        SymbolEntry& s = ctx.symbols[i];
+        const CellRecord* c = secCell(s.lcell);
+        if (!c || !mapIsOutputFunction(s)) continue;
+        const int cls = mapPolarityClass(c->pol);
+        if (cls == 2) continue;
+        const int dpol = (s.flags & tfDpol) ? 1 : 0, lpol = (s.flags & tfLpol) ? 1 : 0;
+        s.demorg = (s.lptcell != -1 && cls == (dpol ^ lpol)) ? 1 : 0;
+    }
+}
+
+bool mapPolarity(ExpandContext& ctx, bool rootIsNot) {
+    SymbolEntry& t = *ctx.target;
+    bool flip = false;
+    if ((t.type & 0x0F) == 3 && (t.flags & tfLpol)) flip = !flip;
+    const CellRecord* cell = secCell(t.lcell);
+    if (!cell || t.lptcell == -1) return flip;
+    const bool modeOne = secModeOne();
+    int a = mapPolarityClass(cell->pol);
+    bool programmable = a == 2;
+    int b;
+    if (modeOne) {
+        programmable = true;
+        b = mapIsOutputFunction(t) ? 1 : 0;
+        a = b ? 2 : 1;
+    } else {
+        b = cell->prim;
+    }
+    const int d = (t.flags & tfDpol) ? 0 : 1;
+    const int c = (t.flags & tfLpol) ? 0 : 1;
+    ctx.polarityChoice = 0;
+    if (a == 2) {
+        const int x = (rootIsNot && !modeOne) ? 0 : 1;
+        const int y = b == 0 ? c : (c == d ? 1 : 0);
+        ctx.polarityChoice = x == y ? 1 : 0;
+        a = ctx.polarityChoice;
+    }
+    if (isFlipFlopType(cell->type) && (d ^ a ^ c) == 0) errWarnSymbol(vbCodeDeMorgan, t);
+    if (t.demorg > 0 && programmable) {
+        if (t.demorg == 1 || t.demorg == 2) flip = !flip;
+        return flip;
+    }
+    if (b == 0) {
+        if (a ^ c) {
+            flip = !flip;
+            t.demorg = 1;
+        } else {
+            t.demorg = 0;
+        }
+    } else if ((a ^ d ^ c) == 0) {
+        flip = !flip;
+        t.demorg = 1;
+    }
+    return flip;
+}
+
+void mapResetCounts() { ms.kind1Count = ms.kind2Count = ms.kind3Count = ms.kind5Count = 0; }
+
+void mapCountKinds(const SymbolEntry& s) {
+    const CellRecord* c = secCell(s.lcell);
+    if (!c || !(s.flags & tfLhsv)) return;
+    switch (c->type) {
+    case 0:
+        if (s.lin != -1 && (s.flags & tfRhsv)) ++ms.kind3Count;
+        break;
+    case 1: ++ms.kind1Count; break;
+    case 2: ++ms.kind2Count; break;
+    case 43: ++ms.kind5Count; break;
+    default: break;
+    }
+}
+
+const VariantRecord* mapChooseVariant() {
+    const VariantRecord* chosen = nullptr;
+    int best = 0;
+    for (const VariantRecord& v : secDevice().dev().variants) {
+        bool usable;
+        switch (v.kind) {
+        case 1: usable = ms.kind1Count > 0; break;
+        case 2: usable = ms.kind2Count > 0; break;
+        case 3: usable = ms.kind3Count > 0; break;
+        case 4: usable = true; break;
+        case 5: usable = ms.kind5Count > 0; break;
+        default: errFatal(codeVariantKind, nullptr);
+        }
+        if (usable && v.prio >= best) {
+            chosen = &v;
+            best = v.prio;
+        }
+    }
+    return chosen;
+}
+
+void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
+    ResourceMaps& m = ms.maps;
+    const DeviceState& device = secDevice();
+    if (s.lin != -1 && s.pin != 0 && device.general().arch != 9 && s.demorg != 2 && s.ext[0] == '\0') {
+        if (m.inputUsed.test(s.lin)) {
+            s.lin = -1;
+            errReportSymbolPin(vbCodeRedeclared, s);
+        } else {
+            m.inputUsed.set(s.lin);
+        }
+    }
+    if (s.lcell == -1) return;
+    if (!secModeOne() && s.demorg != 2) {
+        if (m.cellUsed.test(s.lcell)) {
+            s.lcell = -1;
+            errReportSymbolPin(vbCodeRedeclared, s);
+            return;
+        }
+        m.cellUsed.set(s.lcell);
+    }
+    const CellRecord* c = secCell(s.lcell);
+    if (!c || !(s.flags & tfLhsv)) return;
+    m.assignedPin.set(s.pin);
+    if (isFlipFlopType(c->type) && s.pin < m.ffCount.size()) ++m.ffCount[s.pin];
+    const int fballow = device.general().fballow;
+    if (fballow != 0 && c->prim != 0 && fballow != c->type) m.noFeedback.set(s.pin);
+}
+
+void mapCheckFlipFlops(ExpandContext& ctx) {
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const SymbolEntry& s = ctx.symbols[i];
+        const CellRecord* c = secCell(s.lcell);
+        if (!c || !isFlipFlopType(c->type) || !(s.flags & tfLhsv)) continue;
+        if (s.pin < ms.maps.ffCount.size() && ms.maps.ffCount[s.pin] == 1) errReportSymbol(vbCodeMissingFlipFlop, s);
+    }
+}
+
+int mapExclusive(ExpandContext& ctx, SymbolEntry& target) {
+    const CellRecord* c = secCell(target.lcell);
+    if (!c) return 0;
+    switch (c->ckind) {
+    case 2: errReportSymbolPin(vbCodeOutputUsage, target); return 1;
+    case 1: {
+        int result = 0;
+        const int k = mapFindSameCell(ctx, target);
+        if (k != -1 && target.demorg == 0 && ms.maps.builtMap.test(k)) {
+            errReportSymbolPin(vbCodeExcluded, target);
+            result = 1;
+        }
+        ms.maps.builtMap.set(ctx.column);
+        return result;
+    }
+    default: return 0;
+    }
+}
+
+int mapFindSameCell(const ExpandContext& ctx, const SymbolEntry& target) {
+    const CellRecord* t = secCell(target.lcell);
+    if (!t) return -1;
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const CellRecord* c = secCell(ctx.symbols[i].lcell);
+        if (c && c->cid == t->cid && c->ofuse == t->ofuse) return i;
+    }
+    return -1;
+}
+
+int mapFindSamePinCell(const ExpandContext& ctx, const SymbolEntry& target) {
+    const CellRecord* t = secCell(target.lcell);
+    if (!t) return -1;
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const CellRecord* c = secCell(ctx.symbols[i].lcell);
+        if (c && c->pin == t->pin && c->type == t->type && c->ofuse == t->ofuse) return i;
+    }
+    return -1;
+}

@@ -1,0 +1,64 @@
+// Device mapping: the resource maps of a device load, the polarity decision
+// of each output, the variant choice, the usage checks and the exclusive
+// use of a cell.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "reader/section.h"
+
+// A bit map of n entries: n/16 + 3 words, entry k in bit (k & 15) of word
+// (k >> 4) + 1. Entries beyond it read as clear and are not set.
+struct BitMap {
+    std::vector<uint16_t> words;
+    void alloc(size_t n);
+    bool test(long k) const;
+    void set(long k);
+};
+
+struct ResourceMaps {
+    BitMap builtMap;              // frame columns whose frame was written
+    std::vector<uint8_t> ffCount; // per pin or node: flip-flop inputs assigned on it
+    BitMap inputUsed;             // per input record
+    BitMap cellUsed;              // per cell record
+    BitMap sharedCell;            // per cell record: claimed by derived items of kind 9
+    BitMap assignedPin;           // per pin or node: an assigned output
+    BitMap noFeedback;            // per pin or node: its output cannot feed the array
+};
+ResourceMaps& mapMaps();
+
+void mapFreeMaps();
+void mapAllocMaps(ExpandContext& ctx, const DeviceState& device);
+
+// Polarity class of a cell's pol: 0 fixed as written, 1 fixed complemented
+// (the usual), 2 programmable.
+int mapPolarityClass(int pol);
+// Pins and nodes whose function is the output itself: no extension, or a
+// register input.
+bool mapIsOutputFunction(const SymbolEntry& s);
+
+// The demorg values of fixed-polarity outputs, before the entries are written.
+void mapPolarityPrepass(ExpandContext& ctx);
+// The polarity decision of the current target (ctx.target): sets its demorg
+// and ctx.polarityChoice. rootIsNot: the tree's root is a NOT with a child.
+// Returns true when the tree's root is to be complemented.
+bool mapPolarity(ExpandContext& ctx, bool rootIsNot);
+
+void mapResetCounts();
+void mapCountKinds(const SymbolEntry& s);
+// The variant the design needs, or none; fatal 1033 on an unknown kind.
+const VariantRecord* mapChooseVariant();
+void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s);
+void mapCheckFlipFlops(ExpandContext& ctx);
+
+// Before a frame is written for the target at ctx.column: 1 when the frame
+// is to be empty (errors 13 and 25).
+int mapExclusive(ExpandContext& ctx, SymbolEntry& target);
+// The first symbol entry whose cell is the same output as the target's
+// (same cid and ofuse), or whose cell has the same pin, type and ofuse;
+// its column, or -1.
+int mapFindSameCell(const ExpandContext& ctx, const SymbolEntry& target);
+int mapFindSamePinCell(const ExpandContext& ctx, const SymbolEntry& target);
+
+void mapReset();
