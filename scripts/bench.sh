@@ -218,5 +218,6 @@ for design in "$root"/examples/*.pld; do
     done
     printf '%-16s %12s %12s\n' "$(basename "$design")" "$(median <"$d/whole.txt")" "$(median <"$d/passa.txt")"
 done
+echo; BENCH_BUILD="$build" BENCH_TIMEOUT="$limit" bash scripts/bench-scale.sh
 echo "machine: $(uname -m), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 [ "$digestStatus" = 0 ] && [ "$simStatus" = 0 ]
