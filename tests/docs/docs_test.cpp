@@ -90,18 +90,6 @@ std::vector<Block> shellBlocks() {
     return blocks;
 }
 
-// The output (standard output and error) and exit code of a shell command run in dir.
-std::pair<std::string, int> runShell(const fs::path& dir, const std::string& command) {
-    const std::string line = "cd '" + dir.string() + "' && " + command + " </dev/null 2>&1";
-    FILE* p = popen(line.c_str(), "r");
-    if (!p) return {"popen failed", -1};
-    std::string out;
-    char buf[512];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int status = pclose(p);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 std::string attr(const Block& b, const std::string& key) {
     std::smatch m;
     const std::regex re(key + "=(\\S+)");

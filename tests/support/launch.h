@@ -12,11 +12,11 @@
 #include <string>
 #include <utility>
 
-// The program's output (standard output and error) and exit code, run in
-// dir with the argument text args (quoted as the shell takes it).
-inline std::pair<std::string, int> runVornexe(const std::filesystem::path& dir, const std::string& args) {
-    const std::string command = "cd '" + dir.string() + "' && '" VORNEXE "' " + args + " </dev/null 2>&1";
-    FILE* p = popen(command.c_str(), "r");
+// The output (standard output and error) and exit code of a shell command
+// run in dir, with no standard input.
+inline std::pair<std::string, int> runShell(const std::filesystem::path& dir, const std::string& command) {
+    const std::string line = "cd '" + dir.string() + "' && " + command + " </dev/null 2>&1";
+    FILE* p = popen(line.c_str(), "r");
     if (!p) return {"popen failed", -1};
     std::string out;
     char buf[512];
@@ -25,7 +25,12 @@ inline std::pair<std::string, int> runVornexe(const std::filesystem::path& dir, 
     return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// dir/tools holding the drivers, passes, simulators, vorn.dl and declare.def.
+// The program's output and exit code, run in dir with the argument text
+// args (quoted as the shell takes it).
+inline std::pair<std::string, int> runVornexe(const std::filesystem::path& dir, const std::string& args) {
+    return runShell(dir, "'" VORNEXE "' " + args);
+}
+
 inline std::filesystem::path copyToolDir(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
     const fs::path tools = dir / "tools";

@@ -40,24 +40,25 @@ static int openWith(const char* which, const char* path, int flags, mode_t mode)
     return fd;
 }
 
+// The mode argument that follows flags when they ask for creation.
+#define TAKE_MODE(flags, mode)                 \
+    do {                                       \
+        if ((flags) & O_CREAT) {               \
+            va_list ap;                        \
+            va_start(ap, flags);               \
+            (mode) = (mode_t)va_arg(ap, int);  \
+            va_end(ap);                        \
+        }                                      \
+    } while (0)
+
 int open(const char* path, int flags, ...) {
     mode_t mode = 0;
-    if (flags & O_CREAT) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = (mode_t)va_arg(ap, int);
-        va_end(ap);
-    }
+    TAKE_MODE(flags, mode);
     return openWith("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     mode_t mode = 0;
-    if (flags & O_CREAT) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = (mode_t)va_arg(ap, int);
-        va_end(ap);
-    }
+    TAKE_MODE(flags, mode);
     return openWith("open64", path, flags, mode);
 }
