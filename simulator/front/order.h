@@ -48,7 +48,8 @@ void ordReset();
 // The table for a design of that many symbols, cleared.
 void ordInit(int symbols);
 inline OrderState& ordState() { return ordTable; }
-inline OrderEntry& ordEntry(int index) { return ordTable.entries[static_cast<size_t>(index)]; }  // 0 .. symbols (the trailing entry)
+// 0 .. symbols (the trailing entry)
+inline OrderEntry& ordEntry(int index) { return ordTable.entries[static_cast<size_t>(index)]; }
 inline int ordCount() { return ordTable.count; }
 // Every column shows its test value (no evaluation).
 void ordShowTestValues();

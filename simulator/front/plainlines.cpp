@@ -35,29 +35,27 @@ bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isNameChar(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_'; }
 
-// The test value each character stands for in the vectors section, as the
-// value table gives it.
+// The token codes the vectors grammar takes as test values at the position
+// that reads the next item (from its table), and the value each character
+// stands for there (from the value table), looked up once.
 struct ValueMap {
+    bool taken[256] = {};
     const TableEntry* entry[256] = {};
 };
 ValueMap buildValues() {
     ValueMap m;
+    const GrammarNode* nodes = prsNodes();
+    for (int n = sgVectors + prsVectorsLoop; n < prsNodeCount && nodes[n].kind == nkAlt; ++n)
+        if (nodes[n].action == Act::VectorValue && nodes[n].succ == prsVectorsLoop) m.taken[nodes[n].token] = true;
     for (int c = 0; c < 256; ++c) m.entry[c] = lexFindInTable(lexValues, lexValueCount, c);
     return m;
 }
-const TableEntry* valueOf(int c) {
+const ValueMap& values() {
     static const ValueMap m = buildValues();
-    return c >= 0 && c < 256 ? m.entry[c] : nullptr;
+    return m;
 }
-
-// The codes the vectors grammar takes as test values.
-bool isValueCode(int code) {
-    switch (code) {
-    case tvX: case tv0: case tv1: case tvH: case tvL: case tvZ: case tvC: case tvP: case tvN: case tvK:
-    case tvStar: case tvR: return true;
-    default: return false;
-    }
-}
+const TableEntry* valueOf(int c) { return c >= 0 && c < 256 ? values().entry[c] : nullptr; }
+bool isValueCode(int code) { return code >= 0 && code < 256 && values().taken[code]; }
 
 // The action on a token of the fast path, as the grammar runs it; the token
 // is the reader's own and never kept.

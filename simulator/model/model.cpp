@@ -784,7 +784,8 @@ void mdlResolve() {
         v.bufferInverts[1] = mdlBufferInverts(s, 1);
         v.showsInverted = simVirtual() && g.fpga == 10 && m.cellCode == 27 && m.outPol == 0;
         v.bufferItype = v.input ? v.input->itype : -1;
-        if (simVirtual() && (g.fpga != 0 || m.pin == 0 || !v.input)) v.bufferItype = oneOf(m.cellCode, {0, 37, 51, 52}) ? 7 : 11;
+        if (simVirtual() && (g.fpga != 0 || m.pin == 0 || !v.input))
+            v.bufferItype = oneOf(m.cellCode, {0, 37, 51, 52}) ? 7 : 11;
         v.feedbackInverts = m.fbPol != 1 && !(m.cellCode == 38 && g.intpol == 1);
     }
 }

@@ -94,7 +94,7 @@ void mdlReset();
 // Once per run, after the lookups are bound and the engine's arrays exist.
 void mdlSetUp();
 
-// Once the set-up and the feedback partners are done: the view of every signal.
+// The view of every signal, from the records the set-up left (its last step).
 void mdlResolve();
 
 // null for an index out of range

@@ -160,7 +160,8 @@ void buildPlans() {
         readers.first.push_back(static_cast<uint32_t>(readers.cells.size()));
         for (size_t c = 0; c < model.cells.size(); ++c) {
             const std::vector<uint16_t>& reads = engSet.plans[c].reads;
-            if (!reads.empty() && ((reads[col >> 4] >> (col & 15)) & 1)) readers.cells.push_back(static_cast<uint32_t>(c));
+            if (!reads.empty() && ((reads[col >> 4] >> (col & 15)) & 1))
+                readers.cells.push_back(static_cast<uint32_t>(c));
         }
     }
     readers.first.push_back(static_cast<uint32_t>(readers.cells.size()));

@@ -117,7 +117,7 @@ TEST_F(SimLexer, StreamedInputReadsAsItsText) {
         const size_t i = (k * 7919) % text.size();
         srcSeek(at[i]);
         EXPECT_EQ(srcPeek(), static_cast<unsigned char>(text[i])) << i;
-        if (i + 3 < text.size()) EXPECT_EQ(srcPeek(3), static_cast<unsigned char>(text[i + 3])) << i;
+        EXPECT_EQ(srcPeek(3), i + 3 < text.size() ? static_cast<unsigned char>(text[i + 3]) : srcEnd) << i;
         EXPECT_EQ(srcBefore(), i == 0 ? srcEnd : static_cast<unsigned char>(text[i - 1])) << i;
         const int c = srcGet();
         ASSERT_EQ(c, static_cast<unsigned char>(text[i])) << i;
@@ -127,9 +127,10 @@ TEST_F(SimLexer, StreamedInputReadsAsItsText) {
         const size_t lineStart = text.rfind('\n', i == 0 ? 0 : i - 1);
         const size_t dollar = text.rfind('$', i == 0 ? 0 : i - 1);
         uint32_t found = 0;
-        const bool onLine = i > 0 && dollar != std::string::npos && (lineStart == std::string::npos || dollar > lineStart);
+        const bool onLine =
+            i > 0 && dollar != std::string::npos && (lineStart == std::string::npos || dollar > lineStart);
         EXPECT_EQ(srcFindBackOnLine(at[i], '$', &found), onLine) << i;
-        if (onLine) EXPECT_EQ(found, at[dollar]) << i;
+        EXPECT_EQ(onLine ? found : 0u, onLine ? at[dollar] : 0u) << i;
     }
 }
 
