@@ -189,6 +189,7 @@ void errReset() {
     blankCaret();
     err.lastTick = 0;
     err.marks = 0;
+    errTicksToSkip = 0;
     err.inFatal = false;
     err.status = status;
 }
@@ -207,7 +208,10 @@ void errSetListing(FILE* listing) { err.listing = listing; }
 void errSetWoListing(FILE* listing) { err.woListing = listing; }
 FILE* errListing() { return err.listing; }
 int errCount() { return err.count; }
-void errSetClock(std::time_t (*clock)()) { clockFn = clock ? clock : systemClock; }
+void errSetClock(std::time_t (*clock)()) {
+    clockFn = clock ? clock : systemClock;
+    errTicksToSkip = 0;
+}
 
 void errReport(int code, const char* text) {
     errNotify(msgError);
@@ -348,7 +352,10 @@ void errProgressStart() {
 
 void errProgressEnd() { endProgressLine(); }
 
-void errProgress() {
+unsigned errTicksToSkip = 0;
+
+void errProgressCheck() {
+    errTicksToSkip = clockFn == systemClock ? 255 : 0;
     std::time_t now = clockFn();
     if (now - err.lastTick <= 5) return;
     errNotify(msgProgress);

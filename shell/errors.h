@@ -66,9 +66,20 @@ enum class ErrForm { Normal, Wo };
 void errFlushQueue(FILE* stream, ErrForm form = ErrForm::Normal);
 void errQueueClear();
 
-// Progress ticker (passes B and M).
+// Progress ticker (passes B and M). It is called for every node and block
+// the passes take, millions of times in a long expansion, so the call itself
+// only counts down: the system clock is read on every 256th call, which puts
+// a tick off by microseconds (a clock set by a test is read on every call).
+extern unsigned errTicksToSkip;
 void errProgressStart();
-void errProgress();
+void errProgressCheck();
+inline void errProgress() {
+    if (errTicksToSkip) {
+        --errTicksToSkip;
+        return;
+    }
+    errProgressCheck();
+}
 // Ends a pending line of progress marks with "\n".
 void errProgressEnd();
 
