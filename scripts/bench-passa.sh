@@ -19,7 +19,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A caller of the entry with null windows (option v prints the messages).
-c++ -O2 -o "$work/call" scripts/passa-call.cpp -ldl
+c++ -O2 -o "$work/call" scripts/pass-call.cpp -ldl
 
 header() {
     printf 'Name bench;\nPartno 01;\nRevision 01;\nDate 12/15/26;\nDesigner Vorn;\nCompany Vorn;\n'
@@ -70,8 +70,8 @@ for kind in ${BENCH_KINDS:-intermediates functions tables sequences}; do
         (
             cd "$dir"
             set +e
-            /usr/bin/time -f '%e %M' -o time.txt "$work/call" "$tools/vorna3.so" "$tools/" "$tools/vorn.dl" \
-                123456 '&' "$dir/design.pld" v serial 0 >messages.txt 2>&1
+            /usr/bin/time -f '%e %M' -o time.txt "$work/call" "$tools/vorna3.so" VornaProc VORNA "$tools/" \
+                "$tools/vorn.dl" 123456 '&' "$dir/design.pld" v serial 0 >messages.txt 2>&1
             echo $? >rc.txt
         )
         read -r secs kib < <(tail -n 1 "$dir/time.txt")

@@ -10,7 +10,10 @@
 # Per size the process CPU seconds of the whole compile (through
 # scripts/cputime.cpp, the median of BENCH_RUNS runs) and its peak resident
 # memory; count is the terms or the equations added; per step the time
-# ratio to the step before and that ratio per doubling of the count.
+# ratio to the step before and that ratio per doubling of the count. Then
+# passes B and C alone, each called through its entry on the files of the
+# passes before it (medians of as many runs): their CPU seconds, pass C's
+# peak memory, and pass C's time and memory ratios per doubling.
 #   scripts/bench-scale.sh [SYMBOLS [XOR_INPUTS [FACTORS]]]   default 15000 16 10
 # BENCH_BUILD names the release build (build-release/), built here when out
 # of date; BENCH_RUNS the runs of each size (3); BENCH_TIMEOUT the seconds a
@@ -30,6 +33,7 @@ cmake --build "$build" -j3 --target vornexe drv_vornk vorna3 vornb3 vornm3 vornc
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 c++ -O2 -o "$work/cputime" "$root/scripts/cputime.cpp"
+c++ -O2 -o "$work/call" "$root/scripts/pass-call.cpp" -ldl
 
 header() {
     printf 'Name     %s;\nPartno   S1;\nRevision 01;\nDate     01/01/27;\nDesigner Vorn;\nCompany  Vorn;\n' "$1"
@@ -60,13 +64,20 @@ unusedDesign() {
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# perDoubling NOW BEFORE COUNT COUNT_BEFORE: the ratio NOW / BEFORE for a
+# doubling of the count.
+perDoubling() {
+    awk -v a="$1" -v b="$2" -v n="$3" -v m="$4" \
+        'BEGIN { if (b > 0 && a > 0 && n != m) printf "%.2f", exp(log(a / b) * log(2) / log(n / m)); else printf "-" }'
+}
 status=0
-# run CASE SIZE COUNT OPTIONS: compiles $work/design.pld BENCH_RUNS times;
-# prints a row, comparing with the row before of the same case.
-lastCase="" lastCount=0 lastCpu=0
+# run CASE SIZE COUNT OPTIONS: compiles $work/design.pld BENCH_RUNS times,
+# then runs the four passes by their entries as many times; prints a row,
+# comparing with the row before of the same case.
+lastCase="" lastCount=0 lastCpu=0 lastC=0 lastCkb=0
 run() {
-    local name=$1 size=$2 count=$3 options=$4 d="$work/run" i cpu kb=0 ok=1
-    : >"$work/cpu.txt"
+    local name=$1 size=$2 count=$3 options=$4 d="$work/run" i cpu kb=0 ok=1 pass lib entry c ckb=0
+    : >"$work/cpu.txt"; : >"$work/B.txt"; : >"$work/C.txt"
     for ((i = 0; i < runs; i++)); do
         rm -rf "$d"; mkdir -p "$d"; cp "$work/design.pld" "$d/design.pld"
         (cd "$d" && "$work/cputime" -m "$limit" "$work/one.txt" "$tools/vornexe" RUNCOMPILE "$tools/" "$d/design.pld" \
@@ -76,21 +87,41 @@ run() {
         echo "$c" >>"$work/cpu.txt"
         [ "$k" -gt "$kb" ] && kb=$k
     done
+    for ((i = 0; i < runs && ok; i++)); do
+        rm -rf "$d"; mkdir -p "$d"; cp "$work/design.pld" "$d/design.pld"; cp "$work/design.pld" "$d/VA023456"
+        for pass in A B M C; do
+            lib=$(tr A-Z a-z <<<"$pass") entry="Vorn$(tr A-Z a-z <<<"$pass")Proc"
+            id=023456; [ "$pass" = A ] && id=123456
+            (cd "$d" && "$work/cputime" -m "$limit" "$work/one.txt" "$work/call" "$tools/vorn${lib}3.so" "$entry" \
+                "VORN$pass" "$d/" "$tools/vorn.dl" "$id" '&' "$d/design.pld" "v$options" serial 0 >"$d/pass.txt" 2>&1) ||
+                { ok=0; echo "    pass $pass alone failed:"; tail -3 "$d/pass.txt" | sed 's/^/    /'; break; }
+            read -r c k <"$work/one.txt"
+            case $pass in
+                B) echo "$c" >>"$work/B.txt" ;;
+                C) echo "$c" >>"$work/C.txt"; [ "$k" -gt "$ckb" ] && ckb=$k ;;
+            esac
+        done
+    done
     cpu=$(median <"$work/cpu.txt")
-    local step=- doubling=-
+    local b=- cs=- step=- doubling=- cstep=- cmem=-
+    [ -s "$work/B.txt" ] && b=$(median <"$work/B.txt")
+    [ -s "$work/C.txt" ] && cs=$(median <"$work/C.txt")
     if [ "$name" = "$lastCase" ]; then
         step=$(awk -v a="$cpu" -v b="$lastCpu" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }')
-        doubling=$(awk -v a="$cpu" -v b="$lastCpu" -v n="$count" -v m="$lastCount" \
-            'BEGIN { if (b > 0 && a > 0) printf "%.2f", exp(log(a / b) * log(2) / log(n / m)); else printf "-" }')
+        doubling=$(perDoubling "$cpu" "$lastCpu" "$count" "$lastCount")
+        [ "$cs" = - ] || cstep=$(perDoubling "$cs" "$lastC" "$count" "$lastCount")
+        cmem=$(perDoubling "$ckb" "$lastCkb" "$count" "$lastCount")
     fi
-    printf '%-8s %6s %8s %9s %9s %6s %9s  %s\n' "$name" "$size" "$count" "$cpu" "$((kb / 1024))" "$step" "$doubling" \
-        "$([ "$ok" = 1 ] && echo ok || echo FAILED)"
+    printf '%-8s %6s %8s %9s %9s %6s %9s | %8s %8s %8s %8s %8s  %s\n' "$name" "$size" "$count" "$cpu" "$((kb / 1024))" \
+        "$step" "$doubling" "$b" "$cs" "$((ckb / 1024))" "$cstep" "$cmem" "$([ "$ok" = 1 ] && echo ok || echo FAILED)"
     [ "$ok" = 1 ] || { status=1; tail -3 "$d/out.txt" | sed 's/^/    /'; }
-    lastCase=$name lastCount=$count lastCpu=$cpu
+    lastCase=$name lastCount=$count lastCpu=$cpu lastC=$cs lastCkb=$ckb
 }
 
-echo "growth with the size: process CPU seconds of the whole compile (median of $runs runs), peak resident MB"
-printf '%-8s %6s %8s %9s %9s %6s %9s\n' case size count cpu_s peak_mb step per_2x
+echo "growth with the size: process CPU seconds of the whole compile (median of $runs runs), peak resident MB;" \
+    "passes B and C alone: CPU seconds, pass C's peak MB and its time and memory ratios per doubling"
+printf '%-8s %6s %8s %9s %9s %6s %9s | %8s %8s %8s %8s %8s\n' case size count cpu_s peak_mb step per_2x \
+    B_s C_s C_mb C_t/2x C_m/2x
 for n in $((xorInputs - 2)) $((xorInputs - 1)) "$xorInputs"; do
     xorDesign "$n" >"$work/design.pld"
     run xor "$n" $((1 << (n - 1))) m1

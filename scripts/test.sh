@@ -48,7 +48,7 @@ build_sanitized() {
     cmake --build build-test -j"$jobs"
 }
 build_release() {
-  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=ON >/dev/null &&
     cmake --build build-release -j"$jobs" --target minimizer_core_test
 }
 run_ctest() {
