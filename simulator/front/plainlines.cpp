@@ -54,7 +54,6 @@ const ValueMap& values() {
     static const ValueMap m = buildValues();
     return m;
 }
-const TableEntry* valueOf(int c) { return c >= 0 && c < 256 ? values().entry[c] : nullptr; }
 bool isValueCode(int code) { return code >= 0 && code < 256 && values().taken[code]; }
 
 // The action on a token of the fast path, as the grammar runs it; the token
@@ -118,12 +117,14 @@ bool quotedNumber(int quote) {
 // pending list nor the end of the parse; those of the line end and the
 // quotes are followed by a look at all three.
 void plnRead() {
+    const ValueMap& map = values();
     while (fastLines && !prsAborting() && tokListIsEmpty(prsPending()) && lexCurrentMode() == modeVector) {
         for (;;) {
             const int c = srcPeek();
+            const TableEntry* value = c >= 0 && c < 256 ? map.entry[c] : nullptr;
             if (isBlank(c)) {
                 srcGet();
-            } else if (const TableEntry* value = valueOf(c); value && isValueCode(value->code)) {
+            } else if (value && map.taken[value->code]) {
                 srcGet();
                 take(value->code, value->text, Act::VectorValue);
             } else if (c == '\n') {
