@@ -123,6 +123,7 @@ void cubeSetupVars(int numBinary, std::span<const int> mvSize, std::span<const i
     c.inMask = c.inWord > 0 ? (c.binaryMask[c.inWord] & evenBits) : 0;
     for (Cube& t : c.temp) t = setNew(c.size);
     c.partZeros = intArray(c.size);
+    c.zeroParts = setNew(c.size);
     c.varZeros = intArray(c.numVars);
     c.partsActive = intArray(c.numVars);
     c.isUnate = intArray(c.numVars);

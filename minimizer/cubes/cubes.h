@@ -55,6 +55,7 @@ struct CubeInfo {
     Cube emptySet = nullptr;
     // Column-count scratch of the column analysis.
     int* partZeros = nullptr;  // per part
+    Cube zeroParts = nullptr;  // the parts with zeros
     int* varZeros = nullptr;   // per variable
     int* partsActive = nullptr;
     int* isUnate = nullptr;
@@ -216,8 +217,8 @@ inline int distanceCapped(CubeC a, CubeC b) {
     int d = 0;
     for (int w = 1; w <= cubeInfo.inWord; ++w) {
         if (const uint32_t x = cubeDetail::disjointBits(a, b, w)) {
-            d += wordBitCount(x);
-            if (d >= 2) return 2;
+            // Only whether x holds one bit or more matters.
+            if ((x & (x - 1)) || ++d >= 2) return 2;
         }
     }
     for (int v = cubeInfo.numBinary; v < cubeInfo.numVars; ++v)

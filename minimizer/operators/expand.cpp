@@ -46,6 +46,36 @@ int firstPartOf(CubeC a, int v) {
     return -1;
 }
 
+// distanceCapped(b, p), and at distance 1 what lowerDisjoint(x, b, p) adds:
+// b's parts of the one variable where b and p are disjoint.
+inline int lowerAtDistance1(Cube x, CubeC b, CubeC p) {
+    const CubeInfo& ci = cubeInfo;
+    int d = 0, word = 0, var = -1;
+    uint32_t bits = 0;
+    for (int w = 1; w <= ci.inWord; ++w) {
+        if (const uint32_t y = cubeDetail::disjointBits(b, p, w)) {
+            if ((y & (y - 1)) || ++d >= 2) return 2;
+            word = w;
+            bits = y;
+        }
+    }
+    for (int v = ci.numBinary; v < ci.numVars; ++v) {
+        if (cubeDetail::varDisjoint(b, p, v)) {
+            if (++d >= 2) return 2;
+            var = v;
+        }
+    }
+    if (d == 1) {
+        if (var >= 0) {
+            const CubeC m = ci.varMask[var];
+            for (int w = ci.firstWord[var]; w <= ci.lastWord[var]; ++w) x[w] |= b[w] & m[w];
+        } else {
+            x[word] |= b[word] & (bits | (bits << 1));
+        }
+    }
+    return d;
+}
+
 }  // namespace
 
 void expandReset() { expander = ExpandState{}; }
@@ -61,12 +91,22 @@ Cover* expand(Cover* F, Cover* R, bool gaspMode, bool nonsparse) {
         resetFlag(coverCube(F, i), NONESSEN | COVERED | RELESSEN);
         expander.open.push_back(coverCube(F, i));
     }
-    expander.openKept = true;
-    for (int i = 0; i < F->count; ++i) {
-        Cube p = coverCube(F, i);
-        if (!testFlag(p, PRIME) && (gaspMode || !testFlag(p, COVERED))) expandCube(p);
+    {
+        // `open` points into F: it is forgotten however the loop ends (a
+        // fatal error leaves by an exception), so that no later expansion
+        // walks the cubes of a cover that is gone.
+        struct OpenKept {
+            OpenKept() { expander.openKept = true; }
+            ~OpenKept() {
+                expander.openKept = false;
+                expander.open.clear();
+            }
+        } kept;
+        for (int i = 0; i < F->count; ++i) {
+            Cube p = coverCube(F, i);
+            if (!testFlag(p, PRIME) && (gaspMode || !testFlag(p, COVERED))) expandCube(p);
+        }
     }
-    expander.openKept = false;
     // The survivors are marked ACTIVE and the rest dropped, in order.
     F->activeCount = 0;
     for (int i = 0; i < F->count; ++i) {
@@ -162,10 +202,9 @@ void essentialParts(Cube p, bool first) {
     for (size_t k = 0; k < off.size(); ++k) {
         Cube b = off[k];
         if (!testFlag(b, ACTIVE)) continue;
-        const int d = distanceCapped(b, p);
+        const int d = lowerAtDistance1(x, b, p);
         if (d == 0) errFatal(1010, "");
         if (d == 1) {
-            lowerDisjoint(x, b, p);
             deactivate(R, b);
         } else {
             off[kept++] = b;
@@ -237,37 +276,66 @@ Cube selectFeasible(Cube p) {
     const size_t nb = blockers.size();
     // p | c meets an off-set cube b only when c has b's part in every binary
     // variable where b and p are disjoint: the signature of those parts
-    // rules most blockers out before the full test.
+    // rules most blockers out before the full test. With the binary words in
+    // two words at most the signature holds those parts exactly, and with
+    // the outputs as the only other variable what is left of the test is
+    // known per blocker: never (b lacks a binary variable), always, or when
+    // c meets b's outputs (b and p are disjoint there).
+    enum : uint8_t { meetNever, meetAlways, meetOutputs };
+    const int out = cubeOutputVar();
+    const bool simple = ci.inWord <= 2 && ci.numVars - ci.numBinary <= 1;
     std::vector<uint64_t>& need = e.need;
+    std::vector<uint8_t>& kind = e.meetKind;
     need.resize(nb);
+    kind.resize(nb);
     for (size_t j = 0; j < nb; ++j) {
         CubeC b = blockers[j];
         uint64_t n = 0;
+        bool lacks = false;
         for (int w = 1; w <= ci.inWord; ++w) {
             const uint32_t d = cubeDetail::disjointBits(b, p, w);
             n |= signatureWord(b[w] & (d | (d << 1)), w);
+            lacks = lacks || (~(b[w] | (b[w] >> 1)) & (w == ci.inWord ? ci.inMask : cubeDetail::evenBits));
         }
         need[j] = n;
+        if (simple) kind[j] = lacks ? meetNever : out >= 0 && cubeDetail::varDisjoint(b, p, out) ? meetOutputs : meetAlways;
     }
+    // b meets p | c (the test of cubesIntersect, without forming p | c).
+    auto meetsUnion = [&](CubeC b, CubeC c) {
+        for (int w = 1; w <= ci.inWord; ++w) {
+            const uint32_t x = b[w] & (p[w] | c[w]);
+            if (~(x | (x >> 1)) & (w == ci.inWord ? ci.inMask : cubeDetail::evenBits)) return false;
+        }
+        for (int v = ci.numBinary; v < ci.numVars; ++v) {
+            const CubeC m = ci.varMask[v];
+            bool meets = false;
+            for (int w = ci.firstWord[v]; w <= ci.lastWord[v] && !meets; ++w) meets = (b[w] & (p[w] | c[w]) & m[w]) != 0;
+            if (!meets) return false;
+        }
+        return true;
+    };
+    auto meets = [&](size_t j, CubeC c) {
+        if (!simple) return meetsUnion(blockers[j], c);
+        if (kind[j] != meetOutputs) return kind[j] == meetAlways;
+        return !cubeDetail::varDisjoint(blockers[j], c, out);
+    };
     if (e.lastBlocker.size() < size_t(F->count)) e.lastBlocker.resize(size_t(F->count), -1);
     // The candidates: the cubes c for which p | c meets no active off-set
     // cube. An off-set cube that met p | c still meets it while it stays
     // active, as p only grows: it is tried first.
     std::vector<Cube>& cand = e.cand;
     cand.clear();
-    Cube s = scratch();
     for (Cube c : e.onActive) {
         uint64_t has = 0;
         for (int w = 1; w <= ci.inWord; ++w) has |= signatureWord(c[w] & ci.binaryMask[w], w);
-        setOr(s, p, c);
         int& last = e.lastBlocker[size_t((c - F->data) / F->wsize)];
         bool blocked = false;
         if (last >= 0 && last < R->count) {
             CubeC b = coverCube(R, last);
-            blocked = testFlag(b, ACTIVE) && cubesIntersect(b, s);
+            blocked = testFlag(b, ACTIVE) && meetsUnion(b, c);
         }
         for (size_t j = 0; j < nb && !blocked; ++j) {
-            if (!(need[j] & ~has) && cubesIntersect(blockers[j], s)) {
+            if (!(need[j] & ~has) && meets(j, c)) {
                 blocked = true;
                 last = int((blockers[j] - R->data) / R->wsize);
             }
@@ -278,7 +346,6 @@ Cube selectFeasible(Cube p) {
     // contains cand[j] has cand[j]'s first output part, so each candidate
     // looks only at the groups of its own output parts (group 0: none).
     const int n = int(cand.size());
-    const int out = cubeOutputVar();
     const int groups = out >= 0 ? ci.partSize[out] + 1 : 1;
     std::vector<int>& first = e.first;
     std::vector<int>& grouped = e.grouped;

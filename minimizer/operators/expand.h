@@ -21,7 +21,8 @@ struct ExpandState {
     // still be ACTIVE, in cover order: expandSetup fills them, and each step
     // drops the cubes it finds inactive, so that the steps walk only what
     // is left. selectFeasible's candidates with their signatures, first
-    // output parts and groups, the binary parts each blocker needs, and per
+    // output parts and groups, the binary parts each blocker needs (and what
+    // else it needs to meet p | c, when the test is that simple), and per
     // cube of F the index of the off-set cube that blocked it last (tested
     // first the next time; -1 none).
     std::vector<Cube> onActive, offActive;
@@ -32,6 +33,7 @@ struct ExpandState {
     std::vector<Cube> open;
     std::vector<Cube> cand;
     std::vector<uint64_t> candSig, need;
+    std::vector<uint8_t> meetKind;
     std::vector<int> first, grouped, start, lastBlocker;
 };
 extern ExpandState expander;

@@ -70,6 +70,32 @@ TEST_F(ComplementTest, ComplementsOfRandomCoversAreExact) {
     }
 }
 
+// Covers of many cubes, so that the merges of the halves lift whole covers
+// into each other (many cubes on each side), over one to three data words.
+TEST_F(ComplementTest, ComplementsOfLargerCoversAreExact) {
+    std::mt19937 random(5081);
+    struct Shape { int inputs, outputs, cubes; };
+    const Shape shapes[] = {{10, 2, 60}, {12, 5, 120}, {9, 40, 90}, {17, 3, 150}};
+    for (const Shape& k : shapes) {
+        sweep();
+        cubeSetup(k.inputs, k.outputs);
+        Cover* F = coverNew(k.cubes, cubeInfo.size);
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int c = 0; c < k.cubes; ++c) {
+            std::string i, o;
+            for (int n = 0; n < k.inputs; ++n) i += u(random) < 0.55 ? '-' : random() % 2 ? '1' : '0';
+            for (int n = 0; n < k.outputs; ++n) o += random() % 3 ? '0' : '1';
+            if (o.find('1') == std::string::npos) o[random() % size_t(k.outputs)] = '1';
+            F = coverAddCube(F, cubeOf(i, o));
+        }
+        SCOPED_TRACE(std::to_string(k.inputs) + " inputs, " + std::to_string(k.outputs) + " outputs");
+        Cover* R = complement(cubeListOf(F));
+        TruthTable f = tableOf(F, k.inputs, k.outputs), r = tableOf(R, k.inputs, k.outputs);
+        for (uint32_t m = 0; m < (1u << k.inputs); ++m)
+            for (int j = 0; j < k.outputs; ++j) ASSERT_NE(f.on(m, j), r.on(m, j)) << m << " " << j;
+    }
+}
+
 TEST_F(ComplementTest, CofactorsAndColumnAnalysis) {
     cubeSetup(3, 1);
     Cover* A = coverOf({{"0--", "1"}, {"0--", "1"}, {"1-1", "1"}});
@@ -89,6 +115,8 @@ TEST_F(ComplementTest, CofactorsAndColumnAnalysis) {
         {{{"0--", "1"}, {"0-1", "1"}, {"-1-", "1"}}, 0, 3, 3},  // more zeros wins
         {{{"0-0", "1"}, {"1-0", "1"}, {"--1", "1"}}, 2, 2, 0},  // two binate: more zeros wins
         {{{"---", "1"}}, 0, 0, 0},                             // nothing active: variable 0
+        {{{"-0-", "1"}, {"--1", "1"}}, 1, 2, 2},              // variable 0 inactive: the next tie
+        {{{"-0-", "1"}, {"--1", "1"}, {"--1", "1"}}, 2, 2, 2},  // more zeros wins after an inactive one
     };
     for (const Case& k : cases) {
         Cover* B = coverNew(3, cubeInfo.size);

@@ -105,6 +105,52 @@ TEST_F(ExpandTest, ExpansionsOfRandomCoversArePrimeAndKeepTheFunction) {
     }
 }
 
+// Inputs that every cube leaves open change no choice of EXPAND: the same
+// covers with 30 such inputs appended (binary parts then in three words)
+// expand to the same cubes, with those inputs still open.
+TEST_F(ExpandTest, OpenInputsAppendedChangeNoExpansion) {
+    std::mt19937 random(3307);
+    const std::string open(30, '-');
+    for (int round = 0; round < 30; ++round) {
+        const int inputs = 3 + round % 6, outputs = 1 + round % 4;
+        const bool nonsparse = round % 4 == 1;
+        std::vector<std::pair<std::string, std::string>> f, d;
+        sweep();
+        cubeSetup(inputs, outputs);
+        Cover* F0 = randomCover(random, inputs, outputs, 2 + round % 11, 0.5);
+        Cover* D0 = round % 3 ? coverNew(1, cubeInfo.size) : randomCover(random, inputs, outputs, 2, 0.6);
+        for (int i = 0; i < F0->count; ++i) {
+            const std::string t = cubeText(coverCube(F0, i));
+            f.emplace_back(t.substr(0, size_t(inputs)), t.substr(size_t(inputs) + 1));
+        }
+        for (int i = 0; i < D0->count; ++i) {
+            const std::string t = cubeText(coverCube(D0, i));
+            d.emplace_back(t.substr(0, size_t(inputs)), t.substr(size_t(inputs) + 1));
+        }
+        std::string narrow, wide;
+        for (const bool padded : {false, true}) {
+            sweep();
+            cubeSetup(inputs + (padded ? 30 : 0), outputs);
+            Cover* F = coverNew(1, cubeInfo.size);
+            Cover* D = coverNew(1, cubeInfo.size);
+            for (auto& [i, o] : f) F = coverAddCube(F, cubeOf(padded ? i + open : i, o));
+            for (auto& [i, o] : d) D = coverAddCube(D, cubeOf(padded ? i + open : i, o));
+            Cover* R = complement(cubeListOf(F, D));
+            Cover* E = expand(F, R, false, nonsparse);
+            std::string& text = padded ? wide : narrow;
+            for (int i = 0; i < E->count; ++i) {
+                std::string t = cubeText(coverCube(E, i));
+                if (padded) {
+                    EXPECT_EQ(t.substr(size_t(inputs), 30), open);
+                    t.erase(size_t(inputs), 30);
+                }
+                text += t + "\n";
+            }
+        }
+        EXPECT_EQ(wide, narrow) << "round " << round;
+    }
+}
+
 TEST_F(ExpandTest, HandCovers) {
     struct Case {
         const char* name;
