@@ -48,17 +48,15 @@ inline void markSettled(int s, int error) {
 inline int evalCell(int s, int phase) {
     const SignalView& v = mdlView(s);
     if (!v.assigned || !engHasSignal(s)) return 0;
-    int8_t* out = engSig.out.data();
-    const int8_t before = out[s];
+    const int8_t before = engSig.out[s];
     int result;
     if (!v.cellEval) {
-        out[s] = engSig.cur[s];
+        engSig.out[s] = engSig.cur[s];
         result = engSig.unstable[s];
     } else {
         result = v.cellEval(s, phase);
-        out = engSig.out.data();
     }
-    if (result != 0 && out[s] == before && out[s] != vX) result = 0;
+    if (result != 0 && engSig.out[s] == before && engSig.out[s] != vX) result = 0;
     return result;
 }
 
@@ -176,32 +174,27 @@ void buildPlans() {
 bool columnsChanged(CellPlan& plan, size_t cell) {
     ColumnReaders& readers = engSig.readers;
     const bool touched = readers.touched[cell] != 0;
-    uint16_t* const noted = readers.changed.data() + cell * readers.words;
-    const uint16_t* const fbDone = engSet.fbDone.data();
-    const uint16_t* const reads = plan.reads.data();
-    uint16_t* const seen = plan.seenDone.data();
-    uint16_t* const changed = engSet.changed.data();
-    uint16_t any = 0;
+    uint16_t* noted = readers.changed.data() + cell * readers.words;
+    bool any = false;
     for (const uint16_t k : plan.readWords) {
-        const uint16_t done = fbDone[k] & reads[k];
-        uint16_t c = uint16_t(done ^ seen[k]);
-        seen[k] = done;
+        const uint16_t done = engSet.fbDone[k] & plan.reads[k];
+        uint16_t c = uint16_t(done ^ plan.seenDone[k]);
+        plan.seenDone[k] = done;
         if (touched) {
-            c = uint16_t(c | (noted[k] & reads[k]));
+            c = uint16_t(c | (noted[k] & plan.reads[k]));
             noted[k] = 0;
         }
-        changed[k] = c;
-        any = uint16_t(any | c);
+        engSet.changed[k] = c;
+        any = any || c != 0;
     }
     readers.touched[cell] = 0;
-    return any != 0;
+    return any;
 }
 
 // Whether a term of the plan reading these columns reads one of the changed ones.
 bool readsChanged(const CellPlan& plan, const uint16_t* reads) {
-    const uint16_t* const changed = engSet.changed.data();
     for (const uint16_t k : plan.readWords)
-        if (reads[k] & changed[k]) return true;
+        if (reads[k] & engSet.changed[k]) return true;
     return false;
 }
 
@@ -304,16 +297,11 @@ inline void evalTerms(const EngineModel& model, size_t cell) {
 inline bool evalOutputs(const CellSlot& slot, CellPlan& plan, int phase) {
     const int w = engSet.termWords;
     bool unsettled = false;
-    const size_t owners = plan.owners.size();
-    for (size_t i = 0; i < owners; ++i) {
+    for (size_t i = 0; i < plan.owners.size(); ++i) {
         const int o = plan.owners[i];
         if (!plan.orCurrent) orOwner(slot, plan, i, w);
-        // Through local pointers: a store through an int8_t may alias
-        // anything, and would have every array reloaded after it.
-        int8_t* const cur = engSig.cur.data();
-        int8_t* const unstable = engSig.unstable.data();
-        cur[o] = plan.ownerValue[i];
-        unstable[o] = int8_t(plan.ownerUnstable[i]);
+        engSig.cur[o] = plan.ownerValue[i];
+        engSig.unstable[o] = plan.ownerUnstable[i];
         if (evalCell(o, phase) < 1)
             markSettled(o, 1033);
         else

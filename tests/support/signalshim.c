@@ -17,10 +17,10 @@ static int created;
 
 static void afterCreate(const char* path, int flags, int fd) {
     if (fd < 0 || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL)) return;
-    const char* spec = getenv("VORN_SIGNAL_ON_CREATE");
-    if (!spec) return;
+    const char* setting = getenv("VORN_SIGNAL_ON_CREATE");
+    if (!setting) return;
     char* end = NULL;
-    const long sig = strtol(spec, &end, 10);
+    const long sig = strtol(setting, &end, 10);
     if (*end != ':') return;
     const long nth = strtol(end + 1, &end, 10);
     if (*end != ':') return;
