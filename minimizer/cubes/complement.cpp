@@ -39,15 +39,6 @@ Cover* emptyCover() { return coverNew(1, cubeInfo.size); }
 // directly; above it the targets are filed by a part they lack.
 constexpr long directPairs = 256;
 
-// The lifted cube of a: a outside v, other's parts of v.
-void liftCube(uint32_t* lift, CubeC a, CubeC other, int v) {
-    const CubeC m = cubeInfo.varMask[v];
-    const int n = setLoop(a);
-    lift[0] = a[0];
-    for (int w = 1; w <= n; ++w) lift[w] = a[w];
-    for (int w = cubeInfo.firstWord[v]; w <= cubeInfo.lastWord[v]; ++w) lift[w] = (a[w] & ~m[w]) | (other[w] & m[w]);
-}
-
 // Raises every ACTIVE cube a of `from` by `other`'s parts of v when a lifted
 // to those parts lies inside some cube b of `into`. Only whether such a b
 // exists matters. b holds the lifted cube exactly when every part b lacks is
@@ -70,7 +61,7 @@ void liftInto(Cover* from, const Cover* into, CubeC other, int v) {
     const int lifted = int(st.owner.size());
     st.lifts.resize(size_t(lifted) * size_t(wsize));
     for (int k = 0; k < lifted; ++k)
-        liftCube(&st.lifts[size_t(k) * size_t(wsize)], coverCube(from, st.owner[size_t(k)]), other, v);
+        cubeReplaceVar(&st.lifts[size_t(k) * size_t(wsize)], coverCube(from, st.owner[size_t(k)]), other, v);
     if (long(lifted) * into->count <= directPairs) {
         for (int k = 0; k < lifted; ++k) {
             const CubeC lift = &st.lifts[size_t(k) * size_t(wsize)];

@@ -46,36 +46,6 @@ int firstPartOf(CubeC a, int v) {
     return -1;
 }
 
-// distanceCapped(b, p), and at distance 1 what lowerDisjoint(x, b, p) adds:
-// b's parts of the one variable where b and p are disjoint.
-inline int lowerAtDistance1(Cube x, CubeC b, CubeC p) {
-    const CubeInfo& ci = cubeInfo;
-    int d = 0, word = 0, var = -1;
-    uint32_t bits = 0;
-    for (int w = 1; w <= ci.inWord; ++w) {
-        if (const uint32_t y = cubeDetail::disjointBits(b, p, w)) {
-            if ((y & (y - 1)) || ++d >= 2) return 2;
-            word = w;
-            bits = y;
-        }
-    }
-    for (int v = ci.numBinary; v < ci.numVars; ++v) {
-        if (cubeDetail::varDisjoint(b, p, v)) {
-            if (++d >= 2) return 2;
-            var = v;
-        }
-    }
-    if (d == 1) {
-        if (var >= 0) {
-            const CubeC m = ci.varMask[var];
-            for (int w = ci.firstWord[var]; w <= ci.lastWord[var]; ++w) x[w] |= b[w] & m[w];
-        } else {
-            x[word] |= b[word] & (bits | (bits << 1));
-        }
-    }
-    return d;
-}
-
 }  // namespace
 
 void expandReset() { expander = ExpandState{}; }
@@ -202,9 +172,10 @@ void essentialParts(Cube p, bool first) {
     for (size_t k = 0; k < off.size(); ++k) {
         Cube b = off[k];
         if (!testFlag(b, ACTIVE)) continue;
-        const int d = lowerAtDistance1(x, b, p);
+        const int d = distanceCapped(b, p);
         if (d == 0) errFatal(1010, "");
         if (d == 1) {
+            lowerDisjoint(x, b, p);
             deactivate(R, b);
         } else {
             off[kept++] = b;

@@ -37,7 +37,8 @@ bool isNameChar(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 
 // The token codes the vectors grammar takes as test values at the position
 // that reads the next item (from its table), and the value each character
-// stands for there (from the value table), looked up once.
+// stands for there (from the value table) when its code is one of them,
+// looked up once.
 struct ValueMap {
     bool taken[256] = {};
     const TableEntry* entry[256] = {};
@@ -47,7 +48,10 @@ ValueMap buildValues() {
     const GrammarNode* nodes = prsNodes();
     for (int n = sgVectors + prsVectorsLoop; n < prsNodeCount && nodes[n].kind == nkAlt; ++n)
         if (nodes[n].action == Act::VectorValue && nodes[n].succ == prsVectorsLoop) m.taken[nodes[n].token] = true;
-    for (int c = 0; c < 256; ++c) m.entry[c] = lexFindInTable(lexValues, lexValueCount, c);
+    for (int c = 0; c < 256; ++c) {
+        const TableEntry* value = lexFindInTable(lexValues, lexValueCount, c);
+        if (value && m.taken[value->code]) m.entry[c] = value;
+    }
     return m;
 }
 const ValueMap& values() {
@@ -124,7 +128,7 @@ void plnRead() {
             const TableEntry* value = c >= 0 && c < 256 ? map.entry[c] : nullptr;
             if (isBlank(c)) {
                 srcGet();
-            } else if (value && map.taken[value->code]) {
+            } else if (value) {
                 srcGet();
                 take(value->code, value->text, Act::VectorValue);
             } else if (c == '\n') {

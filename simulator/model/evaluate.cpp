@@ -24,8 +24,8 @@ using Block = std::vector<int32_t>;
 
 bool valid(int s) { return engHasSignal(s); }
 int8_t curOf(int s) { return valid(s) ? engSig.cur[s] : vNone; }
-bool act(int s) { return valid(s) && engSig.cur[s] == vH; }
-int unstableOf(int s) { return valid(s) ? engSig.unstable[s] : 0; }
+inline bool act(int s) { return valid(s) && engSig.cur[s] == vH; }
+inline int unstableOf(int s) { return valid(s) ? engSig.unstable[s] : 0; }
 int slot(const Block& b, int i) { return mdlSlot(b, i); }
 bool oneOfCodes(int v, std::initializer_list<int> list) {
     for (int x : list)
@@ -40,7 +40,7 @@ const GeneralRecord& general() { return mdl.general ? *mdl.general : noDevice; }
 
 // Serves only the codes listed; another code is a fatal internal error named
 // by the text of the routine's own code.
-const SignalModel& served(int s, bool inputSide, std::initializer_list<int> codes, int error, int own) {
+inline const SignalModel& served(int s, bool inputSide, std::initializer_list<int> codes, int error, int own) {
     const SignalModel* m = mdlModel(s);
     if (m && valid(s)) {
         const int code = inputSide ? m->inCode : m->cellCode;
@@ -50,17 +50,8 @@ const SignalModel& served(int s, bool inputSide, std::initializer_list<int> code
     errFatal(error, mdlEvalContext(own));
 }
 
-// The same for a routine of one code.
-const SignalModel& servedOne(int s, bool inputSide, int code, int error) {
-    if (valid(s) && size_t(s) < mdl.models.size()) {
-        const SignalModel& m = mdl.models[size_t(s)];
-        if ((inputSide ? m.inCode : m.cellCode) == code) return m;
-    }
-    errFatal(error, mdlEvalContext(code));
-}
-
 // The block of a feature, sized as the table says whatever the record holds.
-inline const Block& blockOf(const SignalModel& m, bool inputSide) {
+const Block& blockOf(const SignalModel& m, bool inputSide) {
     static Block empty;
     const Block& b = inputSide ? m.inState : m.cellState;
     const size_t need = featureTable[inputSide ? m.inCode : m.cellCode].stateSize / 4;
@@ -93,7 +84,7 @@ struct Control {
     int signal;
     int8_t value;
 };
-int asyncPart(int8_t& reg, int q, std::initializer_list<Control> controls) {
+inline int asyncPart(int8_t& reg, int q, std::initializer_list<Control> controls) {
     for (const Control& c : controls)
         if (act(c.signal)) {
             reg = c.value;
@@ -102,7 +93,7 @@ int asyncPart(int8_t& reg, int q, std::initializer_list<Control> controls) {
     return unstableOf(q);
 }
 // The synchronous part: the first control that acts, else false.
-bool controlsAct(int8_t& reg, std::initializer_list<Control> controls) {
+inline bool controlsAct(int8_t& reg, std::initializer_list<Control> controls) {
     for (const Control& c : controls)
         if (act(c.signal)) {
             reg = c.value;
@@ -134,7 +125,7 @@ struct Register {
     int8_t& reg;
 };
 std::optional<Register> registerOf(int s, int code, bool inputSide, int holder = 1) {
-    const SignalModel& m = servedOne(s, inputSide, code, 1031);
+    const SignalModel& m = served(s, inputSide, {code}, 1031, code);
     const Block& b = blockOf(m, inputSide);
     const int q = slot(b, holder);
     if (!valid(q)) return std::nullopt;
@@ -145,8 +136,8 @@ std::optional<Register> registerOf(int s, int code, bool inputSide, int holder =
 // together on a virtual device is unknown: its output is buffered from it
 // (with the mode and the slots of polarity, enable and select, -1 none) and
 // the routine ends.
-inline bool unknownTogether(int s, const Register& r, int reset, int preset, int mode, int pol, int oe, int sel = -1) {
-    if (!simVirtual() || !bothUnknown(r.reg, slot(r.b, reset), slot(r.b, preset))) return false;
+bool unknownTogether(int s, const Register& r, int reset, int preset, int mode, int pol, int oe, int sel = -1) {
+    if (!bothUnknown(r.reg, slot(r.b, reset), slot(r.b, preset))) return false;
     engSig.out[s] = mdlOutputBuffer(s, mode, r.reg, slot(r.b, pol), slot(r.b, oe), sel < 0 ? -1 : slot(r.b, sel));
     return true;
 }
@@ -245,64 +236,50 @@ int8_t mdlDValue(int s, int d) {
 
 // ---- output buffer ----
 
-namespace {
-
-// The enable of an output buffer from its enable slots. The arrays are read
-// through local pointers: a store through an int8_t may alias anything, so
-// reading them through engSig would reload each pointer after every store.
-inline int8_t enableOf(int e1, int e2, int e3) {
-    const int count = engSig.count;
-    const int8_t* const cur = engSig.cur.data();
-    const auto has = [count](int x) { return x >= 0 && x < count; };
+int8_t mdlTristate(int s, int8_t p, int e1, int e2, int e3) {
+    (void)s;
+    const GeneralRecord& g = general();
     int8_t e = vH;
-    if (has(e3)) {
-        const GeneralRecord& g = general();
-        const int other = has(e1) ? e1 : e2;
-        const int8_t o = has(other) ? cur[other] : vX;
+    if (valid(e3)) {
+        const int other = valid(e1) ? e1 : e2;
+        const int8_t o = valid(other) ? engSig.cur[other] : vX;
         if (g.typcoe == 2)
-            e = mdlNor(cur[e3], o);
+            e = mdlNor(engSig.cur[e3], o);
         else if (g.typcoe == 3)
-            e = mdlNotAnd(cur[e3], o);
+            e = mdlNotAnd(engSig.cur[e3], o);
         else
             errReport(1035, "");
-    } else if (has(e1) && simVirtual()) {
+    } else if (valid(e1) && simVirtual()) {
         const SignalView& v = mdlView(e1);
         const InputRecord* in = v.input;
         const SymbolEntry* en = v.symbol;
-        e = cur[e1];
+        e = engSig.cur[e1];
         if (v.hasInput && !fpgaMode() && in && in->itype == 2) e = vL;
         if (v.hasInput && !fpgaMode() && in && in->itype == 3) e = vH;
         if (v.hasInput && fpgaMode() && std::strcmp(en->name, "_gnd") == 0) e = vL;
         if (v.hasInput && fpgaMode() && std::strcmp(en->name, "_vcc") == 0) e = vH;
-    } else if (has(e2) && simVirtual()) {
+    } else if (valid(e2) && simVirtual()) {
         const SignalView& v = mdlView(e2);
         e = engSig.drive[e2];
         if (v.hasInput && (v.symbol->flags & tfDpol)) e = valComplement(e);
-    } else if (has(e1)) {
+    } else if (valid(e1)) {
         const SignalView& v = mdlView(e1);
         const InputRecord* in = v.input;
         if (!in) {
             const CellRecord* c = v.cell;
-            e = cur[e1];
+            e = engSig.cur[e1];
             if (c && (c->pol == 0 || c->pol == 1 || c->pol == 5 || c->pol == 6)) e = valComplement(e);
         } else if (in->itype == 2) {
             e = vL;
         } else if (in->itype == 3) {
             e = vH;
         } else {
-            e = cur[e1];
+            e = engSig.cur[e1];
         }
-    } else if (has(e2)) {
-        e = general().typcoe == 4 ? engSig.drive[e2] : valComplement(engSig.drive[e2]);
+    } else if (valid(e2)) {
+        e = g.typcoe == 4 ? engSig.drive[e2] : valComplement(engSig.drive[e2]);
     }
-    return e;
-}
-
-}  // namespace
-
-int8_t mdlTristate(int s, int8_t p, int e1, int e2, int e3) {
-    (void)s;
-    return mdlBuffer(p, enableOf(e1, e2, e3));
+    return mdlBuffer(p, e);
 }
 
 int mdlRegisterFlag(int cellCode) { return oneOfCodes(cellCode, {1, 21, 22, 27, 28}) ? 1 : 0; }
@@ -316,15 +293,15 @@ bool mdlBufferInverts(int s, int f) {
 
 // The rules of the signal's buffer (its view) are resolved once per load.
 int8_t mdlOutputBuffer(int s, int f, int8_t v, int e1, int e2, int e3) {
-    if (!valid(s) || size_t(s) >= mdl.models.size()) return vX;
-    const SignalModel* m = &mdl.models[size_t(s)];
+    const SignalModel* m = mdlModel(s);
+    if (!m || !valid(s)) return vX;
     const SignalView& view = mdlView(s);
-    const int column = engSig.fbColumn[s];
     engSig.bufVal[s] = v;
     int8_t p = view.bufferInverts[f == 1] ? valComplement(v) : v;
     // A virtual device of fpga kind 10 shows an inverted T register inverted.
     if (view.showsInverted) p = valComplement(p);
-    const int8_t r = mdlBuffer(p, enableOf(e1, e2, e3));
+    const int8_t r = mdlTristate(s, p, e1, e2, e3);
+    const int column = engSig.fbColumn[s];
     if (column == 0) return r;
 
     const int itype = view.bufferItype;
@@ -358,64 +335,26 @@ int mdlEvalD(int s, int phase) {
     const auto r = registerOf(s, 1, false);
     if (!r || unknownTogether(s, *r, 6, 7, 1, 2, 3)) return 0;
     const auto& [m, b, q, d, reg] = *r;
-    // The block holds the 14 slots of its code (blockOf); the arrays are read
-    // through local pointers (see enableOf).
-    const int32_t* const slots = b.data();
-    const int count = engSig.count;
-    const int8_t* const cur = engSig.cur.data();
-    const int8_t* const prev = engSig.prev.data();
-    const auto acts = [count, cur](int x) { return x >= 0 && x < count && cur[x] == vH; };
-    const auto edgeOf = [count, cur, prev](int x, int kind) {
-        if (x < 0 || x >= count) return false;
-        const int8_t p = prev[x], c = cur[x];
-        return (kind == 15 && p == vL && c == vH) || (kind == 39 && p == vH && c == vL);
-    };
-    const auto edgeOrLow = [&](int x, int kind) {
-        return edgeOf(x, kind) || (x >= 0 && x < count && prev[x] == vL && cur[x] == vL);
-    };
     int flag = 0;
-    const int ar = slots[6], ap = slots[7], xr = slots[13];
-    if (mdl.famSetResetD && acts(ar) && acts(ap)) {
+    if (mdl.famSetResetD && act(slot(b, 6)) && act(slot(b, 7))) {
         reg = mdlDValue(s, d);
     } else {
         engSig.regOld[q] = reg;
-        const int clk = slots[10], clk2 = slots[11], kind = slots[12];
-        const bool edge = clk2 == -1 ? edgeOf(clk, kind)
-                                     : (edgeOf(clk, kind) && edgeOrLow(clk2, kind)) ||
-                                           (edgeOrLow(clk, kind) && edgeOf(clk2, kind));
+        const int clk = slot(b, 10), clk2 = slot(b, 11), kind = slot(b, 12);
+        const bool edge = clk2 == -1 ? mdlEdge(clk, kind)
+                                     : (mdlEdge(clk, kind) && mdlEdgeOrLow(clk2, kind)) ||
+                                           (mdlEdgeOrLow(clk, kind) && mdlEdge(clk2, kind));
         if (!edge && phase >= 1 && phase <= 3) {
-            // The first control that acts sets the register and gives its
-            // flag; else the flag is the register holder's.
-            const int8_t* const unstable = engSig.unstable.data();
-            const auto flagOf = [count, unstable](int x) { return x >= 0 && x < count ? unstable[x] : 0; };
-            if (acts(ar)) {
-                reg = vL;
-                flag = flagOf(ar);
-            } else if (acts(ap)) {
-                reg = vH;
-                flag = flagOf(ap);
-            } else if (acts(xr)) {
-                reg = vL;
-                flag = flagOf(xr);
-            } else {
-                flag = flagOf(q);
-            }
+            flag = asyncPart(reg, q, {{slot(b, 6), vL}, {slot(b, 7), vH}, {slot(b, 13), vL}});
         } else if (edge && (phase == 2 || phase == 3)) {
-            if (acts(ar))
-                reg = vL;
-            else if (acts(ap))
-                reg = vH;
-            else if (acts(slots[9]))
-                reg = vH;
-            else if (acts(slots[8]) || acts(xr))
-                reg = vL;
-            else
+            if (!controlsAct(reg, {{slot(b, 6), vL}, {slot(b, 7), vH}, {slot(b, 9), vH}, {slot(b, 8), vL},
+                                   {slot(b, 13), vL}}))
                 reg = mdlDValue(s, d);
         }
     }
     const int by = engSig.bypassOf[s];
-    if (by != 0 && acts(by)) reg = mdlDValue(s, d);
-    engSig.out[s] = mdlOutputBuffer(s, 1, reg, slots[2], slots[3], -1);
+    if (by != 0 && act(by)) reg = mdlDValue(s, d);
+    engSig.out[s] = mdlOutputBuffer(s, 1, reg, slot(b, 2), slot(b, 3), -1);
     return flag;
 }
 
