@@ -161,7 +161,10 @@ int drvEquations(ExpandContext& ctx) {
         ctx.polarityChoice = 0;
         ctx.minLevel = 0;
         if (kind != 1 && kind != 14) {
-            if (mapPolarity(ctx, ctx.root && ctx.root->code == ncNot)) dmFlip(ctx.root);
+            const bool rootIsNot = ctx.root && ctx.root->code == ncNot;
+            const int demorgGiven = t.demorg;
+            if (mapPolarity(ctx, rootIsNot)) dmFlip(ctx.root);
+            mapReportRegister(ctx, rootIsNot, demorgGiven);
             ctx.minLevel = t.flags & tfMinl;
             // Below level 2 pass M leaves the terms as pass B builds them:
             // more than the output's cell takes ends the pass before they
@@ -190,6 +193,7 @@ void drvRun() {
     for (;;) {
         vbReadSymbols(ctx);
         loadSectionDevice(ctx);
+        mapCheckSharedControls(ctx);
         vmWriteHeader(ctx, lib.entry);
         mapPolarityPrepass(ctx);
         vmWriteSymbols(ctx);

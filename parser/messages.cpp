@@ -55,4 +55,6 @@ const char* const vaMessages[vaMessageCount] = {
     /* 49 */ "unknown DECLARE entity: ",
     /* 50 */ "invalid register type conversion: ",
     /* 51 */ "invalid Register_Select level ",
+    /* 52 */ "equation reaches no pin, node or used intermediate:  ",
+    /* 53 */ "present states equal on the state bits:  'h'",
 };

@@ -205,6 +205,7 @@ void dmTransform(ExprNode* root, bool keep) {
 void dmExpand(ExprNode* root, bool keep) {
     if (!root) return;
     dmTransform(root, keep);
+    sopSetRoot(root);
     ListCell* list = nullptr;
     collectAnds(root, &list);
     while (list) {

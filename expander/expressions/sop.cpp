@@ -28,6 +28,7 @@ struct SopState {
     ExprNode* current = nullptr;
     std::string output;   // the output being expanded, for the messages
     int cellLimit = 0;    // the most terms the output's cell takes, 0: none
+    const ExprNode* root = nullptr;  // the root of the output's expression
 };
 SopState sop;
 
@@ -226,7 +227,10 @@ void sopReset() { sop = SopState{}; }
 void sopSetOutput(const SymbolEntry* target, int cellTermLimit) {
     sop.output = target ? sopSymbolText(*target) : std::string();
     sop.cellLimit = cellTermLimit;
+    sop.root = nullptr;
 }
+
+void sopSetRoot(const ExprNode* root) { sop.root = root; }
 
 std::string sopSymbolText(const SymbolEntry& symbol) {
     std::string text = symbol.name;
@@ -541,7 +545,10 @@ void sopFlatten(ExprNode* p) {
         int kept = 0;
         for (ExprNode* t = sop.termHead; t; t = asNode(t->right)) kept += removed(t) ? 0 : 1;
         if (kept > sop.cellLimit) {
-            const std::string text = sop.output + ": " + std::to_string(kept) + " terms, its cell takes " +
+            // Below the output's root the terms are not all made yet: the
+            // count so far is not the output's.
+            const std::string count = p == sop.root ? std::to_string(kept) : "more than " + std::to_string(sop.cellLimit);
+            const std::string text = sop.output + ": " + count + " terms, its cell takes " +
                                      std::to_string(sop.cellLimit) + " at most";
             errFatal(codeTooManyTerms, text.c_str());
         }

@@ -23,6 +23,10 @@ constexpr int sopTermLimit = 65535;
 // output more terms than that stops the pass (fatal 28), since pass C could
 // not place them. Callers give 0 where the terms are still to be minimized.
 void sopSetOutput(const SymbolEntry* target, int cellTermLimit);
+// The root of the output's expression: only its flattening knows the
+// output's count of terms; a flattening below it that passes the cell's
+// bound says "more than" the bound.
+void sopSetRoot(const ExprNode* root);
 // The most product terms the target's cell takes, the expander pool of the
 // max5 family included: 0 when no bound holds (a PROM, the device-
 // independent paths, no product-term cell, a cell without a bound).

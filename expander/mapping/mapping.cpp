@@ -4,8 +4,11 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "errors.h"
+#include "expressions/sop.h"
+#include "output.h"
 #include "reader/messages.h"
 
 namespace {
@@ -15,6 +18,9 @@ constexpr int codeVariantKind = 1033;
 struct MapState {
     ResourceMaps maps;
     int kind1Count = 0, kind2Count = 0, kind3Count = 0, kind5Count = 0;
+    // Per pin or node: the symbol whose .ar (.sp) equation resets (presets)
+    // the register there, its own or another's through a shared row; -1.
+    std::vector<int> resetBy, presetBy;
 };
 MapState ms;
 
@@ -250,4 +256,91 @@ int mapFindSamePinCell(const ExpandContext& ctx, const SymbolEntry& target) {
         if (c && c->pin == t->pin && c->type == t->type && c->ofuse == t->ofuse) return i;
     }
     return -1;
+}
+
+namespace {
+
+bool isRegister(const SymbolEntry& s) { return mapIsOutputFunction(s) && s.ext[0] != '\0' && s.lcell != -1; }
+
+// The code of an extension of the device, or -1.
+int extensionCode(const char* name) {
+    for (const ExtensionRecord& e : secDevice().dev().extensions)
+        if (e.name == name) return e.code;
+    return -1;
+}
+
+// For each register, the .ar (or .sp) equation that reaches it: the one on
+// its own pin, else one on another pin whose control cell is the same cell
+// (one row for every register), which is told.
+void findControls(const ExpandContext& ctx, const char* ext, std::vector<int>& by) {
+    const int code = extensionCode(ext);
+    if (code < 0) return;
+    const DeviceRecord& dev = secDevice().dev();
+    auto controls = [&](int i, int pin) {
+        const SymbolEntry& a = ctx.symbols[size_t(i)];
+        return (a.flags & tfLhsv) && a.lcell != -1 && (a.extcode & 0xFF) == code && std::strcmp(a.ext, ext) == 0 &&
+               (pin < 0 || a.pin == pin);
+    };
+    for (int r = 0; r < ctx.nsym; ++r) {
+        const SymbolEntry& reg = ctx.symbols[size_t(r)];
+        if (!isRegister(reg) || !(reg.flags & tfLhsv) || reg.pin >= by.size() || by[reg.pin] != -1) continue;
+        for (int i = 0; i < ctx.nsym && by[reg.pin] == -1; ++i)
+            if (controls(i, reg.pin)) by[reg.pin] = i;
+        if (by[reg.pin] != -1) continue;
+        const int own = dev.findCell(reg.pin, code);
+        if (own < 0) continue;
+        for (int i = 0; i < ctx.nsym; ++i) {
+            const CellRecord* c = secCell(ctx.symbols[size_t(i)].lcell);
+            if (!controls(i, -1) || !c || c->cid != dev.cells[size_t(own)].cid) continue;
+            by[reg.pin] = i;
+            const SymbolEntry& a = ctx.symbols[size_t(i)];
+            const std::string text = std::string(reg.name) + " (" + sopSymbolText(a) + ")";
+            errWarn(vbCodeSharedControl, text.c_str());
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void mapCheckSharedControls(ExpandContext& ctx) {
+    const size_t pins = size_t(secDevice().pinLimit) + 1;
+    ms.resetBy.assign(pins, -1);
+    ms.presetBy.assign(pins, -1);
+    if (secModeOne()) return;
+    findControls(ctx, "ar", ms.resetBy);
+    findControls(ctx, "sp", ms.presetBy);
+}
+
+void mapReportRegister(ExpandContext& ctx, bool rootIsNot, int demorgGiven) {
+    const SymbolEntry& t = *ctx.target;
+    const CellRecord* cell = secCell(t.lcell);
+    if (secModeOne() || !cell || t.lptcell == -1 || !isRegister(t) || !(t.flags & tfLhsv)) return;
+    // DeMorgan level 2 makes a pair of which pass C keeps one: not told.
+    if (demorgGiven == 0x80 || (demorgGiven & 0x7F) == 2) return;
+    // The pin shows the register or its complement: fixed by the cell, or,
+    // for a programmable one, the setting pass C takes from the decision
+    // (its active-low cell turns with a DeMorgan level given).
+    const int cls = mapPolarityClass(cell->pol);
+    const bool choice = ctx.polarityChoice != 0;
+    // A fixed cell of class 0 shows the complement of its sum (the prepass
+    // complements an equation written plain for it), class 1 the sum.
+    const bool activeHigh = cls == 2 ? (cell->pol == 6 && demorgGiven != 0 ? !choice : choice) : cls == 1;
+    auto level = [&](int q) { return q < 0 ? "X" : (q == 1) == activeHigh ? "H" : "L"; };
+    const int pwrup = secDevice().general().pwrup;
+    const int q = pwrup == 1 ? 0 : pwrup == 2 ? 1 : -1;
+    const int reset = t.pin < ms.resetBy.size() ? ms.resetBy[t.pin] : -1;
+    const int preset = t.pin < ms.presetBy.size() ? ms.presetBy[t.pin] : -1;
+    // A NOT at the root turns the decision of a programmable cell: the
+    // same function written without it gives the other levels.
+    if (rootIsNot && cls == 2 && (q >= 0 || reset >= 0 || preset >= 0)) errWarnSymbol(vbCodeNotPolarity, t);
+    FILE* listing = errListing();
+    if (!listing) return;
+    std::string line = "Register " + sopSymbolText(t) + " (pin " + std::to_string(t.pin) + "), active " +
+                       (activeHigh ? "high" : "low") + ": power-up " + level(q);
+    line += reset >= 0 ? std::string(", reset ") + level(0) + " (" + sopSymbolText(ctx.symbols[size_t(reset)]) + ")"
+                       : std::string(", no reset");
+    line += preset >= 0 ? std::string(", preset ") + level(1) + " (" + sopSymbolText(ctx.symbols[size_t(preset)]) + ")"
+                        : std::string(", no preset");
+    wpMsgFprintf(listing, "%s\n", line.c_str());
 }

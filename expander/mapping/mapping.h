@@ -51,6 +51,15 @@ void mapCountKinds(const SymbolEntry& s);
 const VariantRecord* mapChooseVariant();
 void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s);
 void mapCheckFlipFlops(ExpandContext& ctx);
+// After the section's device is loaded: the reset (.ar) and preset (.sp)
+// equation that reaches each register, warning 29 for each register that
+// another register's equation reaches through a row they share.
+void mapCheckSharedControls(ExpandContext& ctx);
+// After the polarity decision of a register: its pin's level after
+// power-up, reset and preset in the listing, and warning 30 when a NOT at
+// the root (rootIsNot) chose a programmable polarity that those levels
+// follow. demorgGiven: the target's DeMorgan level before the decision.
+void mapReportRegister(ExpandContext& ctx, bool rootIsNot, int demorgGiven);
 
 // Before a frame is written for the target at ctx.column: 1 when the frame
 // is to be empty (errors 13 and 25).

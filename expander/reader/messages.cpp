@@ -36,6 +36,8 @@ const char* const vbMessages[vbMessageCount] = {
     /* 26 */ "disk read error, unexpected end of file:  ",
     /* 27 */ "Invalid output pin: ",
     /* 28 */ "excessive number of product terms:  ",
+    /* 29 */ "register reset or preset by another register's equation:  ",
+    /* 30 */ "polarity chosen by the NOT of the equation, power-up and reset levels follow it:  ",
 };
 
 void errReportSymbol(int code, const SymbolEntry& symbol) { errReportSymbol(code, symbol.name, symbol.ext); }

@@ -4,7 +4,7 @@
 
 #include "termframe.h"
 
-constexpr int vbMessageCount = 29;
+constexpr int vbMessageCount = 31;
 extern const char* const vbMessages[vbMessageCount];
 
 // Codes of pass B's messages.
@@ -14,7 +14,8 @@ enum VbCode {
     vbCodeInvalidUsage = 12, vbCodeOutputUsage = 13, vbCodeInvalidInput = 14, vbCodeNotSupported = 15,
     vbCodeNoExpression = 16, vbCodeOutOfMemory = 17, vbCodeMissingFlipFlop = 18, vbCodeDeMorgan = 19,
     vbCodeBankMix = 20, vbCodeNoExprAllowed = 21, vbCodeDiskWrite = 23, vbCodeNoNode = 24,
-    vbCodeExcluded = 25, vbCodeDiskRead = 26, vbCodeOutputPin = 27,
+    vbCodeExcluded = 25, vbCodeDiskRead = 26, vbCodeOutputPin = 27, vbCodeSharedControl = 29,
+    vbCodeNotPolarity = 30,
 };
 
 // Counted errors naming a symbol ("name.ext", or the name alone when the

@@ -4,6 +4,7 @@
 #include "vbwriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <unordered_map>
 
@@ -23,6 +24,7 @@ constexpr int codeDiskWrite = 17;
 constexpr int codeNoExpression = 18;
 constexpr int codeSelfDependent = 30;
 constexpr int codeNameTooLong = 39;
+constexpr int codeReachesNothing = 52;
 constexpr int codeTokenUnresolved = 1006;
 constexpr int codeAssignedNotMarked = 1024;
 constexpr int codeNoSymbolFlag = 1035;
@@ -281,6 +283,29 @@ void vbWriteEquation(int entry) {
     vbWriteToken(vbTokPend, 0, 0);
 }
 
+bool sameIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+// An intermediate that no right side reads: its equation reaches no pin
+// or node, and pass B would drop it unseen. Names are case-sensitive, so a
+// pin or node whose name differs only in case is named too.
+void warnUnreached(const SymbolNode& s) {
+    if (s.type != symIntermediate || (s.flags & symRhsv) || s.name[0] == '.') return;
+    std::string text = s.name;
+    if (*symExt(&s)) text += std::string(".") + symExt(&s);
+    for (const SymbolNode& d : vb.array.entries) {
+        const bool declared = d.type == symPin || d.type == symNode || d.type == symField || d.type == symGroup;
+        if (declared && std::strcmp(d.name, s.name) != 0 && sameIgnoringCase(d.name, s.name)) {
+            text += std::string(" (declared: ") + d.name + ")";
+            break;
+        }
+    }
+    errWarn(codeReachesNothing, text.c_str());
+}
+
 // Writes one block; returns its symbol-record count for the header.
 uint16_t vbWriteBlock(SymbolTable* block) {
     if (!block->device) errFatal(codeNoDevice, block->name);
@@ -339,6 +364,7 @@ uint16_t vbWriteBlock(SymbolTable* block) {
             if (vb.array.origin[i]) errReport(codeNoExpression, s.name);
             continue;
         }
+        if (vb.array.origin[i]) warnUnreached(s);
         vbWriteEquation(int(i));
     }
     return static_cast<uint16_t>(vb.array.entries.size() + 3);

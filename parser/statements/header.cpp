@@ -20,8 +20,23 @@ struct HeaderState {
 };
 HeaderState hdr;
 
+// Rev and Revision, Assy and Assembly, Loc and Location are one item each.
+int otherName(int code) {
+    switch (code) {
+    case tcRev: return tcRevision;
+    case tcRevision: return tcRev;
+    case tcAssy: return tcAssembly;
+    case tcAssembly: return tcAssy;
+    case tcLoc: return tcLocation;
+    case tcLocation: return tcLoc;
+    default: return code;
+    }
+}
+
 TokenNode* findItem(const SymbolTable* block, int code) {
-    return block && block->header ? tokListFindCode(block->header, code) : nullptr;
+    if (!block || !block->header) return nullptr;
+    TokenNode* t = tokListFindCode(block->header, code);
+    return t ? t : tokListFindCode(block->header, otherName(code));
 }
 
 // The item joins the block's header list unless the block has one already.

@@ -95,6 +95,36 @@ TokenList* rngOperatorStream(const TokenList* vars, const TokenNode* op) {
     return out;
 }
 
+void rngWarnMixed() {
+    RangeContext& c = rng.ctx;
+    if (!(c.mixedWarned && c.machineBegun)) errQueueWarning(codeMixedVars, nullptr);
+    c.mixedWarned = true;
+}
+
+bool rngMixedList(const TokenList* vars) {
+    bool indexed = false, plain = false;
+    for (const TokenNode* t = vars ? vars->first : nullptr; t; t = t->next) {
+        if (t->tok == tcExtMarker) continue;
+        if (symIndexOf(tokText(t)) < 0) plain = true;
+        else indexed = true;
+    }
+    return indexed && plain;
+}
+
+uint32_t rngListMask(const TokenList* vars) {
+    int items = 0;
+    bool plain = false;
+    uint32_t indexMask = 0;
+    for (const TokenNode* t = vars ? vars->first : nullptr; t; t = t->next) {
+        if (t->tok == tcExtMarker) continue;
+        ++items;
+        const long index = symIndexOf(tokText(t));
+        if (index < 0) plain = true;
+        else if (index < 32) indexMask |= 1u << index;
+    }
+    return plain ? lowBits(items) : indexMask;
+}
+
 void rngScanVars(const TokenList* vars) {
     RangeContext& c = rng.ctx;
     c.indexed = c.nonIndexed = 0;
@@ -116,9 +146,7 @@ void rngScanVars(const TokenList* vars) {
     if (c.nonIndexed) {
         c.top = c.items;
         c.mask = lowBits(c.items);
-        if (c.indexed && !(c.mixedWarned && c.machineBegun))
-            errQueueWarning(codeMixedVars, nullptr);
-        if (c.indexed) c.mixedWarned = true;
+        if (c.indexed) rngWarnMixed();
     } else {
         c.top = static_cast<int32_t>(highest > 32 ? 32 : highest);
         c.mask = indexMask;

@@ -41,6 +41,14 @@ void rngNoteStateMachine();
 // Whether a value has bits above the highest position of the list (its
 // last item's position, or its highest index): a match would cut them.
 bool rngWiderThanList(const TokenList* vars, const NumberPair& value);
+// Warning 19, a list of indexed and plain names (after a SEQUENCE or
+// CONDITION has begun, once only).
+void rngWarnMixed();
+// Whether a list holds both indexed and plain names.
+bool rngMixedList(const TokenList* vars);
+// The positions a match of the list tests: the low bits of its length when
+// an item has no index, else the bits of the indexes below 32.
+uint32_t rngListMask(const TokenList* vars);
 // On while a state machine's generated equations are read: their matches
 // carry state numbers that were checked where they were written.
 void rngNoteGeneratedMachine(bool on);

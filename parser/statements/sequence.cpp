@@ -33,6 +33,7 @@ constexpr int codeSyncDefaults = 34;
 constexpr int codeUnconditional = 35;
 constexpr int codeNoStateMachines = 36;
 constexpr int codeDuplicatePresent = 37;
+constexpr int codeStatesOnBits = 53;
 constexpr int codeBadNextKind = 1037;
 constexpr int codeBadOutKind = 1038;
 constexpr int codeNoOutputs = 1039;
@@ -355,7 +356,19 @@ void seqStateVars() {
 void seqPresentState() {
     const uint32_t ps = stateNumber(codeInvalidPresent);
     numSetBitContext(false);
-    if (hasPresent(ps)) errQueue(codeDuplicatePresent, numHexText(ps).c_str());
+    if (hasPresent(ps)) {
+        errQueue(codeDuplicatePresent, numHexText(ps).c_str());
+    } else if (m.stateBits) {
+        // The state's match tests only the bits the state bits stand for:
+        // two states that agree there would be one state.
+        const uint32_t bits = rngListMask(m.stateBits);
+        for (int i = 0; i < m.count; ++i) {
+            const uint32_t other = trans(i).present;
+            if (other == ps || ((other ^ ps) & bits) != 0) continue;
+            errQueue(codeStatesOnBits, (numHexText(other) + " and 'h'" + numHexText(ps)).c_str());
+            break;
+        }
+    }
     m.present = ps;
     m.presentSeen = true;
 }

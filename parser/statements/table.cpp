@@ -99,6 +99,9 @@ void tblInputVars() {
 
 void tblOutputVars() {
     keep(&tbl.outputs, takeNodes(wsTop()));
+    // Each row's value is spread over the outputs as a number assigned to
+    // them: indexed outputs by index, plain ones by position.
+    if (rngMixedList(tbl.outputs)) rngWarnMixed();
     wsPop();
 }
 

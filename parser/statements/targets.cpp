@@ -13,6 +13,8 @@
 
 #include "declare.h"
 #include "errors.h"
+#include "ranges.h"
+#include "table.h"
 #include "reader/keywords.h"
 #include "reader/symtab.h"
 
@@ -28,6 +30,7 @@ struct TargetState {
     int count = 0;                  // targets in poolArrays.targets
     SymbolNode* compare = nullptr;  // the target a vector comparison goes to
     std::vector<uint8_t> refused;   // targets of error 11
+    bool mixedTold = false;         // warning 19 given for this equation's targets
 };
 TargetState tgt;
 
@@ -200,7 +203,22 @@ void tgtUnassignAll() {
         if (size_t(i) >= tgt.refused.size() || !tgt.refused[size_t(i)]) poolArrays.assigned[i] = 0;
 }
 
+// A number over indexed and plain targets: the indexed ones take the bit
+// of their index, the plain ones their position, so two may take one bit.
+// A TABLE is told once at its output list, and a state machine's generated
+// equations are not told (its matches are).
+void warnMixedTargets() {
+    if (tgt.mixedTold || tgt.count < 2 || tblState().outputs || rngContext().generatedMachine) return;
+    bool indexed = false, plain = false;
+    for (int i = 0; i < tgt.count; ++i)
+        (symIndexOf(poolArrays.targets[i]->name) < 0 ? plain : indexed) = true;
+    if (!indexed || !plain) return;
+    tgt.mixedTold = true;
+    rngWarnMixed();
+}
+
 void tgtAssignNumber(const TokenNode* number, bool dontCare) {
+    warnMixedTargets();
     const uint32_t whole = number->value.num ? number->value.num->value : 0;
     uint32_t shifted = whole;
     for (int i = tgt.count - 1; i >= 0; --i, shifted >>= 1) {

@@ -44,14 +44,14 @@ protected:
     }
     // The design through the four passes (pass A turns the job id 123456
     // into 023456, the id of the later passes); true when every pass ends 0.
-    bool compile(const std::string& design, const std::string& options) {
-        return compileText(readFile(std::string(E2E_DESIGNS) + "/" + design), options);
+    bool compile(const std::string& design, const std::string& options, const std::string& optionsB = "") {
+        return compileText(readFile(std::string(E2E_DESIGNS) + "/" + design), options, optionsB);
     }
-    // The same for a design given as text.
-    bool compileText(const std::string& text, const std::string& options) {
+    // The same for a design given as text; optionsB: pass B's letters.
+    bool compileText(const std::string& text, const std::string& options, const std::string& optionsB = "") {
         writeFile(dir / "design.pld", text);
         writeFile(dir / "VA023456", text);
-        return call(entries[0], "VORNA", "", "123456") == 0 && call(entries[1], "VORNB", "", "023456") == 0 &&
+        return call(entries[0], "VORNA", "", "123456") == 0 && call(entries[1], "VORNB", optionsB, "023456") == 0 &&
                call(entries[2], "VORNM", "", "023456") == 0 && call(entry, "VORNC", options, "023456") == 0;
     }
 

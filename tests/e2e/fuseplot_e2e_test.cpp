@@ -55,18 +55,22 @@ TEST_F(Compile, FusePlotOfEachBundledPartHoldsItsJedecFuses) {
         const char* jed;
         unsigned long nfuses;
         const char* expected;
+        Lines messages;
     } cases[] = {
-        {"decoder.pld", "dec.jed", 2048, "decoder.doc"},
-        {"shifter.pld", "shifter.jed", 2048, "shifter.doc"},
-        {"counter.pld", "count2.jed", 5828, "counter.doc"},
-        {"signature.pld", "sig.jed", 5892, "signature.doc"},
+        {"decoder.pld", "dec.jed", 2048, "decoder.doc", {}},
+        {"shifter.pld", "shifter.jed", 2048, "shifter.doc", {}},
+        // its enables are a number over indexed and plain names
+        {"counter.pld", "count2.jed", 5828, "counter.doc",
+         {" 22:[q0, q1, carry].oe = 'b'111;", "                               ^",
+          "[0019va] Please note: indexed and non-indexed vars in range or match expression"}},
+        {"signature.pld", "sig.jed", 5892, "signature.doc", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
         log.clear();
         fs::remove(dir / "design.doc");
         ASSERT_TRUE(compile(c.design, "jxf")) << testing::PrintToString(log);
-        EXPECT_EQ(log, Lines{});
+        EXPECT_EQ(log, c.messages);
         const std::string doc = readFile(dir / "design.doc");
         std::map<unsigned long, int> plot;
         ASSERT_TRUE(plotFuses(doc, plot)) << doc;

@@ -132,7 +132,10 @@ TEST_F(PalasmCompile, DesignsAsPalasmSources) {
         {"shifter", bundled, 20, "shifter.pds", {}},
         // the reset and preset rows written through q0 stand in q1's .RSTF
         // and .SETF lines; derived enables; NC pins, GND on 12, VCC on 24
-        {"presets", bundled, 24, "presets.pds", {}},
+        // q1 has no reset or preset of its own: q0's rows are its too
+        {"presets", bundled, 24, "presets.pds",
+         {"[0029vb] Please note: register reset or preset by another register's equation:  q1 (q0.ar)",
+          "[0029vb] Please note: register reset or preset by another register's equation:  q1 (q0.sp)"}},
         // active-low pins marked '/' in the pin list
         {"decoder", bundled, 20, "decoder.pds", {}},
         // arch 9: the pin symbols only, no control equations; the virtual

@@ -6,6 +6,7 @@
 // the device-independent target.
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,62 @@ TEST_F(Compile, PolarityOfACellThatInvertsAsJedutilDecodesIt) {
         EXPECT_EQ(v.status, 0);
         EXPECT_EQ(v.err, "");
         EXPECT_EQ(jedutilEquations(v.out), c.equations) << v.out;
+    }
+}
+
+// The listing's polarity of each register, from pass B's decision, is the
+// one pass C writes: each row's registers as jedutil decodes them, and the
+// warnings of the row (a NOT at the root that chose the polarity, a
+// register reset or preset by another's equation).
+TEST_F(Compile, RegisterPolarityOfTheListingAsJedutilDecodesIt) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    const std::string head = "Name regs; Partno X; Rev 01; Date 1/1/1; Designer A; Company B; Assembly C;\n"
+                             "Location D; Device p22v10;\nPIN 1 = clk; PIN [2, 3, 4] = [A, B, R];\n";
+    const std::string notWarning =
+        "[0030vb] Please note: polarity chosen by the NOT of the equation, power-up and reset levels follow it:  ";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> registers;  // "pin polarity" of the listing and of jedutil
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"polreg", readFile(std::string(E2E_DESIGNS) + "/polreg.pld"), {"22 low", "21 low"}, {notWarning + "q.d"}},
+        {"presets", readFile(std::string(E2E_DESIGNS) + "/presets.pld"), {"14 high", "15 high"},
+         {"[0029vb] Please note: register reset or preset by another register's equation:  q1 (q0.ar)",
+          "[0029vb] Please note: register reset or preset by another register's equation:  q1 (q0.sp)"}},
+        // One function, two spellings: Q reads 1 after a reset, then 0.
+        {"a NOT at the root", head + "PIN 14 = !Q;\nQ.d = !(A & B);\nQ.ar = R;\n", {"14 high"}, {notWarning + "Q.d"}},
+        {"without it", head + "PIN 14 = !Q;\nQ.d = !A # !B;\nQ.ar = R;\n", {"14 low"}, {}},
+        {"a DeMorgan level", head + "PIN 14 = !Q;\nDEMORGAN Q.d = 1;\nQ.d = !(A & B);\nQ.ar = R;\n", {"14 low"},
+         {notWarning + "Q.d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        fs::remove(dir / "design.lst");
+        ASSERT_TRUE(compileText(c.text, "j", "l")) << testing::PrintToString(log);
+        std::vector<std::string> warnings;
+        for (const std::string& m : log)
+            if (m.rfind("[0029vb]", 0) == 0 || m.rfind("[0030vb]", 0) == 0) warnings.push_back(m);
+        EXPECT_EQ(warnings, c.warnings);
+        std::vector<std::string> listed, decoded;
+        const std::string listing = readFile(dir / "design.lst");
+        const std::regex registerLine(R"(Register \S+ \(pin (\d+)\), active (high|low):)");
+        for (std::sregex_iterator i(listing.begin(), listing.end(), registerLine), e; i != e; ++i)
+            listed.push_back((*i)[1].str() + " " + (*i)[2].str());
+        EXPECT_EQ(listed, c.registers) << listing;
+        std::smatch name;
+        ASSERT_TRUE(std::regex_search(c.text, name, std::regex(R"(Name\s+(\w+))")));
+        const JedutilView v = jedutilView((dir / (name[1].str() + ".jed")).string(), "PAL22V10");
+        for (const std::string& r : c.registers) {
+            const std::string pin = r.substr(0, r.find(' '));
+            const std::string polarity = r.substr(r.find(' ') + 1);
+            const std::regex decodedLine("\n" + pin + R"( \(Registered, [^)]*Active (high|low)\))");
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(v.out, m, decodedLine)) << v.out;
+            decoded.push_back(pin + " " + m[1].str());
+        }
+        EXPECT_EQ(decoded, c.registers) << v.out;
     }
 }
 

@@ -57,16 +57,22 @@ TEST_F(PassBExplosion, TooManyTermsStopThePassWithTheirCounts) {
         Lines messages;  // none: the pass ends 0
         std::string device = "p22v10";
     } cases[] = {
-        // Below level 2 the terms reach pass C as built: four sums make 16
-        // terms, more than the 8 of the cell of pin 23; one term beyond
-        // the cell is fatal, as many as it takes are not.
+        // Below level 2 the terms reach pass C as built: four of the six
+        // sums make 16 terms, more than the 8 of the cell of pin 23, and
+        // the pass stops there, before the output's own count is known;
+        // one term beyond the cell is fatal, as many as it takes are not.
         {"a product of sums", std::string(pins) + "y = " + productOfSums(6) + ";\n",
-         {"[0028vb] excessive number of product terms:  y: 16 terms, its cell takes 8 at most"}},
+         {"[0028vb] excessive number of product terms:  y: more than 8 terms, its cell takes 8 at most"}},
+        // The whole output multiplied out: its own count.
         {"nine terms", std::string(pins) + "y = (a # b # c) & (d # e # f);\n",
          {"[0028vb] excessive number of product terms:  y: 9 terms, its cell takes 8 at most"}},
         {"eight terms", std::string(pins) + "y = (a # b # c # d) & (e # f);\n", {}},
         {"an exclusive-or of twelve inputs", std::string(pins) + "y = " + exclusiveOr(12) + ";\n",
-         {"[0028vb] excessive number of product terms:  y: 16 terms, its cell takes 8 at most"}},
+         {"[0028vb] excessive number of product terms:  y: more than 8 terms, its cell takes 8 at most"}},
+        // A comparison of two 4-bit fields is 16 terms: the pass stops at
+        // the first 8 of them, beyond the 7 of a p16l8 cell.
+        {"a comparison", "PIN [1..8] = [a3..0, b3..0];\nPIN 18 = !eq;\neq = [a3..0] == [b3..0];\n",
+         {"[0028vb] excessive number of product terms:  eq: more than 7 terms, its cell takes 7 at most"}, "p16l8"},
         // Without a bound of the cell: up to what a frame can hold.
         {"a product of two wide sums", wideProduct(),
          {"[0017vb] out of memory:  product terms of y: 256 x 256 = 65536, more than 65535"}, "virtual"},

@@ -2,6 +2,8 @@
 // designs on the bundled devices, buried and relative nodes, derived items,
 // the variant retry and the usage checks on the test devices of
 // devices.dev.
+#include <sstream>
+
 #include "passb_fixture.h"
 
 namespace {
@@ -206,5 +208,68 @@ TEST_F(PassB, ExtensionsOfTheDevice) {
         if (c.entry) {
             EXPECT_NE(vmLines("entry").find(c.entry), std::string::npos) << vmLines("entry");
         }
+    }
+}
+
+TEST_F(PassB, RegistersTheirControlsAndTheirLevels) {
+    // Warnings only: the pass ends 0. The listing gives each register's
+    // polarity and its pin's level after power-up, reset and preset.
+    struct Case {
+        const char* what;
+        const char* device;
+        std::string body;
+        Lines messages;
+        Lines listed;
+    } cases[] = {
+        // One reset row for every register: q0's reset is q1's too.
+        {"shared reset", "p22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [a, b, r];\nPIN [14, 15] = [q0, q1];\n"
+                                   "q0.d = a;\nq1.d = b;\nq0.ar = r;\n",
+         {"[0029vb] Please note: register reset or preset by another register's equation:  q1 (q0.ar)"},
+         {"Register q0.d (pin 14), active high: power-up L, reset L (q0.ar), no preset",
+          "Register q1.d (pin 15), active high: power-up L, reset L (q0.ar), no preset"}},
+        {"shared preset", "g22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [a, b, s];\nPIN [14, 15] = [q0, q1];\n"
+                                    "q0.d = a;\nq1.d = b;\nq1.sp = s;\n",
+         {"[0029vb] Please note: register reset or preset by another register's equation:  q0 (q1.sp)"},
+         {"Register q0.d (pin 14), active high: power-up L, no reset, preset H (q1.sp)",
+          "Register q1.d (pin 15), active high: power-up L, no reset, preset H (q1.sp)"}},
+        // Both given: nothing to tell.
+        {"own resets", "p22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [a, b, r];\nPIN [14, 15] = [q0, q1];\n"
+                                 "q0.d = a;\nq1.d = b;\n[q0, q1].ar = r;\n",
+         {},
+         {"Register q0.d (pin 14), active high: power-up L, reset L (q0.ar), no preset",
+          "Register q1.d (pin 15), active high: power-up L, reset L (q1.ar), no preset"}},
+        // One function, two spellings: the NOT at the root chooses active
+        // high, so Q reads 1 after power-up and reset; without it, active
+        // low and 0.
+        {"a NOT at the root", "p22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [A, B, R];\nPIN 14 = !Q;\n"
+                                        "Q.d = !(A & B);\nQ.ar = R;\n",
+         {"[0030vb] Please note: polarity chosen by the NOT of the equation, power-up and reset levels follow it:  Q.d"},
+         {"Register Q.d (pin 14), active high: power-up L, reset L (Q.ar), no preset"}},
+        {"the same without it", "p22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [A, B, R];\nPIN 14 = !Q;\n"
+                                          "Q.d = !A # !B;\nQ.ar = R;\n",
+         {},
+         {"Register Q.d (pin 14), active low: power-up H, reset H (Q.ar), no preset"}},
+        // A DeMorgan level turns the active-low cell pass C takes.
+        {"a DeMorgan level", "p22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [A, B, R];\nPIN 14 = !Q;\n"
+                                       "DEMORGAN Q.d = 1;\nQ.d = !(A & B);\nQ.ar = R;\n",
+         {"[0030vb] Please note: polarity chosen by the NOT of the equation, power-up and reset levels follow it:  Q.d"},
+         {"Register Q.d (pin 14), active low: power-up H, reset H (Q.ar), no preset"}},
+        // Fixed polarity: the p16r8's pins show /Q, cleared at power-up.
+        {"p16r8", "p16r8", "PIN 1 = clk;\nPIN 2 = a;\nPIN 11 = !oe;\nPIN 19 = q;\nq.d = !a;\n",
+         {},
+         {"Register q.d (pin 19), active low: power-up H, no reset, no preset"}},
+    };
+    for (const Case& c : cases) {
+        // The listing is appended to: this case's part follows the last.
+        const size_t before = fs::exists(listingPath()) ? readFile(listingPath()).size() : 0;
+        EXPECT_EQ(compile(design(c.device, c.body), "l"), 0) << c.what;
+        EXPECT_EQ(messages(), c.messages) << c.what;
+        Lines listed;
+        std::istringstream in(readFile(listingPath()).substr(before));
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (l.rfind("Register ", 0) == 0) listed.push_back(l);
+        }
+        EXPECT_EQ(listed, c.listed) << c.what;
     }
 }

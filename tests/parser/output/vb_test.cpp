@@ -370,7 +370,8 @@ TEST_F(Vb, SymbolRecordFields) {
     EXPECT_EQ(byName["i."].flags, symLhsv | 2);
     EXPECT_EQ(messages(), (std::vector<std::string>{
                               "[0039va] Please note: line exceeds maximum length:  " + n40 + " written as " + n40.substr(0, 32),
-                              "[1024va] program error:  i"}));
+                              "[1024va] program error:  i",
+                              "[0052va] Please note: equation reaches no pin, node or used intermediate:  i"}));
     EXPECT_EQ(errCount(), 1);
     // The bytes of the 32-character name: no terminator before the extension.
     Bytes b = fileBytes("VBtest");

@@ -29,7 +29,7 @@ struct Form {
 };
 
 const Form forms[] = {
-    {"header items", "Format  j;\nRev 02;\nAssy none;\nLoc U2;\n/* FORMAT and the short names */\n"},
+    {"header items", "Format  j;\n/* FORMAT */\n"},
     {"pins and nodes",
      "PIN 'd'23 = y;\n"
      "Pin [14..16, 17] = [q2..0, !z];\n"
@@ -123,6 +123,14 @@ protected:
         PassA::SetUp();
         fs::copy_file(BUNDLED_DECLARE_DEF, dir / "declare.def");
     }
+    // The messages but warning 52: the sources below give equations to
+    // intermediates that no pin receives, as a short test does.
+    static Lines reaching(const Lines& lines) {
+        Lines out;
+        for (const std::string& l : lines)
+            if (l.rfind("[0052va]", 0) != 0) out.push_back(l);
+        return out;
+    }
     // Lines of the listing that are neither a header nor a numbered line.
     Lines listedMessages() const {
         Lines out;
@@ -138,8 +146,8 @@ TEST_F(Grammar, EveryStatementFormParsesWithoutAMessage) {
     for (const Form& f : forms) {
         writeSource(header + pins + f.source);
         EXPECT_EQ(run("l"), 0) << f.name;
-        EXPECT_EQ(messages(), Lines{}) << f.name;
-        EXPECT_EQ(listedMessages(), Lines{}) << f.name;
+        EXPECT_EQ(reaching(messages()), Lines{}) << f.name;
+        EXPECT_EQ(reaching(listedMessages()), Lines{}) << f.name;
         EXPECT_TRUE(fs::exists(vbName)) << f.name;
     }
 }
@@ -150,7 +158,7 @@ TEST_F(Grammar, EveryNameItemOpensADesignBlock) {
     second.erase(second.find("Device"));
     writeSource(header + pins + "y = a3;\n" + second + "PIN 2 = x;\nz = x;\n");
     EXPECT_EQ(run(""), 0) << "both blocks get the device of slot 4";
-    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(reaching(messages()), Lines{});
     writeSource(header + "y = a3;\n" + header);
     EXPECT_EQ(run(""), 1);
     EXPECT_EQ(messages(), (Lines{" 11:Name     counter;", "                    ^",
@@ -161,16 +169,50 @@ TEST_F(Grammar, EveryNameItemOpensADesignBlock) {
 }
 
 TEST_F(Grammar, RepeatedHeaderItem) {
-    writeSource(header + "Date again;\n");
+    // An item's two names are one item: the second is repeated too (the
+    // header gives Revision, Assembly and Location).
+    for (const std::string item : {"Date again;", "Rev 02;", "Assy none;", "Loc U2;"}) {
+        writeSource(header + item + "\n");
+        EXPECT_EQ(run(""), 1) << item;
+        // The caret stands under the item's ";".
+        EXPECT_EQ(messages(), (Lines{" 10:" + item, std::string(3 + item.size(), ' ') + "^",
+                                     "[0021va] header item already declared"}))
+            << item;
+    }
+    writeSource("Name short;\nPartno 1;\nRev 01;\nDate x;\nDesigner y;\nCompany z;\nAssy a;\nLoc b;\n"
+                "Revision 02;\nAssembly c;\nLocation d;\nDevice p22v10;\n");
     EXPECT_EQ(run(""), 1);
-    EXPECT_EQ(messages(), (Lines{" 10:Date again;", "              ^", "[0021va] header item already declared"}));
+    EXPECT_EQ(messages().size(), 9u) << "three repeated items";
+}
+
+TEST_F(Grammar, EquationsThatReachNoPinAreNamed) {
+    // Names are case-sensitive: Q.D and Y are intermediates that nothing
+    // reads, beside the pins q and y. Warnings: the pass ends 0.
+    struct Case {
+        const char* body;
+        Lines messages;
+    } cases[] = {
+        {"PIN 15 = q;\nPIN 16 = y;\nQ.D = a3;\nY = a3;\n",
+         {"[0052va] Please note: equation reaches no pin, node or used intermediate:  Q.d (declared: q)",
+          "[0052va] Please note: equation reaches no pin, node or used intermediate:  Y (declared: y)"}},
+        {"t = a3;\n", {"[0052va] Please note: equation reaches no pin, node or used intermediate:  t"}},
+        // Read by another equation, or a pin's: nothing to tell.
+        {"PIN 16 = y;\nt = a3;\ny = t;\n", {}},
+        {"PIN 16 = y;\nFUNCTION f(p) { f = !p; }\ny = f(a3);\n", {}},
+        {"PIN 16 = y;\nCONDITION { if a3 out y; }\n", {}},
+    };
+    for (const Case& c : cases) {
+        writeSource(header + pins + c.body);
+        EXPECT_EQ(run(""), 0) << c.body;
+        EXPECT_EQ(messages(), c.messages) << c.body;
+    }
 }
 
 TEST_F(Grammar, KeywordsInAnyCase) {
     writeSource("nAmE mixed;\nPARTNO 1;\nrevision 1;\nDATE x;\ndesigner y;\ncompany z;\nassembly a;\nlocation b;\n"
                 "DeViCe p22v10;\npIn 2 = b;\nb2 = b;\n");
     EXPECT_EQ(run(""), 0);
-    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(reaching(messages()), Lines{});
 }
 
 TEST_F(Grammar, ManyStatementsKeepTheWorkStackBalanced) {
@@ -179,7 +221,7 @@ TEST_F(Grammar, ManyStatementsKeepTheWorkStackBalanced) {
         src += "v" + std::to_string(i) + ".d = ([a3, a2]:& # !b) & [a1..0]:[1..2];\n";
     writeSource(src);
     EXPECT_EQ(run(""), 0);
-    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(reaching(messages()), Lines{});
 }
 
 TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {

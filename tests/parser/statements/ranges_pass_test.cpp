@@ -74,7 +74,13 @@ TEST_F(RangesPass, MessagesOnTheirLines) {
                 "y = [b, a1]:1;\n"
                 "table [a1, a0] => [x, y] { 1 => [1, 2]; }\n"
                 "z = [a3, a1]:[2..A];\n"
-                "w = [a40, a1]:1 # [a1, a0]:'b'XX;\n");
+                "w = [a40, a1]:1 # [a1, a0]:'b'XX;\n"
+                // A number over indexed and plain targets: y0 and valid
+                // both take bit 0 (told once an equation); a TABLE's
+                // output list is told once, at the list.
+                "[y2..0, valid] = 'b'0001 & b # 'b'0011 & a0;\n"
+                "table [a1, a0] => [t1, v] {\n  1 => 2;\n  2 => 1;\n}\n"
+                "[u1, u0] = 'b'10;\n");
     EXPECT_EQ(run("l"), 1);
     std::string body;
     for (const std::string& l : listingBody()) body += l + "\n";
