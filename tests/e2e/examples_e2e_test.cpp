@@ -203,6 +203,16 @@ std::string runOf(const std::string& listing) {
     return std::regex_replace(text, std::regex(R"(Transmit Checksum *\([0-9a-fA-F]*\))"), "Transmit <sum>");
 }
 
+// The counter example copied into dir, with a copy of the tool directory,
+// and the launcher's command that compiles it there with the options.
+std::string counterCompile(const fs::path& dir, const std::string& options) {
+    const fs::path tools = copyToolDir(dir);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "counter.pld", dir / "counter.pld");
+    return "RUNCOMPILE '" + tools.string() + "/' '" + (dir / "counter.pld").string() + "' " + options + " '' '" +
+           (tools / "vorn.dl").string() + "'";
+}
+const std::pair<std::string, int> success{"Success.\n", 0};
+
 // Compiles of one design at once in one directory: each run writes its
 // listing into a copy of the job's own and publishes it whole, so the
 // listing is always that of one run (its pass A part, then B, M and C),
@@ -210,11 +220,8 @@ std::string runOf(const std::string& listing) {
 TEST(Examples, CompilesOfOneDesignAtOnceLeaveTheListingOfOneRun) {
     TempDir work;
     const fs::path dir = work.path();
-    const fs::path tools = copyToolDir(dir);
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "counter.pld", dir / "counter.pld");
-    const std::string compile = "RUNCOMPILE '" + tools.string() + "/' '" + (dir / "counter.pld").string() +
-                                "' ljax '' '" + (tools / "vorn.dl").string() + "'";
-    ASSERT_EQ(runVornexe(dir, compile), (std::pair<std::string, int>{"Success.\n", 0}));
+    const std::string compile = counterCompile(dir, "ljax");
+    ASSERT_EQ(runVornexe(dir, compile), success);
     const std::string alone = runOf(readFile(dir / "counter.lst"));
     constexpr int rounds = 3, runs = 8;
     for (int round = 0; round < rounds; ++round) {
@@ -222,7 +229,7 @@ TEST(Examples, CompilesOfOneDesignAtOnceLeaveTheListingOfOneRun) {
         for (int i = 0; i < runs; ++i) {
             const pid_t kid = fork();
             ASSERT_GE(kid, 0);
-            if (kid == 0) _exit(runVornexe(dir, compile) == std::pair<std::string, int>{"Success.\n", 0} ? 0 : 1);
+            if (kid == 0) _exit(runVornexe(dir, compile) == success ? 0 : 1);
             kids.push_back(kid);
         }
         for (pid_t kid : kids) {
@@ -233,7 +240,7 @@ TEST(Examples, CompilesOfOneDesignAtOnceLeaveTheListingOfOneRun) {
         EXPECT_EQ(runOf(readFile(dir / "counter.lst")), alone) << round;
     }
     EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
-    EXPECT_EQ(filesStartingWith(tools, "V"), std::vector<std::string>{});
+    EXPECT_EQ(filesStartingWith(dir / "tools", "V"), std::vector<std::string>{});
 }
 
 // The listing's name a link to a character device (a terminal, here a
@@ -243,11 +250,8 @@ TEST(Examples, CompilesOfOneDesignAtOnceLeaveTheListingOfOneRun) {
 TEST(Examples, AListingOnACharacterDeviceGetsEachPassOnce) {
     TempDir work;
     const fs::path dir = work.path();
-    const fs::path tools = copyToolDir(dir);
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "counter.pld", dir / "counter.pld");
-    const std::string compile = "RUNCOMPILE '" + tools.string() + "/' '" + (dir / "counter.pld").string() +
-                                "' lj '' '" + (tools / "vorn.dl").string() + "'";
-    ASSERT_EQ(runVornexe(dir, compile), (std::pair<std::string, int>{"Success.\n", 0}));
+    const std::string compile = counterCompile(dir, "lj");
+    ASSERT_EQ(runVornexe(dir, compile), success);
     const std::string inFile = runOf(readFile(dir / "counter.lst"));
     fs::remove(dir / "counter.lst");
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -288,7 +292,7 @@ TEST(Examples, AListingOnACharacterDeviceGetsEachPassOnce) {
     reader.join();
     close(held);
     close(master);
-    EXPECT_EQ(run, (std::pair<std::string, int>{"Success.\n", 0}));
+    EXPECT_EQ(run, success);
     EXPECT_TRUE(fs::is_symlink(dir / "counter.lst"));
     EXPECT_EQ(runOf(sent), inFile);
     EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
