@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-test/ and runs every test; the long algebra checks over the
-# benchmark covers run on a release build (build-release/) instead, where
-# they take seconds rather than minutes; then the fuzz targets for a short
+# benchmark covers and the comparison of plabench's covers with their stored
+# digests run on a release build (build-release/) instead, where they take
+# seconds rather than minutes; then the fuzz targets for a short
 # time, each into its log file under build-test/fuzz/logs/. Ends with a
 # summary: tests run and passed, each fuzz target's result, each stage's
 # time, and as its last line "N passed, N failed".
@@ -11,7 +12,8 @@ cd "$(dirname "$0")/.."
 VORN_WANT_CLANG=1 source scripts/deps.sh
 jobs=$(nproc)
 # The tests that run on the release build: parameterized over every
-# benchmark cover, far too slow under the sanitizers.
+# benchmark cover, far too slow under the sanitizers, and Bench/CoverDigests
+# (scripts/digests/covers.sh), which fails on any cover that changed.
 release_tests='^Bench/|^PlaFileTest\.EveryBenchFileReadAndWrittenBackIsTheSameFunction$'
 summary=()
 passed=0
@@ -49,7 +51,7 @@ build_sanitized() {
 }
 build_release() {
   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=ON >/dev/null &&
-    cmake --build build-release -j"$jobs" --target minimizer_core_test
+    cmake --build build-release -j"$jobs" --target minimizer_core_test plabench
 }
 run_ctest() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -5,16 +5,23 @@
 // files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "launch.h"
@@ -189,6 +196,23 @@ TEST(Examples, PipelinesAtOnceInOneDirectory) {
     EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
 }
 
+// A compile's listing without what differs from run to run: the creation
+// date and the JEDEC file's transmission checksum, which covers its date.
+std::string runOf(const std::string& listing) {
+    std::string text = std::regex_replace(listing, std::regex("Created [^\r\n]*"), "Created <date>");
+    return std::regex_replace(text, std::regex(R"(Transmit Checksum *\([0-9a-fA-F]*\))"), "Transmit <sum>");
+}
+
+// The counter example copied into dir, with a copy of the tool directory,
+// and the launcher's command that compiles it there with the options.
+std::string counterCompile(const fs::path& dir, const std::string& options) {
+    const fs::path tools = copyToolDir(dir);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "counter.pld", dir / "counter.pld");
+    return "RUNCOMPILE '" + tools.string() + "/' '" + (dir / "counter.pld").string() + "' " + options + " '' '" +
+           (tools / "vorn.dl").string() + "'";
+}
+const std::pair<std::string, int> success{"Success.\n", 0};
+
 // Compiles of one design at once in one directory: each run writes its
 // listing into a copy of the job's own and publishes it whole, so the
 // listing is always that of one run (its pass A part, then B, M and C),
@@ -196,17 +220,8 @@ TEST(Examples, PipelinesAtOnceInOneDirectory) {
 TEST(Examples, CompilesOfOneDesignAtOnceLeaveTheListingOfOneRun) {
     TempDir work;
     const fs::path dir = work.path();
-    const fs::path tools = copyToolDir(dir);
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "counter.pld", dir / "counter.pld");
-    const std::string compile = "RUNCOMPILE '" + tools.string() + "/' '" + (dir / "counter.pld").string() +
-                                "' ljax '' '" + (tools / "vorn.dl").string() + "'";
-    // What differs from run to run: the creation date and the JEDEC file's
-    // transmission checksum, which covers its date.
-    auto runOf = [](const std::string& listing) {
-        std::string text = std::regex_replace(listing, std::regex("Created [^\r\n]*"), "Created <date>");
-        return std::regex_replace(text, std::regex(R"(Transmit Checksum *\([0-9a-fA-F]*\))"), "Transmit <sum>");
-    };
-    ASSERT_EQ(runVornexe(dir, compile), (std::pair<std::string, int>{"Success.\n", 0}));
+    const std::string compile = counterCompile(dir, "ljax");
+    ASSERT_EQ(runVornexe(dir, compile), success);
     const std::string alone = runOf(readFile(dir / "counter.lst"));
     constexpr int rounds = 3, runs = 8;
     for (int round = 0; round < rounds; ++round) {
@@ -214,7 +229,7 @@ TEST(Examples, CompilesOfOneDesignAtOnceLeaveTheListingOfOneRun) {
         for (int i = 0; i < runs; ++i) {
             const pid_t kid = fork();
             ASSERT_GE(kid, 0);
-            if (kid == 0) _exit(runVornexe(dir, compile) == std::pair<std::string, int>{"Success.\n", 0} ? 0 : 1);
+            if (kid == 0) _exit(runVornexe(dir, compile) == success ? 0 : 1);
             kids.push_back(kid);
         }
         for (pid_t kid : kids) {
@@ -225,7 +240,62 @@ TEST(Examples, CompilesOfOneDesignAtOnceLeaveTheListingOfOneRun) {
         EXPECT_EQ(runOf(readFile(dir / "counter.lst")), alone) << round;
     }
     EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
-    EXPECT_EQ(filesStartingWith(tools, "V"), std::vector<std::string>{});
+    EXPECT_EQ(filesStartingWith(dir / "tools", "V"), std::vector<std::string>{});
+}
+
+// The listing's name a link to a character device (a terminal, here a
+// pseudo-terminal whose other end the test reads): each pass sends the
+// device only its own part, so the device gets the listing once, as a file
+// of that name holds it: one banner, each pass's lines once.
+TEST(Examples, AListingOnACharacterDeviceGetsEachPassOnce) {
+    TempDir work;
+    const fs::path dir = work.path();
+    const std::string compile = counterCompile(dir, "lj");
+    ASSERT_EQ(runVornexe(dir, compile), success);
+    const std::string inFile = runOf(readFile(dir / "counter.lst"));
+    fs::remove(dir / "counter.lst");
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0) << std::strerror(errno);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    // Held open by the test, so the terminal outlives each pass's close;
+    // raw, so that what is sent arrives byte for byte.
+    const int held = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    termios raw{};
+    tcgetattr(held, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(held, TCSANOW, &raw);
+    fs::create_symlink(slave, dir / "counter.lst");
+    // The other end read while the compile writes, so that no pass waits
+    // on a full terminal buffer.
+    std::string sent;
+    std::atomic<bool> ended{false};
+    std::thread reader([&] {
+        char buf[4096];
+        // After the compile: what is still on its way, for at most 5 s.
+        for (int idle = 0; idle < 50;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                const ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) break;
+                sent.append(buf, size_t(n));
+            } else if (ended) {
+                if (sent.size() >= inFile.size()) break;
+                ++idle;
+            }
+        }
+    });
+    const auto run = runVornexe(dir, compile);
+    ended = true;
+    reader.join();
+    close(held);
+    close(master);
+    EXPECT_EQ(run, success);
+    EXPECT_TRUE(fs::is_symlink(dir / "counter.lst"));
+    EXPECT_EQ(runOf(sent), inFile);
+    EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
 }
 
 // SIGINT, SIGTERM or SIGHUP the moment the compile creates a file of its

@@ -185,6 +185,11 @@ const Listed listedRuns[] = {
     {"stuck-at terms", "decoder.pld", "dec|DEC-16L8|U1",
      "stuckh 32;\nstuckl 288;\norder: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n1011 HLH\n0011 HLL\n0000 HLL\n", 0,
      {"1011 HLH", "0011 HLL", "0000 HLL"}, {}},
+    // Set between two vectors of the same inputs: the held term counts in
+    // the next vector already, though no input changed.
+    {"a stuck-at term set between vectors", "decoder.pld", "dec|DEC-16L8|U1",
+     "order: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n0011 ***\nstuckh 32;\nvectors:\n0011 ***\n1011 ***\n", 0,
+     {"0011 LHL", "0011 HHL", "1011 HLH"}, {}},
     // The output reads itself inverted: enabled it never settles, and each
     // settling of the vector queues message 20.
     {"a loop that never settles", "loop.pld", osc, "order: run, %1, osc;\nvectors:\n0 H\n1 *\n0 H\n", 1,

@@ -5,6 +5,9 @@
 // The vectors run with the simulation switched off, so every column shows
 // its test value.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +20,7 @@
 #include "compile_fixture.h"
 #include "jedutil.h"
 #include "testfiles.h"
+#include "wholeseconds.h"
 
 namespace {
 
@@ -75,6 +79,23 @@ std::string transmissionSum(const std::string& jed) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", sum & 0xffff);
     return hex;
+}
+
+// Another fuse map of the same size: the first fuse of the file's second L
+// field changed, its fuse checksum and transmission checksum made to agree.
+std::string withOneFuseChanged(const std::string& jed) {
+    std::string out = jed;
+    const size_t field = out.find("*L", out.find("*L") + 2), digit = out.find(' ', field) + 1;
+    const unsigned fuse = unsigned(std::stoul(out.substr(field + 2, digit - field - 3)));
+    const size_t sumAt = out.find("*C", digit) + 2;
+    unsigned sum = unsigned(std::stoul(out.substr(sumAt, 4), nullptr, 16));
+    sum += out[digit] == '1' ? 0x10000 - (1u << (fuse % 8)) : 1u << (fuse % 8);
+    out[digit] = out[digit] == '1' ? '0' : '1';
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", sum & 0xFFFF);
+    out.replace(sumAt, 4, hex);
+    out.replace(out.size() - 4, 4, transmissionSum(out));
+    return out;
 }
 
 // The vector lines of a listing: "nnnn: values".
@@ -240,8 +261,28 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
     struct Case {
         const char* what;
         std::function<void()> before;  // the compiles before the run
-        std::function<void()> during;  // a compile while it runs
+        std::function<void()> during;  // a compile or a write while it runs
         std::string message;           // the last of the run, none: it succeeds
+        bool wholeSeconds = false;     // the file on a disk of whole-second times
+    };
+    // The file times of this disk are whole seconds: the file moved onto it
+    // (a link under its name) and stamped as a second begins, then changed
+    // in place within that second, keeps the size and times the run read.
+    WholeSecondDisk disk(dir / "seconds");
+    std::string otherMap;
+    auto linkedOntoDisk = [&] {
+        const fs::path moved = disk.path() / "gate.jed";
+        fs::copy_file(jedName, moved, fs::copy_options::overwrite_existing);
+        fs::remove(jedName);
+        fs::create_symlink(moved, jedName);
+        WholeSecondDisk::awaitNextSecond();
+        ASSERT_EQ(utimensat(AT_FDCWD, moved.c_str(), nullptr, 0), 0);
+    };
+    auto writtenInPlace = [&] {
+        const int fd = open(jedName.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(pwrite(fd, otherMap.data(), otherMap.size(), 0), ssize_t(otherMap.size()));
+        close(fd);
     };
     auto build = [this](const std::string& text, const char* options) {
         ASSERT_TRUE(compileText(text, options)) << testing::PrintToString(log);
@@ -267,9 +308,15 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
          }, nullptr, refused + " (device p22v10, not p16l8)"},
         {"a compile while the run lasts", [&] { build(gateDesign("a & b"), "ja"); },
          [&] { build(gateDesign("a # b"), "j"); }, refused + " (changed while the simulation ran)"},
+        {"another map written in place, keeping size and times", [&] {
+             build(gateDesign("a & b"), "ja");
+             otherMap = withOneFuseChanged(readFile(jedName));
+             linkedOntoDisk();
+         }, writtenInPlace, refused + " (changed while the simulation ran)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.wholeSeconds && !disk.mounted()) continue;
         for (const char* f : {"gate.jed", "design.abs", "design.so"}) std::filesystem::remove(dir / f);
         c.before();
         const std::string jed = readFile(jedName);
@@ -296,14 +343,17 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         ASSERT_FALSE(simLog.empty());
         EXPECT_EQ(simLog.back(), c.message);
         if (c.during) {
-            // what the compile in the middle of the run wrote
+            // what the compile or the writer in the middle of the run wrote
             EXPECT_NE(after, jed);
-            EXPECT_NE(after.find("*C07D6"), std::string::npos) << after;
+            EXPECT_NE(after.find(c.wholeSeconds ? otherMap : std::string("*C07D6")), std::string::npos) << after;
         } else {
             EXPECT_EQ(after, jed);
         }
         EXPECT_EQ(lfLines(so).substr(lfLines(so).rfind("[0004sa]")), c.message + "\n");
     }
+    if (!disk.mounted())
+        GTEST_SKIP() << "no ext4 of whole-second file times could be loop-mounted here (it needs root, mkfs.ext4 "
+                        "and a loop device): the change in place keeping the file's times was not tried";
 }
 
 // Two designs whose Names agree in the 28 characters that name their JEDEC

@@ -49,6 +49,7 @@ const Silent silentSources[] = {
      repeated("field @ = [a (b, c)];\n", 25) + "order: a;\n" + repeated("var v@ = @;\nmsg \"a\" (\"b\");\n", 25) +
          "vectors:\n" + repeated("$for i = 1..1:\n$if i = 1:\n$endif;\n$endf;\n", 25)},
     {"a file without a last newline", "order: a;\nmsg \"x\";"},
+    {"a comment line of 1024 characters", "order: a;\n/*" + std::string(1020, 'c') + "*/\n"},
 };
 
 class SilentSource : public SimRun, public ::testing::WithParamInterface<Silent> {};
@@ -111,6 +112,8 @@ const Failing failingSources[] = {
     {"a lone slash in the vectors section", "order: a;\nvectors:\n0 / 1\n",
      {"[0009sa] invalid syntax:  /"}},
     {"a line of more than 1024 characters", "order: a;\nmsg " + std::string(1100, 'a') + ";\n",
+     {"[0028sa] statement too long"}},
+    {"a comment line of 1025 characters", "order: a;\n/*" + std::string(1021, 'c') + "*/\n",
      {"[0028sa] statement too long"}},
     {"a header text of more than 1025 characters over two lines",
      "name " + std::string(600, 'a') + "\n" + std::string(600, 'b') + ";\n", {"[0028sa] statement too long"}},

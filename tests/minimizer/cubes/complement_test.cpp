@@ -41,6 +41,15 @@ TEST_F(ComplementTest, SpecialCasesOfTheComplement) {
     // A ceiling below the full cube: its complement joins the result.
     Cover* R = complement(cubeListOf(coverOf({{"00-", "1"}, {"01-", "1"}})));
     EXPECT_EQ(rows(R), "1-- 1\n");
+    // The merge raises each half's cubes by the other half's part of the
+    // splitting variable where they fit: every cube of the result is as
+    // large as the cover allows (-1-0, not -110). The same cover with its
+    // third input inverted needs the lift of the other half (-1-0, not -100).
+    cubeSetup(4, 1);
+    EXPECT_EQ(rows(complement(cubeListOf(coverOf({{"00--", "1"}, {"-00-", "1"}, {"0-11", "1"}})))),
+              "-10- 1\n-1-0 1\n1-1- 1\n");
+    EXPECT_EQ(rows(complement(cubeListOf(coverOf({{"00--", "1"}, {"-01-", "1"}, {"0-01", "1"}})))),
+              "-1-0 1\n1-0- 1\n-11- 1\n");
 }
 
 TEST_F(ComplementTest, ComplementsOfRandomCoversAreExact) {

@@ -106,11 +106,13 @@ TEST_F(ExpandTest, ExpansionsOfRandomCoversArePrimeAndKeepTheFunction) {
 }
 
 // Inputs that every cube leaves open change no choice of EXPAND: the same
-// covers with 30 such inputs appended (binary parts then in three words)
+// covers with 30 such inputs appended, or put in front of the others (the
+// binary parts then in three words, the cubes' own parts in the last two),
 // expand to the same cubes, with those inputs still open.
-TEST_F(ExpandTest, OpenInputsAppendedChangeNoExpansion) {
+TEST_F(ExpandTest, OpenInputsAddedChangeNoExpansion) {
     std::mt19937 random(3307);
     const std::string open(30, '-');
+    enum Where { none, after, before };
     for (int round = 0; round < 30; ++round) {
         const int inputs = 3 + round % 6, outputs = 1 + round % 4;
         const bool nonsparse = round % 4 == 1;
@@ -127,27 +129,29 @@ TEST_F(ExpandTest, OpenInputsAppendedChangeNoExpansion) {
             const std::string t = cubeText(coverCube(D0, i));
             d.emplace_back(t.substr(0, size_t(inputs)), t.substr(size_t(inputs) + 1));
         }
-        std::string narrow, wide;
-        for (const bool padded : {false, true}) {
+        std::string texts[3];
+        for (const Where where : {none, after, before}) {
             sweep();
-            cubeSetup(inputs + (padded ? 30 : 0), outputs);
+            cubeSetup(inputs + (where == none ? 0 : 30), outputs);
+            auto padded = [&](const std::string& i) { return where == none ? i : where == after ? i + open : open + i; };
             Cover* F = coverNew(1, cubeInfo.size);
             Cover* D = coverNew(1, cubeInfo.size);
-            for (auto& [i, o] : f) F = coverAddCube(F, cubeOf(padded ? i + open : i, o));
-            for (auto& [i, o] : d) D = coverAddCube(D, cubeOf(padded ? i + open : i, o));
+            for (auto& [i, o] : f) F = coverAddCube(F, cubeOf(padded(i), o));
+            for (auto& [i, o] : d) D = coverAddCube(D, cubeOf(padded(i), o));
             Cover* R = complement(cubeListOf(F, D));
             Cover* E = expand(F, R, false, nonsparse);
-            std::string& text = padded ? wide : narrow;
+            const size_t at = where == before ? 0 : size_t(inputs);
             for (int i = 0; i < E->count; ++i) {
                 std::string t = cubeText(coverCube(E, i));
-                if (padded) {
-                    EXPECT_EQ(t.substr(size_t(inputs), 30), open);
-                    t.erase(size_t(inputs), 30);
+                if (where != none) {
+                    EXPECT_EQ(t.substr(at, 30), open);
+                    t.erase(at, 30);
                 }
-                text += t + "\n";
+                texts[where] += t + "\n";
             }
         }
-        EXPECT_EQ(wide, narrow) << "round " << round;
+        EXPECT_EQ(texts[after], texts[none]) << "round " << round << ", appended";
+        EXPECT_EQ(texts[before], texts[none]) << "round " << round << ", in front";
     }
 }
 
