@@ -6,12 +6,14 @@
 // lists every message of every table with the kind its pass gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -517,6 +519,311 @@ TEST(Pages, TheDeviceTableNamesEveryBundledDeviceWithItsFuseCount) {
     }
     for (const auto& [device, n] : page)
         EXPECT_TRUE(fuses.count(device)) << "devices/README.md lists " << device << ", which devices/ does not describe";
+}
+
+
+// ------------------------------------------------------------------ keywords
+
+// The keywords of the language section lists are the words of pass A's
+// keyword table: every one, and no other (the header item words are named
+// as a group; the base letters of a prefix, 'b' ... 'h', name signals).
+TEST(Pages, TheKeywordListIsPassAsTable) {
+    const std::string table = readFile(fs::path(SOURCE_DIR) / "parser" / "reader" / "keywords.cpp");
+    std::set<std::string> words;
+    const std::regex entry(R"re(\{"([a-z_]+)", \d+\})re");
+    for (std::sregex_iterator i(table.begin(), table.end(), entry), e; i != e; ++i)
+        if ((*i)[1].length() > 1) words.insert((*i)[1]);
+    ASSERT_GT(words.size(), 40u);
+    const std::string page = readFile(fs::path(SOURCE_DIR) / "docs" / "language.md");
+    const size_t from = page.find("Some words are keywords");
+    const size_t to = page.find("the header item words", from);
+    ASSERT_NE(to, std::string::npos);
+    std::set<std::string> listed = {"name", "partno", "rev", "revision", "date", "designer", "company",
+                                    "assembly", "assy", "loc", "location", "device", "format"};
+    const std::string list = page.substr(from, to - from);
+    const std::regex word("`([a-z_]+)`");
+    for (std::sregex_iterator i(list.begin(), list.end(), word), e; i != e; ++i) listed.insert((*i)[1]);
+    for (const std::string& w : words)
+        EXPECT_TRUE(listed.count(w)) << "language.md's keyword list lacks `" << w << "`";
+    for (const std::string& w : listed)
+        EXPECT_TRUE(words.count(w)) << "language.md lists `" << w << "`, which is no keyword of pass A";
+}
+
+// ------------------------------------------------------------------ the device page
+
+// One table of a device description: each record's fields by column name.
+using DevTable = std::vector<std::map<std::string, std::string>>;
+
+// The table `name` of devices/<device>.dev (or of its `like` base when it
+// gives none): every block of it, each with its own head line.
+DevTable deviceTable(const std::string& device, const std::string& name) {
+    const std::string text = readFile(fs::path(SOURCE_DIR) / "devices" / (device + ".dev"));
+    std::istringstream in(text);
+    DevTable rows;
+    std::vector<std::string> columns;
+    std::string base;
+    bool inTable = false;
+    for (std::string line; std::getline(in, line);) {
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.empty()) continue;
+        if (w[0] == "device:" && w.size() == 4 && w[2] == "like") base = w[3];
+        if (w[0].back() == ':') {
+            inTable = w[0] == name + ":";
+            if (inTable) columns.assign(w.begin() + 1, w.end());
+            continue;
+        }
+        if (!inTable || w.size() != columns.size()) continue;
+        std::map<std::string, std::string> row;
+        for (size_t i = 0; i < w.size(); ++i) row[columns[i]] = w[i];
+        rows.push_back(row);
+    }
+    if (rows.empty() && !base.empty()) return deviceTable(base, name);
+    return rows;
+}
+
+// "1-9, 11" as the pins 1 to 9 and 11.
+std::vector<int> pinList(const std::string& text) {
+    std::vector<int> pins;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        const size_t dash = item.find('-');
+        const int lo = std::stoi(item.substr(0, dash));
+        const int hi = dash == std::string::npos ? lo : std::stoi(item.substr(dash + 1));
+        for (int p = lo; p <= hi; ++p) pins.push_back(p);
+    }
+    return pins;
+}
+
+// The rows of the table that follows the comment `<!-- kind device -->` on
+// docs/devices.md (other comments may stand between), each as its cells:
+// the head first, the rule under it left out.
+std::vector<std::vector<std::string>> marked(const std::string& kind, const std::string& device) {
+    const std::string page = readFile(fs::path(SOURCE_DIR) / "docs" / "devices.md");
+    std::istringstream in(page);
+    std::vector<std::vector<std::string>> rows;
+    bool found = false, inTable = false;
+    int line = 0;
+    for (std::string text; std::getline(in, text);) {
+        if (text == "<!-- " + kind + " " + device + " -->") {
+            found = true;
+            continue;
+        }
+        if (!found) continue;
+        if (text.rfind("<!--", 0) == 0 && !inTable) continue;
+        if (text.rfind("|", 0) != 0) {
+            if (inTable) break;
+            continue;
+        }
+        inTable = true;
+        if (++line == 2) continue;  // the rule under the head
+        std::vector<std::string> cells;
+        std::istringstream row(text.substr(1));
+        for (std::string cell; std::getline(row, cell, '|');) {
+            const size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+            cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+        }
+        rows.push_back(cells);
+    }
+    EXPECT_TRUE(found) << "docs/devices.md has no table marked " << kind << " " << device;
+    return rows;
+}
+
+const std::vector<std::string> registerDevices = {"p16l8", "p16r8", "p22v10", "g22v10"};
+
+// The role of each pin as the description gives it: its input record's
+// itype, and for a pin without one or with a cell, the cells on it.
+std::map<int, std::string> describedRoles(const std::string& device) {
+    std::map<int, std::set<std::string>> cellTypes;
+    for (const auto& c : deviceTable(device, "cells"))
+        if (c.at("pin") != "0" && c.at("type") != "14") cellTypes[std::stoi(c.at("pin"))].insert(c.at("type"));
+    std::map<int, std::string> roles;
+    for (const auto& r : deviceTable(device, "inputs")) {
+        const int pin = std::stoi(r.at("pin"));
+        if (pin == 0) continue;
+        const std::string itype = r.at("itype");
+        static const std::map<std::string, std::string> byType = {
+            {"0", "input"}, {"2", "GND"}, {"3", "VCC"}, {"5", "clock"}, {"7", "I/O"}, {"9", "enable"}, {"12", "clock and input"}};
+        if (itype == "11") roles[pin] = cellTypes[pin].count("0") ? "macrocell" : "register";
+        else if (byType.count(itype)) roles[pin] = byType.at(itype);
+        else roles[pin] = "itype " + itype;
+    }
+    for (const auto& [pin, types] : cellTypes)
+        if (!roles.count(pin)) roles[pin] = "output";
+    return roles;
+}
+
+// The role tables name every pin of each device once, with the role its
+// description gives it.
+TEST(Pages, TheDevicePageGivesEachPinTheRoleOfItsDescription) {
+    for (const std::string& device : registerDevices) {
+        const std::map<int, std::string> described = describedRoles(device);
+        ASSERT_GE(described.size(), 20u) << device;
+        std::map<int, std::string> page;
+        const auto table = marked("roles", device);
+        for (size_t i = 1; i < table.size(); ++i) {
+            const auto& row = table[i];
+            ASSERT_GE(row.size(), 2u) << device;
+            for (int pin : pinList(row[0]))
+                EXPECT_TRUE(page.emplace(pin, row[1]).second) << device << ": pin " << pin << " stands twice";
+        }
+        EXPECT_EQ(page, described) << device << ": the page's roles, then the description's";
+    }
+}
+
+// The chip diagrams are the ones the compiler draws into the .doc (option
+// f) for the design before each: compiled here, and compared line by line
+// without the blanks that end them.
+TEST(Pages, TheDevicePagesDiagramsAreTheCompilersOwn) {
+    const std::string page = readFile(fs::path(SOURCE_DIR) / "docs" / "devices.md");
+    std::map<std::string, std::string> diagrams;
+    const std::regex fence(R"(```text chip (\S+)\n([\s\S]*?)```)");
+    for (std::sregex_iterator i(page.begin(), page.end(), fence), e; i != e; ++i) diagrams[(*i)[1]] = (*i)[2];
+    ASSERT_EQ(diagrams.size(), 3u);
+    std::map<std::string, std::string> designs;
+    for (const Block& b : pageBlocks())
+        if (b.page == "devices.md" && b.kind == "pld") designs[fs::path(b.name).stem().string()] = b.text;
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = copyToolDir(dir);
+    auto trimmed = [](const std::string& text) {
+        std::string out, line;
+        std::istringstream in(text);
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+            out += line + "\n";
+        }
+        return out;
+    };
+    for (const auto& [name, diagram] : diagrams) {
+        ASSERT_TRUE(designs.count(name)) << "no design " << name << ".pld before its diagram";
+        const fs::path source = dir / (name + ".pld");
+        writeFile(source, designs[name]);
+        const auto run = runVornexe(dir, "RUNCOMPILE '" + tools.string() + "/' '" + source.string() + "' f '' '" +
+                                                     (tools / "vorn.dl").string() + "'");
+        ASSERT_EQ(run.second, 0) << name << "\n" << run.first;
+        const std::string doc = trimmed(readFile(dir / (name + ".doc")));
+        const size_t at = doc.find("Chip Diagram");
+        ASSERT_NE(at, std::string::npos) << name;
+        const size_t top = doc.find(" ___", at);
+        const size_t last = doc.find("|______________|\n", top);
+        ASSERT_NE(last, std::string::npos) << name;
+        const size_t begin = doc.rfind('\n', top) + 1;
+        EXPECT_EQ(diagram, doc.substr(begin, last + 17 - begin)) << name << ": the page's diagram, then the .doc's";
+    }
+}
+
+// The fuses of a JEDEC file: the F default, then every L field.
+std::vector<char> jedecFuses(const std::string& jed) {
+    std::vector<char> fuses;
+    const std::regex qf(R"(\*QF(\d+))"), f(R"(\*F([01]))"), l(R"(\*L(\d+)\s+([01\s]+))");
+    std::smatch m;
+    if (!std::regex_search(jed, m, qf)) return fuses;
+    const size_t count = std::stoul(m[1]);
+    const char fill = std::regex_search(jed, m, f) ? m[1].str()[0] : '0';
+    fuses.assign(count, fill);
+    for (std::sregex_iterator i(jed.begin(), jed.end(), l), e; i != e; ++i) {
+        size_t at = std::stoul((*i)[1]);
+        for (char c : (*i)[2].str())
+            if ((c == '0' || c == '1') && at < fuses.size()) fuses[at++] = c;
+    }
+    return fuses;
+}
+
+// The rows and columns of the page: a one-literal term y = a, compiled for
+// every output pin and every pin with a column, must stand in the page's
+// first sum row of y's pin, intact at a's column pair only, with y's
+// enable row (where it has one) wholly blown and no other row touched; on
+// the 22V10s the macrocell's S1 bit (combinational) is at the page's fuse.
+// And the g22v10's signature holds the first 8 characters of Partno.
+TEST(Pages, TheDevicePagesFuseRowsAndColumnsAreWhereTheCompilerWritesATerm) {
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = copyToolDir(dir);
+    auto compile = [&](const std::string& name, const std::string& device, const std::string& partno,
+                       const std::string& body) {
+        const fs::path source = dir / (name + ".pld");
+        writeFile(source, "Name " + name + "; Partno " + partno +
+                              "; Revision 01; Date 17/12/26; Designer A; Company B; Assembly C; Location U1;\nDevice " +
+                              device + ";\n" + body);
+        const auto run = runVornexe(dir, "RUNCOMPILE '" + tools.string() + "/' '" + source.string() + "' j '' '" +
+                                                     (tools / "vorn.dl").string() + "'");
+        EXPECT_EQ(run.second, 0) << device << " " << body << "\n" << run.first;
+        return jedecFuses(readFile(dir / (name + ".jed")));
+    };
+    for (const std::string& device : registerDevices) {
+        struct Rows {
+            int enable = -1, first = 0, last = 0;
+        };
+        std::map<int, Rows> rows;
+        const auto rowTable = marked("rows", device);
+        for (size_t i = 1; i < rowTable.size(); ++i) {
+            const auto& r = rowTable[i];
+            ASSERT_EQ(r.size(), 3u) << device;
+            Rows x;
+            if (r[1] != "-") x.enable = std::stoi(r[1]);
+            const std::vector<int> sum = pinList(r[2]);
+            x.first = sum.front();
+            x.last = sum.back();
+            rows[std::stoi(r[0])] = x;
+        }
+        std::map<int, int> columns;
+        const auto table = marked("columns", device);
+        ASSERT_EQ(table.size(), 2u) << device;  // the pins (the head) and their columns
+        for (size_t i = 1; i < table[0].size(); ++i) columns[std::stoi(table[0][i])] = std::stoi(table[1][i]);
+        ASSERT_FALSE(rows.empty());
+        ASSERT_FALSE(columns.empty());
+        const bool wide = device.find("22v10") != std::string::npos;
+        const int width = wide ? 44 : 32;
+        const bool registered = device == "p16r8";
+        // Each output pin once, each column pin once, paired in turn.
+        std::vector<int> outs, ins;
+        for (const auto& [pin, r] : rows) outs.push_back(pin);
+        for (const auto& [pin, c] : columns) ins.push_back(pin);
+        const size_t n = std::max(outs.size(), ins.size());
+        for (size_t k = 0; k < n; ++k) {
+            const int out = outs[k % outs.size()];
+            int in = ins[k % ins.size()];
+            if (in == out) in = ins[(k + 1) % ins.size()];
+            // A register read as a is one: active low as its pin, with its D
+            // input false, its rows stay untouched.
+            const bool feedback = registered && rows.count(in);
+            const std::string body = "PIN " + std::to_string(in) + (feedback ? " = !a;\n" : " = a;\n") + "PIN " +
+                                     std::to_string(out) + (wide ? " = y;\n" : " = !y;\n") +
+                                     (registered ? "y.d = a;\n" : "y = a;\n") + (feedback ? "a.d = 'b'0;\n" : "");
+            const std::vector<char> fuses = compile(device + "_" + std::to_string(k), device, "X", body);
+            const std::string what = device + ": a on pin " + std::to_string(in) + ", y on pin " + std::to_string(out);
+            ASSERT_GE(fuses.size(), size_t(width) * (wide ? 132 : 64)) << what;
+            const Rows& r = rows[out];
+            for (int row = 0; row < (wide ? 132 : 64); ++row) {
+                std::string bits(fuses.begin() + row * width, fuses.begin() + (row + 1) * width);
+                if (row == r.first) {
+                    const size_t intact = bits.find('0');
+                    EXPECT_EQ(std::count(bits.begin(), bits.end(), '0'), 1) << what << ": row " << row << " " << bits;
+                    EXPECT_EQ(int(intact) / 2, columns[in] / 2) << what << ": row " << row << " " << bits;
+                } else if (row == r.enable) {
+                    EXPECT_EQ(bits, std::string(width, '1')) << what << ": enable row " << row;
+                } else {
+                    EXPECT_EQ(bits, std::string(width, '0')) << what << ": row " << row << " should be untouched";
+                }
+            }
+            if (wide) {
+                EXPECT_EQ(fuses[5808 + 2 * (23 - out) + 1], '1') << what << ": S1 (combinational)";
+            }
+        }
+    }
+    // The signature: 8 fuses a character, the first the highest bit.
+    const std::vector<char> fuses = compile("signed", "g22v10", "TL-0001", "PIN 2 = a;\nPIN 14 = y;\ny = a;\n");
+    ASSERT_EQ(fuses.size(), 5892u);
+    std::string signature;
+    for (int c = 0; c < 8; ++c) {
+        int value = 0;
+        for (int b = 0; b < 8; ++b) value = value * 2 + (fuses[5828 + 8 * c + b] == '1');
+        signature += char(value);
+    }
+    EXPECT_EQ(signature, std::string("TL-0001") + '\0');
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
     TempDir work;
     const fs::path dir = work.path();
     const fs::path tools = copyToolDir(dir);
-    for (const char* design : {"decoder", "counter", "sequencer"}) {
+    for (const char* design : {"decoder", "counter", "sequencer", "shifter", "lights"}) {
         SCOPED_TRACE(design);
         for (const char* ext : {".pld", ".si"})
             fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(design) + ext), dir / (std::string(design) + ext));
