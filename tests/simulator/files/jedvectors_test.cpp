@@ -2,6 +2,7 @@
 // examples/ for the p22v10) and on small written ones: the copy without old
 // vector fields, P, V and QV fields, the checksum, and the fatal paths that
 // leave the JEDEC file as it was.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include "front/order.h"
 #include "front/runfiles.h"
 #include "front/tables.h"
+#include "jedlock.h"
+#include "lockprobe.h"
 #include "jedutil.h"
 #include "library.h"
 #include "sim_unit.h"
@@ -174,7 +177,7 @@ TEST_F(SimJedec, ValueCharacters) {
         SCOPED_TRACE(lexValueText(c.actual));
         simSelectBuild(virtualBuild);
         const char* shown = virtualBuild ? c.virtual_ : c.shown;
-        writeFile("counter.jed", "\2head*QP24*G0*F0*C0000\n*\3ABCD");
+        writeFile("counter.jed", "\2head*QP24*G0*F0*C0000\n*\3" "0000");
         passReset();
         passOptions("j");
         ASSERT_FALSE(fatal([&] {
@@ -192,18 +195,21 @@ TEST_F(SimJedec, ValueCharacters) {
 }
 
 // The copy drops earlier vector fields in any case and layout: a QV field
-// after '*' or on a line of its own, and everything from the first P or V
-// field on; a 'G' in the header text is not a field.
+// after '*' or on a line of its own, and every P and V field, wherever it
+// stands, while the fields among and after them stay (the X field here, an
+// L field after a P field); a 'G' in the header text is not a field.
 TEST_F(SimJedec, EarlierFieldsDropped) {
     struct Case {
         const char* before;
         const char* after;  // before the checksum
     };
     const Case cases[] = {
-        {"\2Designer G*QP24*qv7*G0*F0*C0000\n*\3ABCD",
+        {"\2Designer G*QP24*qv7*G0*F0*C0000\n*\3" "0000",
          "\2Designer G*QP24*QV0\n*G0*F0*C0000\n*P 1 2 3 4\n*\3"},
-        {"\2h*QP24\n*\nQV2*\nG0*F0*C0000*P 1 2\n*V0001 1X*v0002 0X*X1*\3ABCD",
-         "\2h*QP24\n*\nQV0*\nG0*F0*C0000*P 1 2 3 4\n*\3"},
+        {"\2h*QP24\n*\nQV2*\nG0*F0*C0000*P 1 2\n*V0001 1X*v0002 0X*X1*\3" "0000",
+         "\2h*QP24\n*\nQV0*\nG0*F0*C0000*X1*P 1 2 3 4\n*\3"},
+        {"\2h*QP24*G0*F0*L0000 01*P 1 2\n*L0002 11*C000D*\3",
+         "\2h*QP24*QV0\n*G0*F0*L0000 01*L0002 11*C000D*P 1 2 3 4\n*\3"},
         // no G field: no QV field either
         {"\2h*F0*L0000 0101*C0005*\3", "\2h*F0*L0000 0101*C0005*P 1 2 3 4\n*\3"},
     };
@@ -253,7 +259,7 @@ TEST_F(SimJedec, PowerPinMarks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.itype) + (c.virtualBuild ? " virtual" : ""));
-        writeFile("counter.jed", "\2head*QP4*G0*F0*C0000\n*\3ABCD");
+        writeFile("counter.jed", "\2head*QP4*G0*F0*C0000\n*\3" "0000");
         DeviceRecord d = device24();
         d.general.npins = 4;
         d.general.fpga = static_cast<uint8_t>(c.fpga);
@@ -361,6 +367,52 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
         EXPECT_EQ(filesStartingWith(".", "tmpkest"), std::vector<std::string>{});
     }
     fs::remove_all("counter.jed");
+}
+
+// A compile that replaces the JEDEC file while the run makes its last check
+// and renames its rewrite waits for the rename, so that its file, not the
+// run's copy of the older one, is the one that stays. The compile (a child
+// that replaces the file under its lock, as pass C does) starts the moment
+// the run holds the lock and tells first whether it found it taken; had
+// nothing held it, the run waits until that compile has replaced the file.
+struct RaceCompile {
+    static inline pid_t child = -1;
+    static inline bool lockWasTaken = false;
+    static void start() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            jlkSetHeldHook(nullptr);  // the child's own lock starts nothing
+            if (write(ready[1], jedLockTaken("counter.jed") ? "t" : "f", 1) != 1) _exit(2);
+            {
+                const JedecLock lock({"counter.jed"});
+                writeFile("counter.jed.new", "recompiled");
+                fs::rename("counter.jed.new", "counter.jed");
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        char c = 0;
+        lockWasTaken = read(ready[0], &c, 1) == 1 && c == 't';
+        close(ready[0]);
+        if (!lockWasTaken) waitpid(child, nullptr, 0), child = -1;
+    }
+};
+
+TEST_F(SimJedec, ACompileAtTheLastCheckWaitsForTheRename) {
+    writeFile("counter.jed", counter);
+    jlkSetHeldHook(RaceCompile::start);
+    const bool failed = run({{{2, tv1, true}}});
+    jlkSetHeldHook(nullptr);
+    int status = -1;
+    if (RaceCompile::child > 0) waitpid(RaceCompile::child, &status, 0);
+    EXPECT_FALSE(failed) << testing::PrintToString(messages());
+    EXPECT_TRUE(RaceCompile::lockWasTaken);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile("counter.jed"), "recompiled");
+    EXPECT_FALSE(fs::exists("counter.jed.lock"));
 }
 
 // Two runs in one directory at once each write a copy of their own: here
