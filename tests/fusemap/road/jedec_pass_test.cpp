@@ -1,17 +1,15 @@
 // JEDEC files of whole sections through vornc3's entry: a section of the
 // bundled p22v10 judged by jedutil, the options that change the file, the
-// design without a name, and a build that fails before any file is opened.
-#include <sys/wait.h>
-#include <unistd.h>
-
+// design without a name, a build that fails before any file is opened, and
+// the JEDEC file's lock held through the commit.
 #include <string>
 #include <vector>
 
 #include "jedlock.h"
-#include "lockprobe.h"
 #include "jedutil.h"
 #include "libdevice.h"
 #include "library.h"
+#include "lockprobe.h"
 #include "passc_fixture.h"
 
 // Pass C linked into this test as well: its lock's hook is this binary's.
@@ -131,44 +129,21 @@ TEST_F(JedecPass, FailedBuildLeavesNoFile) {
 // file as the simulator does before it renames its copy) that comes the
 // moment the lock is held finds it taken, waits, and finds the file the
 // compile's.
-struct LastStep {
-    static inline pid_t child = -1;
-    static inline bool lockWasTaken = false;
-    static void start() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        child = fork();
-        if (child == 0) {
-            close(ready[0]);
-            jlkSetHeldHook(nullptr);  // the child's own lock starts nothing
-            if (write(ready[1], jedLockTaken("counter.jed") ? "t" : "f", 1) != 1) _exit(2);
-            bool compiled;
-            {
-                const JedecLock lock({"counter.jed"});
-                compiled = readFile("counter.jed").substr(0, 1) == "\x02";
-            }
-            _exit(compiled ? 0 : 1);
-        }
-        close(ready[1]);
-        char c = 0;
-        lockWasTaken = read(ready[0], &c, 1) == 1 && c == 't';
-        close(ready[0]);
-    }
-};
+LockedStep lastStep;
+void startLastStep() {
+    lastStep.start("counter.jed", [] { return readFile("counter.jed").substr(0, 1) == "\x02" ? 0 : 1; });
+}
 
 TEST_F(JedecPass, TheCommitHoldsTheJedecLock) {
     libPath = VORN_LIBRARY_PATH;
     entry = VorncProc;
     writeFile(dir / "counter.jed", "the last good fuse map");
     writeVc(counterSection("counter"));
-    jlkSetHeldHook(LastStep::start);
+    jlkSetHeldHook(startLastStep);
     EXPECT_EQ(run("j"), 0) << testing::PrintToString(messages());
     jlkSetHeldHook(nullptr);
-    int status = -1;
-    ASSERT_GT(LastStep::child, 0);
-    waitpid(LastStep::child, &status, 0);
-    EXPECT_TRUE(LastStep::lockWasTaken);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(lastStep.wait(), 0);
+    EXPECT_TRUE(lastStep.lockWasTaken);
     EXPECT_EQ(files(), (std::set<std::string>{"counter.jed", "runfit.$$$"}));
 }
 

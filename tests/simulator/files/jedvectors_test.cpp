@@ -2,7 +2,6 @@
 // examples/ for the p22v10) and on small written ones: the copy without old
 // vector fields, P, V and QV fields, the checksum, and the fatal paths that
 // leave the JEDEC file as it was.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,9 +17,9 @@
 #include "front/runfiles.h"
 #include "front/tables.h"
 #include "jedlock.h"
-#include "lockprobe.h"
 #include "jedutil.h"
 #include "library.h"
+#include "lockprobe.h"
 #include "sim_unit.h"
 #include "testfiles.h"
 
@@ -375,42 +374,23 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
 // that replaces the file under its lock, as pass C does) starts the moment
 // the run holds the lock and tells first whether it found it taken; had
 // nothing held it, the run waits until that compile has replaced the file.
-struct RaceCompile {
-    static inline pid_t child = -1;
-    static inline bool lockWasTaken = false;
-    static void start() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        child = fork();
-        if (child == 0) {
-            close(ready[0]);
-            jlkSetHeldHook(nullptr);  // the child's own lock starts nothing
-            if (write(ready[1], jedLockTaken("counter.jed") ? "t" : "f", 1) != 1) _exit(2);
-            {
-                const JedecLock lock({"counter.jed"});
-                writeFile("counter.jed.new", "recompiled");
-                fs::rename("counter.jed.new", "counter.jed");
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        char c = 0;
-        lockWasTaken = read(ready[0], &c, 1) == 1 && c == 't';
-        close(ready[0]);
-        if (!lockWasTaken) waitpid(child, nullptr, 0), child = -1;
-    }
-};
+LockedStep recompile;
+void startRecompile() {
+    recompile.start("counter.jed", [] {
+        writeFile("counter.jed.new", "recompiled");
+        fs::rename("counter.jed.new", "counter.jed");
+        return 0;
+    });
+}
 
 TEST_F(SimJedec, ACompileAtTheLastCheckWaitsForTheRename) {
     writeFile("counter.jed", counter);
-    jlkSetHeldHook(RaceCompile::start);
+    jlkSetHeldHook(startRecompile);
     const bool failed = run({{{2, tv1, true}}});
     jlkSetHeldHook(nullptr);
-    int status = -1;
-    if (RaceCompile::child > 0) waitpid(RaceCompile::child, &status, 0);
+    EXPECT_EQ(recompile.wait(), 0);
     EXPECT_FALSE(failed) << testing::PrintToString(messages());
-    EXPECT_TRUE(RaceCompile::lockWasTaken);
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(recompile.lockWasTaken);
     EXPECT_EQ(readFile("counter.jed"), "recompiled");
     EXPECT_FALSE(fs::exists("counter.jed.lock"));
 }
