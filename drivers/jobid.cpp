@@ -27,6 +27,7 @@ struct JobGuard {
     char names[kindCount][16] = {};
     volatile sig_atomic_t active = 0;
     struct sigaction previous[3] = {};
+    bool installed[3] = {};  // the handler was set (the signal was not ignored)
 };
 JobGuard guard;
 
@@ -52,12 +53,20 @@ void guardJob(const std::string& id) {
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     for (int s : guardedSignals) sigaddset(&sa.sa_mask, s);
-    for (int i = 0; i < 3; ++i) sigaction(guardedSignals[i], &sa, &guard.previous[i]);
+    for (int i = 0; i < 3; ++i) {
+        // A signal the process ignores (nohup, a shell's background job)
+        // ends nothing, so it has nothing to clean up: it stays ignored.
+        guard.installed[i] = false;
+        if (sigaction(guardedSignals[i], nullptr, &guard.previous[i]) != 0) continue;
+        if (!(guard.previous[i].sa_flags & SA_SIGINFO) && guard.previous[i].sa_handler == SIG_IGN) continue;
+        guard.installed[i] = sigaction(guardedSignals[i], &sa, &guard.previous[i]) == 0;
+    }
 }
 
 void unguardJob() {
     if (!guard.active) return;
-    for (int i = 0; i < 3; ++i) sigaction(guardedSignals[i], &guard.previous[i], nullptr);
+    for (int i = 0; i < 3; ++i)
+        if (guard.installed[i]) sigaction(guardedSignals[i], &guard.previous[i], nullptr);
     guard.active = 0;
 }
 

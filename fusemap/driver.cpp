@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "files.h"
+#include "jedlock.h"
 #include "listing.h"
 #include "output.h"
 #include "pass.h"
@@ -130,6 +131,15 @@ void closeListing() {
     drv.listing = nullptr;
     if (!lstCloseListing()) errFatal(vcmsg::diskWrite, drv.listingName.c_str());
     vcOptions.flags &= uint16_t(~opt::listing);
+}
+
+// The listing opened again after closeListing, so that the messages of a
+// later failure reach it too; without it they go to the output only.
+void reopenListing() {
+    FILE* f = lstOpenListing(drv.listingName, true);
+    if (!f) return;
+    drv.listing = f;
+    vcOptions.flags |= opt::listing;
 }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -333,6 +343,33 @@ void tmpRemoveInput() {
 // earlier run stay as they were.
 void tmpRemoveOutput() { fileDiscardOutputs(); }
 
+// Every output takes its name, or none does (fatal 10 with the name that
+// could not be replaced). The JEDEC files are locked from the check that
+// their names hold no other design's file (error 26) through the renames,
+// against a compile or a simulation writing one of them at the same time.
+// The listing was published before: the messages of a failure here are
+// added to it.
+namespace {
+void commitOutputs(bool listing) {
+    const JedecLock lock(jedWrittenNames());
+    if (!lock.held()) {
+        if (listing) reopenListing();
+        errFatal(vcmsg::couldNotOpen, lock.failedName().c_str());
+    }
+    const std::vector<std::string> others = jedWrittenHeldByOthers();
+    if (!others.empty()) {
+        if (listing) reopenListing();
+        for (const std::string& other : others) errReport(vcmsg::otherDesign, other.c_str());
+        errFatal(-1, nullptr);
+    }
+    const std::string failed = fileCommitOutputs();
+    if (!failed.empty()) {
+        if (listing) reopenListing();
+        errFatal(vcmsg::diskWrite, failed.c_str());
+    }
+}
+}  // namespace
+
 std::time_t drvStartTime() { return drv.startTime; }
 void drvSetClock(std::time_t (*clock)()) { clockFn = clock ? clock : systemClock; }
 
@@ -344,6 +381,7 @@ void passReset() {
     drv = DriverState{};
     frmReset();
     absReset();
+    jedReset();
     plaReset();
     blifReset();
     xnfReset();
@@ -369,11 +407,11 @@ int passMain(int argc, char** argv) {
     // The outputs take their names only when the whole call has succeeded.
     fileStageOutputs();
     drvRun();
+    const bool listing = vcOptions.has(opt::listing);
     closeListing();
     if (errCount() != 0) errFatal(-1, nullptr);
     docClose();
-    const std::string failed = fileCommitOutputs();
-    if (!failed.empty()) errFatal(vcmsg::diskWrite, failed.c_str());
+    commitOutputs(listing);
     tmpRemoveInput();
     return 0;
 }

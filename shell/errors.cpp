@@ -252,6 +252,11 @@ void errFatal(int code, const char* text) {
             } catch (const PassFatal&) {
             }
         }
+        // The outputs staged go first: on a full disk the space they held
+        // is the listing's, which then takes the message even when it could
+        // not be published before.
+        if (fileStaging()) fileDiscardOutputs();
+        lstReopenUnpublished();
         if (code >= 0) {
             if (thePass.kind == PassKind::A || thePass.kind == PassKind::Sim)
                 emit(kindError, code, text, nullptr);

@@ -19,6 +19,7 @@ struct Staged {
     std::string name;  // the output's own name
     std::string temp;  // what it is written under until the commit; empty
                        // for a name written directly (a character device)
+    FILE* stream = nullptr;  // while it is open
 };
 
 struct FileState {
@@ -67,19 +68,25 @@ void forgetStaged(const std::string& name) {
     files.staged.erase(it);
 }
 
-// A new file beside the output, created exclusively: ".vorn" and six
-// characters in the output's directory. Called with the signals held, so
-// that the caller notes it for removal (or removes or renames it) before a
-// signal can find it. With fd, the new file stays open for writing there.
-std::string createTemporary(const std::string& name, int* fd = nullptr) {
+// A name beside the output for its temporaries: ".vorn" and six characters
+// in the output's directory, another one at each attempt.
+std::string temporaryName(const std::string& name, int attempt) {
     const size_t slash = name.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    std::string temp = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".vorn";
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    unsigned long n = static_cast<unsigned long>(getpid()) * 7919ul + ++files.serial * 104729ul +
+                      static_cast<unsigned long>(attempt);
+    for (int i = 0; i < 6; ++i, n /= 36) temp += digits[n % 36];
+    return temp;
+}
+
+// A new file beside the output, created exclusively. Called with the
+// signals held, so that the caller notes it for removal (or removes or
+// renames it) before a signal can find it. With fd, the new file stays open
+// for writing there.
+std::string createTemporary(const std::string& name, int* fd = nullptr) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned long n = static_cast<unsigned long>(getpid()) * 7919ul + ++files.serial * 104729ul +
-                          static_cast<unsigned long>(attempt);
-        std::string temp = dir + ".vorn";
-        for (int i = 0; i < 6; ++i, n /= 36) temp += digits[n % 36];
+        std::string temp = temporaryName(name, attempt);
         int created = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (created >= 0) {
             if (fd) *fd = created;
@@ -89,6 +96,22 @@ std::string createTemporary(const std::string& name, int* fd = nullptr) {
         if (errno != EEXIST) return std::string();
     }
     errno = EEXIST;
+    return std::string();
+}
+
+// A second name for the file (or link) under name, beside it: a hard link,
+// or where the file system has none, the file itself moved there. Empty
+// when neither can be made (an immutable file). Called with the signals
+// held.
+std::string keepTemporary(const std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string kept = temporaryName(name, attempt);
+        if (link(name.c_str(), kept.c_str()) == 0) return kept;
+        struct stat st;
+        if (errno == EEXIST || lstat(kept.c_str(), &st) == 0) continue;
+        if (rename(name.c_str(), kept.c_str()) == 0) return kept;
+        return std::string();
+    }
     return std::string();
 }
 
@@ -149,6 +172,7 @@ FILE* openStaged(const std::string& name, const char* mode) {
         return nullptr;
     }
     files.open.push_back(f);
+    if (Staged* s = findStaged(name)) s->stream = f;
     return f;
 }
 
@@ -220,6 +244,8 @@ int fileClose(FILE* stream) {
     auto it = std::find(files.open.begin(), files.open.end(), stream);
     if (it == files.open.end()) return EOF;
     files.open.erase(it);
+    for (Staged& s : files.staged)
+        if (s.stream == stream) s.stream = nullptr;
     return std::fclose(stream);
 }
 
@@ -247,11 +273,54 @@ std::string fileCommitOutputs() {
     std::string failed;
     {
         SigHeld blocked;
+        // Every file under an output's name is kept under a second name of
+        // its own until every output has taken its name; when one cannot,
+        // the renamed ones give way to the files they replaced again.
+        struct Commit {
+            const Staged* staged;
+            std::string kept;  // the earlier file; empty: there was none
+        };
+        std::vector<Commit> commits;
         for (const Staged& s : files.staged) {
             if (s.temp.empty()) continue;
-            if (rename(s.temp.c_str(), s.name.c_str()) == 0) continue;
-            unlink(s.temp.c_str());
-            if (failed.empty()) failed = s.name;
+            Commit c{&s, std::string()};
+            struct stat st;
+            if (lstat(s.name.c_str(), &st) == 0) {
+                // Only a file or a link can give way; anything else would
+                // refuse the rename.
+                if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) c.kept = keepTemporary(s.name);
+                if (c.kept.empty()) {
+                    failed = s.name;
+                    break;
+                }
+            }
+            commits.push_back(c);
+        }
+        size_t renamed = 0;
+        if (failed.empty())
+            for (; renamed < commits.size(); ++renamed) {
+                const Staged& s = *commits[renamed].staged;
+                if (rename(s.temp.c_str(), s.name.c_str()) != 0) {
+                    failed = s.name;
+                    break;
+                }
+            }
+        for (size_t k = 0; k < commits.size(); ++k) {
+            const Commit& c = commits[k];
+            if (failed.empty() || k >= renamed) {
+                if (!c.kept.empty()) unlink(c.kept.c_str());
+            } else if (c.kept.empty()) {
+                unlink(c.staged->name.c_str());
+            } else {
+                rename(c.kept.c_str(), c.staged->name.c_str());
+            }
+        }
+        for (const Staged& s : files.staged) {
+            if (s.temp.empty()) continue;
+            if (!failed.empty()) {
+                unlink(s.temp.c_str());
+                files.discarded.push_back(s.name);
+            }
         }
         files.staged.clear();
     }
@@ -259,7 +328,12 @@ std::string fileCommitOutputs() {
     return failed;
 }
 
+bool fileStaging() { return files.staging; }
+
 void fileDiscardOutputs() {
+    // Closed first: the space a removed temporary holds is freed only then.
+    for (Staged& s : files.staged)
+        if (s.stream) fileClose(s.stream);
     {
         SigHeld blocked;
         for (const Staged& s : files.staged) {

@@ -34,12 +34,16 @@ bool fileIsOpen(FILE* stream);
 // was. A name that is a character device (or a link to one) is written
 // directly, as it reaches no file.
 void fileStageOutputs();
-// Renames every staged output to its name; the staging ends. Returns the
-// name that could not be replaced (the others are renamed all the same),
-// or an empty text.
+// Renames every staged output to its name, all or none: the file under
+// each name is kept until every rename has succeeded, and when one fails
+// (or a name holds what cannot give way, a directory, an immutable file)
+// every name holds again what it held, and the temporaries go. The staging
+// ends. Returns the name that could not be replaced, or an empty text.
 std::string fileCommitOutputs();
-// Removes the staged temporaries; the staging ends.
+// Removes the staged temporaries, closing those still open; the staging
+// ends.
 void fileDiscardOutputs();
+bool fileStaging();
 // An output abandoned on the way: a staged one loses its temporary; one
 // whose temporary a failed call already discarded keeps the file under its
 // name (the last good one); any other name is removed when it is a file or

@@ -47,7 +47,7 @@ struct FuseRow {
 };
 
 // The map of the L rows over the default; false for a row that is not one.
-bool readMap(const std::vector<FuseRow>& rows, uint32_t nfuses, int defaultValue, uint32_t* crc) {
+bool readMap(const std::vector<FuseRow>& rows, uint32_t nfuses, int defaultValue, uint32_t* crc, uint16_t* sum) {
     std::vector<uint8_t> bytes((size_t(nfuses) + 7) / 8, defaultValue ? 0xFF : 0);
     for (const FuseRow& r : rows) {
         uint64_t n = r.first;
@@ -63,6 +63,7 @@ bool readMap(const std::vector<FuseRow>& rows, uint32_t nfuses, int defaultValue
         }
     }
     *crc = jfFuseCrc(bytes, nfuses);
+    *sum = jfFuseSum(bytes, nfuses);
     return true;
 }
 
@@ -95,6 +96,14 @@ uint32_t jfFuseCrc(std::span<const uint8_t> bytes, uint32_t nfuses) {
     return ~crc;
 }
 
+uint16_t jfFuseSum(std::span<const uint8_t> bytes, uint32_t nfuses) {
+    uint16_t sum = 0;
+    const size_t whole = std::min(bytes.size(), size_t(nfuses / 8));
+    for (size_t k = 0; k < whole; ++k) sum = uint16_t(sum + bytes[k]);
+    if (nfuses % 8 && whole < bytes.size()) sum = uint16_t(sum + (bytes[whole] & ((1u << (nfuses % 8)) - 1)));
+    return sum;
+}
+
 JedecFacts jfRead(std::string_view text, bool wantMap, uint32_t maxFuses) {
     JedecFacts f;
     const size_t start = text.find(stx);
@@ -105,6 +114,15 @@ JedecFacts jfRead(std::string_view text, bool wantMap, uint32_t maxFuses) {
         if (c != '\r') f.header += c;
     const size_t end = text.find(etx, star);
     f.complete = end != std::string_view::npos;
+    if (f.complete) {
+        for (size_t i = start; i <= end; ++i) f.transmitSum = uint16_t(f.transmitSum + (uint8_t(text[i]) & 127));
+        uint32_t sum = 0;
+        int digits = 0;
+        for (size_t i = end + 1; i < text.size() && digits < 4 && hexDigit(text[i]) >= 0; ++i, ++digits)
+            sum = sum * 16 + uint32_t(hexDigit(text[i]));
+        f.hasTransmit = digits == 4;
+        f.transmit = uint16_t(sum);
+    }
     const std::string_view body = text.substr(star, f.complete ? end - star : std::string_view::npos);
 
     int defaultValue = 0;
@@ -138,7 +156,7 @@ JedecFacts jfRead(std::string_view text, bool wantMap, uint32_t maxFuses) {
         }
     }
     if (wantMap && rowsValid && f.hasFuseCount && f.fuseCount <= maxFuses)
-        f.mapRead = readMap(rows, f.fuseCount, defaultValue, &f.fuseCrc);
+        f.mapRead = readMap(rows, f.fuseCount, defaultValue, &f.fuseCrc, &f.fuseSum);
     return f;
 }
 

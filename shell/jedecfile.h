@@ -24,6 +24,10 @@ std::string jfDeviceLine(const std::string& part, const std::string& libRev, uns
 // in bit n & 7 of byte n >> 3, the bits beyond nfuses taken as 0.
 uint32_t jfFuseCrc(std::span<const uint8_t> bytes, uint32_t nfuses);
 
+// The fuse checksum of the C field: the 16-bit sum of the map's bytes, the
+// bits beyond nfuses taken as 0.
+uint16_t jfFuseSum(std::span<const uint8_t> bytes, uint32_t nfuses);
+
 // A JEDEC text as read (line ends CR LF or LF). Every field is what the file
 // says; a field it lacks reads as absent.
 struct JedecFacts {
@@ -38,6 +42,13 @@ struct JedecFacts {
     // than 0 and 1) or the map was not asked for.
     bool mapRead = false;
     uint32_t fuseCrc = 0;
+    uint16_t fuseSum = 0;  // of the map read, as jfFuseSum takes it
+    // The four hexadecimal digits after the ETX, and the sum of every byte
+    // from the STX up to and including the ETX, masked with 127, that they
+    // should give.
+    bool hasTransmit = false;
+    uint16_t transmit = 0;
+    uint16_t transmitSum = 0;
 };
 // Reads the fields; the fuse map only when readMap is set and QF is at most
 // maxFuses (a damaged count never sizes a buffer).

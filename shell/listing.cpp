@@ -27,6 +27,7 @@ struct ListingState {
     std::string copy;       // the job's copy being written
     FILE* stream = nullptr;
     long long start = 0;    // bytes of the copy that earlier passes published
+    bool unpublished = false;  // the last close could not publish the copy
 };
 ListingState lst;
 
@@ -78,6 +79,7 @@ FILE* lstOpenListing(const std::string& path, bool append) {
     lst.copy = copy;
     lst.stream = f;
     lst.start = going ? sizeOf(copy) : 0;
+    lst.unpublished = false;
     errSetListing(f);
     if (thePass.kind != PassKind::A && thePass.kind != PassKind::Sim) errSetQFile(path);
     return f;
@@ -90,7 +92,14 @@ bool lstCloseListing() {
     if (errListing() == f) errSetListing(nullptr);
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
     if (fileClose(f) != 0) ok = false;
-    return ok && fileReplaceWithCopy(lst.copy, lst.name, lst.start);
+    ok = ok && fileReplaceWithCopy(lst.copy, lst.name, lst.start);
+    lst.unpublished = !ok;
+    return ok;
+}
+
+bool lstReopenUnpublished() {
+    if (lst.stream || !lst.unpublished) return false;
+    return lstOpenListing(lst.name, true) != nullptr;
 }
 
 void lstDropJobCopy() {

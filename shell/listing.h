@@ -14,6 +14,9 @@ FILE* lstOpenListing(const std::string& path, bool append);
 // write, the close or the publication failed, the name then holding what
 // it held. Nothing to do (true) when no listing is open.
 bool lstCloseListing();
+// Opens the copy again when the last close could not publish it (a full
+// disk), so that the failure's message reaches it before the next try.
+bool lstReopenUnpublished();
 // Removes the job's copy: the job ends with this pass (pass C, a failure).
 void lstDropJobCopy();
 const std::string& lstName();

@@ -37,7 +37,9 @@ std::string pathDirPart(const std::string& path) { return path.substr(0, afterSe
 
 std::string pathMakeName(const std::string& dir, const std::string& source, const std::string& ext) {
     std::string s = source;
-    if (!s.empty() && s[0] == '.') s.erase(0, std::min<size_t>(2, s.size()));
+    // A leading "./" or ".\" names the current directory; any other leading
+    // '.' belongs to the name (".hidden" is a name of its own).
+    if (s.size() >= 2 && s[0] == '.' && (s[1] == '/' || s[1] == '\\')) s.erase(0, 2);
     size_t cut = s.size();
     for (size_t i = 0; i < s.size(); ++i) {
         if (endsWithPld(s, i)) {
@@ -48,9 +50,11 @@ std::string pathMakeName(const std::string& dir, const std::string& source, cons
     s.resize(cut);
     std::string base = s.substr(afterSeparator(s));
     std::string d = dir;
-    if (thePass.kind == PassKind::M && !d.empty()) {
+    // Pass M ends a directory that holds a '\\' with one; a directory that
+    // already ends in a separator (every one pathDirPart gives) takes none.
+    if (thePass.kind == PassKind::M && !d.empty() && d.back() != '/' && d.back() != '\\') {
         size_t bs = d.find('\\');
-        if (bs != std::string::npos && bs != d.size() - 1) d += '\\';
+        if (bs != std::string::npos) d += '\\';
     }
     return d + base + ext;
 }

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "errors.h"
 #include "files.h"
@@ -25,9 +26,19 @@ constexpr char jedETX = 3;
 // most 511 characters.
 constexpr size_t jedHeadBytes = 8192;
 
+// A JEDEC file the call wrote (staged until the commit), and the Name text
+// of its design, checked again at the commit unless a file of another
+// design is no concern there.
+struct Written {
+    std::string name;
+    bool check = false;
+    std::string design;
+};
+
 struct JedecState {
     FILE* stream = nullptr;
     uint16_t transmit = 0;
+    std::vector<Written> written;
 };
 JedecState jed;
 
@@ -124,13 +135,7 @@ std::string jedFileName(const JedecJob& job) {
     return jedOutputName(job.sourcePath, job.design, job.nameFromSource, ".jed");
 }
 
-uint16_t jedFuseChecksum(std::span<const uint8_t> bytes, uint32_t nfuses) {
-    uint16_t sum = 0;
-    const uint32_t whole = nfuses / 8;
-    for (uint32_t k = 0; k < whole; ++k) sum = uint16_t(sum + bytes[k]);
-    if (nfuses % 8) sum = uint16_t(sum + (bytes[whole] & ((1u << (nfuses % 8)) - 1)));
-    return sum;
-}
+uint16_t jedFuseChecksum(std::span<const uint8_t> bytes, uint32_t nfuses) { return jfFuseSum(bytes, nfuses); }
 
 uint32_t jedNextSetFuse(std::span<const uint8_t> bytes, uint32_t from, uint32_t nfuses) {
     for (uint32_t n = from; n < nfuses; ++n) {
@@ -177,6 +182,7 @@ JedecSums jedWrite(const JedecJob& job) {
         jedFlush(name);
         jed.stream = nullptr;
         if (fileClose(f) != 0) errFatal(10, name.c_str());
+        jed.written.push_back(Written{name, false, ""});
     } catch (const PassFatal&) {
         // A cut programming file must not be left for a programmer to load.
         if (fileIsOpen(f)) fileClose(f);
@@ -204,16 +210,32 @@ JedecJob jedJobOf(const WriterView& v) {
     return job;
 }
 
-bool jedHoldsOtherDesign(const JedecJob& job) {
-    // Named after the source, the file is the source's own; every design
-    // without a name shares no_name.jed.
-    if (job.nameFromSource || job.design == "no_name") return false;
-    const std::string name = jedOutputName(job.sourcePath, job.design, false, ".jed");
+namespace {
+
+// The design in the JEDEC file under name when its Name line is not
+// design's: the text error 26 gives, the file and that design; empty when
+// the file is design's or there is none.
+std::string otherDesign(const std::string& name, const std::string& design) {
     std::string head;
-    if (!jfReadHead(name, jedHeadBytes, &head)) return false;
+    if (!jfReadHead(name, jedHeadBytes, &head)) return "";
     const JedecFacts facts = jfRead(head, false, 0);
-    if (jfFindLine(facts, "Name").empty() || jfLineIs(facts, "Name", jedHeaderText(job.texts, 0))) return false;
-    errReport(vcmsg::otherDesign, (name + " (" + jfLineText(facts, "Name") + ")").c_str());
+    if (jfFindLine(facts, "Name").empty() || jfLineIs(facts, "Name", design)) return "";
+    return name + " (" + jfLineText(facts, "Name") + ")";
+}
+
+// Whether a file of another design under the job's name is a concern:
+// named after the source, the file is the source's own; every design
+// without a name shares no_name.jed.
+bool mustCheck(const JedecJob& job) { return !job.nameFromSource && job.design != "no_name"; }
+
+}  // namespace
+
+bool jedHoldsOtherDesign(const JedecJob& job) {
+    if (!mustCheck(job)) return false;
+    const std::string other =
+        otherDesign(jedOutputName(job.sourcePath, job.design, false, ".jed"), jedHeaderText(job.texts, 0));
+    if (other.empty()) return false;
+    errReport(vcmsg::otherDesign, other.c_str());
     return true;
 }
 
@@ -223,4 +245,20 @@ void jedWriteSection(const WriterView& v) {
     const JedecJob job = jedJobOf(v);
     if (jedHoldsOtherDesign(job)) return;
     jedWrite(job);
+    jed.written.back().check = mustCheck(job);
+    jed.written.back().design = jedHeaderText(job.texts, 0);
+}
+
+std::vector<std::string> jedWrittenNames() {
+    std::vector<std::string> names;
+    for (const Written& w : jed.written) names.push_back(w.name);
+    return names;
+}
+
+std::vector<std::string> jedWrittenHeldByOthers() {
+    std::vector<std::string> others;
+    for (const Written& w : jed.written)
+        if (w.check)
+            if (std::string other = otherDesign(w.name, w.design); !other.empty()) others.push_back(other);
+    return others;
 }

@@ -76,3 +76,9 @@ JedecJob jedJobOf(const WriterView& view);
 // section's fuse map is not built (arch 8, slot 8 "1"), or when the name
 // holds another design's file.
 void jedWriteSection(const WriterView& view);
+// The JEDEC files the call wrote, for their lock at the commit.
+std::vector<std::string> jedWrittenNames();
+// The check of jedHoldsOtherDesign again, on every JEDEC file the call
+// wrote, as the names stand at the commit (under their lock): the text of
+// error 26 for each name that now holds another design's file.
+std::vector<std::string> jedWrittenHeldByOthers();

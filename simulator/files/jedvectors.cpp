@@ -8,7 +8,9 @@
 // interrupt removes both temporaries. Both are written as text: every
 // newline as CR LF. The vectors go only into the file of the design that
 // was simulated (its Name, device and fuse map as the absolute file gives
-// them), and only when it is still the file that was read.
+// them), only when its own checksums hold, and only when it is still the
+// file that was read: that last look and the rename are one step under the
+// file's lock (jedlock), which pass C holds while it replaces the file.
 #include "jedvectors.h"
 
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "front/runfiles.h"
 #include "front/tables.h"
 #include "jedecfile.h"
+#include "jedlock.h"
 #include "library.h"
 #include "passfile.h"
 #include "sigguard.h"
@@ -83,24 +86,60 @@ std::string readText(const std::string& name, int openCode) {
     return text;
 }
 
-// The JEDEC file as text, and its identity as it was opened: a regular
-// file only, never waiting on a pipe.
-std::string readJedec(const std::string& name, RunFileId* id) {
-    FILE* f = WrapTextFile(runOpenInput(name, runJedecLimit, id), "r");
-    if (!f) errFatal(smOpen, name.c_str());
+// Bytes as a text stream reads them: CR LF and a lone CR each a newline.
+std::string asText(const std::string& bytes) {
     std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r') {
+            text += bytes[i];
+            continue;
+        }
+        text += '\n';
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    }
+    return text;
+}
+
+// The JEDEC file's bytes as they are, and its identity as it was opened: a
+// regular file only, never waiting on a pipe.
+std::string readJedec(const std::string& name, RunFileId* id) {
+    FILE* f = runOpenInput(name, runJedecLimit, id);
+    if (!f) errFatal(smOpen, name.c_str());
+    std::string bytes;
     char buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) errFatal(23, name.c_str());
-    return text;
+    return bytes;
 }
 
 std::string hex4(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
     return text;
+}
+
+// Fuse counts beyond this are no device's: the map is not read.
+constexpr uint32_t checkedFuses = 1u << 24;
+
+// Why the file's own checksums show it damaged, its bytes as they are;
+// empty when they hold (or it has no ETX, which the copy reports). The
+// transmission checksum after the ETX is the sum of the bytes up to it; one
+// of 0000, or none, stands for none, as the format allows. The fuse
+// checksum of the C field is the sum of the fuses the L fields set over the
+// QF fuses; without a QF field there is no map to sum.
+std::string damage(const std::string& bytes) {
+    const JedecFacts f = jfRead(bytes, true, checkedFuses);
+    if (!f.complete) return "";
+    if (f.hasTransmit && f.transmit != 0 && f.transmit != f.transmitSum)
+        return "transmission checksum " + hex4(f.transmit) + ", its bytes " + hex4(f.transmitSum);
+    if (!f.hasChecksum || !f.hasFuseCount) return "";
+    if (!f.mapRead) return "fuse checksum " + hex4(f.checksum) + ", its fuse map unreadable";
+    if (f.checksum != f.fuseSum)
+        return "fuse checksum " + hex4(f.checksum) + ", its fuses " + hex4(f.fuseSum);
+    return "";
 }
 
 // Why the file is not the one the expected design was compiled into; empty
@@ -181,9 +220,9 @@ FieldId fieldId(std::string_view field) {
 bool isQv(FieldId id) { return id.first == 'Q' && id.second == 'V'; }
 bool isVectorField(FieldId id) { return id.first == 'P' || id.first == 'V'; }
 
-// The JEDEC text up to its ETX without the QV field and without the P and V
-// fields and everything after the first of them. The header runs to the
-// first '*'; every '*' after it ends a field.
+// The JEDEC text up to its ETX without its P, V and QV fields, wherever
+// they stand; every other field is kept. The header runs to the first '*';
+// every '*' after it ends a field.
 std::string copyWithoutVectors(const std::string& text) {
     const size_t end = text.find(etx);
     if (end == std::string::npos) errFatal(23, jed.jedName.c_str());
@@ -195,13 +234,13 @@ std::string copyWithoutVectors(const std::string& text) {
         const size_t next = body.find('*', p);
         const std::string_view field = body.substr(p, next == std::string_view::npos ? next : next - p);
         const FieldId id = fieldId(field);
-        if (isVectorField(id)) break;
+        const bool kept = !isVectorField(id) && !isQv(id);
         if (next == std::string_view::npos) {
             // What stands between the last '*' and the ETX.
-            if (!isQv(id)) out.append(field);
+            if (kept) out.append(field);
             break;
         }
-        if (!isQv(id)) {
+        if (kept) {
             out.append(field);
             out.push_back('*');
         }
@@ -325,9 +364,11 @@ void jedPrepare(const DeviceRecord& device, const std::string& design) {
     jed.inputs = device.inputs;
     setUpPins();
     jed.jedName = jedFileName(design);
-    jed.readText = readJedec(jed.jedName, &jed.readId);
+    const std::string bytes = readJedec(jed.jedName, &jed.readId);
+    jed.readText = asText(bytes);
     const std::string& text = jed.readText;
-    if (jed.expecting) jed.refusal = mismatch(text, jed.expected);
+    jed.refusal = damage(bytes);
+    if (jed.refusal.empty() && jed.expecting) jed.refusal = mismatch(text, jed.expected);
     jed.tmp = createTemporary(".im", &jed.tmpName, &jed.tmpGuard);
     if (!jed.tmp) errFatal(smOpen, jed.tmpName.c_str());
     jed.prepared = true;
@@ -373,11 +414,17 @@ void jedFinish() {
     const bool written = std::fclose(jed.out) == 0;
     jed.out = nullptr;
     if (!written) cannotWrite(jed.jedName);
-    // Another compile or run may have replaced or changed the file since it
-    // was read: its contents, not this run's copy of older ones, stay.
-    if (!unchanged()) refuse("changed while the simulation ran");
-    if (std::rename(jed.newName.c_str(), jed.jedName.c_str()) != 0) cannotWrite(jed.jedName);
-    jed.replacing = false;
+    {
+        // Another compile or run may have replaced or changed the file since
+        // it was read: its contents, not this run's copy of older ones, stay.
+        // From this last look to the rename the file's lock keeps every
+        // compile and run from writing it.
+        const JedecLock lock({jed.jedName});
+        if (!lock.held()) errFatal(smOpen, lock.failedName().c_str());
+        if (!unchanged()) refuse("changed while the simulation ran");
+        if (std::rename(jed.newName.c_str(), jed.jedName.c_str()) != 0) cannotWrite(jed.jedName);
+        jed.replacing = false;
+    }
     runUnguard(jed.newGuard);
     std::remove(jed.tmpName.c_str());
     jed.prepared = false;

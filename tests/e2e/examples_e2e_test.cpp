@@ -304,7 +304,8 @@ TEST(Examples, AListingOnACharacterDeviceGetsEachPassOnce) {
 // signals held and noted for removal before they are let through, so the
 // run ends by the signal and leaves none of them; the outputs of the last
 // good compile stay as they were. The signal is raised by a preloaded shim
-// right after the n-th creation of such a name.
+// right after the n-th creation of such a name. A signal the process
+// ignores (nohup) stays ignored: that compile goes on and succeeds.
 TEST(Examples, AnInterruptAsAFileIsCreatedLeavesNoneOfItsFiles) {
     TempDir work;
     const fs::path dir = work.path();
@@ -312,10 +313,11 @@ TEST(Examples, AnInterruptAsAFileIsCreatedLeavesNoneOfItsFiles) {
     fs::copy_file(fs::path(EXAMPLES_DIR) / "counter.pld", dir / "counter.pld");
     const std::string source = (dir / "counter.pld").string(), library = (tools / "vorn.dl").string();
     const std::string toolDir = tools.string() + "/";
-    auto compile = [&](const std::string& signalAt) {
+    auto compile = [&](const std::string& signalAt, int ignored = 0) {
         const pid_t kid = fork();
         if (kid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(98);
+            if (ignored) std::signal(ignored, SIG_IGN);  // as nohup does for SIGHUP
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDIN_FILENO);
             dup2(null, STDOUT_FILENO);
@@ -351,15 +353,28 @@ TEST(Examples, AnInterruptAsAFileIsCreatedLeavesNoneOfItsFiles) {
         int sig;
         int nth;
         const char* name;
+        bool ignored;  // the process ignores the signal (nohup): it ends nothing
     } cases[] = {
-        {SIGTERM, 1, "VA"},    {SIGINT, 1, ".vorn"},  {SIGHUP, 2, ".vorn"},  {SIGTERM, 3, ".vorn"},
-        {SIGINT, 4, ".vorn"},  {SIGHUP, 5, ".vorn"},  {SIGTERM, 7, ".vorn"}, {SIGINT, 9, ".vorn"},
-        {SIGHUP, 11, ".vorn"},
+        {SIGTERM, 1, "VA", false},    {SIGINT, 1, ".vorn", false},  {SIGHUP, 2, ".vorn", false},
+        {SIGTERM, 3, ".vorn", false}, {SIGINT, 4, ".vorn", false},  {SIGHUP, 5, ".vorn", false},
+        {SIGTERM, 7, ".vorn", false}, {SIGINT, 9, ".vorn", false},  {SIGHUP, 11, ".vorn", false},
+        {SIGHUP, 1, "VA", true},      {SIGHUP, 5, ".vorn", true},   {SIGINT, 3, ".vorn", true},
+        {SIGTERM, 9, ".vorn", true},
     };
     for (const Case& c : cases) {
         const std::string at = std::to_string(c.sig) + ":" + std::to_string(c.nth) + ":" + c.name;
-        SCOPED_TRACE(at);
-        const int status = compile(at);
+        SCOPED_TRACE(at + (c.ignored ? " ignored" : ""));
+        const int status = compile(at, c.ignored ? c.sig : 0);
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
+            EXPECT_EQ(filesStartingWith(tools, "V"), std::vector<std::string>{});
+            std::set<std::string> names, lastNames;
+            for (const auto& [name, hash] : outputs()) names.insert(name);
+            for (const auto& [name, hash] : last) lastNames.insert(name);
+            EXPECT_EQ(names, lastNames);
+            continue;
+        }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
         EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
         EXPECT_EQ(filesStartingWith(tools, ".vorn"), std::vector<std::string>{});

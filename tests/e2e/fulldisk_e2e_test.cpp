@@ -101,4 +101,29 @@ TEST_F(FullDisk, EveryStagedOutputKeepsTheLastGoodFile) {
     }
 }
 
+// Pass C failing on a full disk still publishes the listing with its
+// failure: the outputs it staged go first, and the space they held takes
+// the listing. The disk keeps room for the listing but not for the
+// documentation file (with its fuse plot) as well: the listing cannot be
+// published while the outputs hold the room, and is once they are gone.
+TEST_F(FullDisk, TheListingTellsOfPassCsFailure) {
+    libPath = VORN_TEST_LIBRARY_PATH;
+    Tmpfs disk(dir / "disk");
+    if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here (it needs root): " << std::strerror(errno);
+    const fs::path source = dir / "disk" / "design.pld";
+    writeFile(source, readFile(std::string(E2E_DESIGNS) + "/counter.pld"));
+    ASSERT_EQ(compileAt(source, "l", "lxf", dir), "Success.");
+    const uintmax_t page = 4096, listing = fs::file_size(dir / "disk" / "design.lst");
+    const int room = int((listing + page - 1) / page) + 1;
+    const std::string doc = readFile(dir / "disk" / "design.doc");
+    ASSERT_GT(doc.size(), room * page);
+    disk.fill(room);
+    const std::string failed = "[0010vc] disk write error:  " + (dir / "disk" / "design.lst").string();
+    EXPECT_EQ(compileAt(source, "l", "lxf", dir), failed);
+    const std::string text = lfLines(readFile(dir / "disk" / "design.lst"));
+    EXPECT_EQ(text.substr(text.rfind("[00")), failed + "\n");
+    EXPECT_EQ(filesStartingWith(dir / "disk", ".vorn"), std::vector<std::string>{});
+    EXPECT_EQ(readFile(dir / "disk" / "design.doc"), doc);
+}
+
 }  // namespace

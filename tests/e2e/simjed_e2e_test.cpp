@@ -19,6 +19,7 @@
 
 #include "compile_fixture.h"
 #include "jedutil.h"
+#include "onwarning.h"
 #include "testfiles.h"
 #include "wholeseconds.h"
 
@@ -96,6 +97,21 @@ std::string withOneFuseChanged(const std::string& jed) {
     out.replace(sumAt, 4, hex);
     out.replace(out.size() - 4, 4, transmissionSum(out));
     return out;
+}
+
+// The text with its transmission checksum made again for its bytes, as a
+// file edited whole would carry it.
+std::string withTransmissionSum(std::string jed) {
+    const size_t etx = jed.find('\3');
+    return jed.substr(0, etx + 1) + transmissionSum(jed);
+}
+
+// The L fields of a JEDEC text, in order.
+Lines fuseRows(const std::string& jed) {
+    Lines rows;
+    for (size_t at = jed.find("*L"); at != std::string::npos; at = jed.find("*L", at + 1))
+        rows.push_back(jed.substr(at, jed.find_first_of("\r\n*", at + 1) - at));
+    return rows;
 }
 
 // The vector lines of a listing: "nnnn: values".
@@ -232,30 +248,14 @@ std::string gateInput(const std::string& name = "gate") {
            "location U1;\norder: a, b, c, y;\nvectors:\n110 H\n000 L\n";
 }
 
-// The status window of a run that calls back on the first warning it is
-// sent: the simulator sends one at the header check of its input, after it
-// has read the JEDEC file and before it replaces it.
-struct OnWarning {
-    static std::function<void()>& job() {
-        static std::function<void()> pending;
-        return pending;
-    }
-    static LRESULT proc(HWND, UINT message, WPARAM, LPARAM) {
-        if (message == 105 && job()) {
-            const std::function<void()> run = std::move(job());
-            job() = nullptr;
-            run();
-        }
-        return 0;
-    }
-};
+// The simulator sends a warning at the header check of its input, after it
+// has read the JEDEC file and before it replaces it (OnWarning).
 
 // Option j writes only into the JEDEC file of the design and fuse map the
 // absolute file holds, unchanged since the run read it; otherwise the file
 // stays exactly as it is, the listing is written with the message last,
 // and no copy is left.
 TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
-    RegisterClass("ONWARNING", OnWarning::proc);
     const std::string jedName = (dir / "gate.jed").string();
     const std::string refused = "[0004sa] test vectors not written to:  " + jedName;
     struct Case {
@@ -287,6 +287,7 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
     auto build = [this](const std::string& text, const char* options) {
         ASSERT_TRUE(compileText(text, options)) << testing::PrintToString(log);
     };
+    std::string computed;  // the message of a row that computes it from the file
     const Case cases[] = {
         {"one compile", [&] { build(gateDesign("a & b"), "ja"); }, nullptr, ""},
         {"a later compile without a", [&] {
@@ -313,15 +314,46 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
              otherMap = withOneFuseChanged(readFile(jedName));
              linkedOntoDisk();
          }, writtenInPlace, refused + " (changed while the simulation ran)", true},
+        // damaged: the security fuse set and a header letter changed
+        // (+1 and +9 in the sum of its bytes), the checksum left as it was
+        {"a transmission checksum that does not hold", [&] {
+             build(gateDesign("a & b"), "ja");
+             std::string jed = readFile(jedName);
+             jed.replace(jed.find("*G0 "), 4, "*G1 ");
+             jed.replace(jed.find("Designer        Vorn"), 20, "Designer        Vxrn");
+             writeFile(jedName, jed);
+             const std::string was = jed.substr(jed.size() - 4);
+             computed = refused + " (transmission checksum " + was + ", its bytes " +
+                        transmissionSum(jed.substr(0, jed.size() - 4)) + ")";
+         }, nullptr, "computed"},
+        // a fuse of the first row changed and the file's checksum made again
+        {"a fuse checksum that does not hold", [&] {
+             build(gateDesign("a & b"), "ja");
+             std::string jed = readFile(jedName);
+             const size_t fuse = jed.find(' ', jed.find("*L")) + 1;
+             const bool set = jed[fuse] == '1';
+             jed[fuse] = set ? '0' : '1';
+             writeFile(jedName, withTransmissionSum(jed));
+             computed = refused + " (fuse checksum 0BD2, its fuses " + (set ? "0BD1" : "0BD3") + ")";
+         }, nullptr, "computed"},
+        // a P field before the last L field (the format allows it anywhere):
+        // every L field is kept, only the P field is replaced
+        {"a P field among the L fields", [&] {
+             build(gateDesign("a & b"), "ja");
+             std::string jed = readFile(jedName);
+             jed.insert(jed.rfind("*L"), "*P 1 2 3\r\n");
+             writeFile(jedName, withTransmissionSum(jed));
+         }, nullptr, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.wholeSeconds && !disk.mounted()) continue;
         for (const char* f : {"gate.jed", "design.abs", "design.so"}) std::filesystem::remove(dir / f);
         c.before();
+        const std::string message = c.message == "computed" ? computed : c.message;
         const std::string jed = readFile(jedName);
         HWND recorder = status;
-        status = CreateWindow("ONWARNING", "");
+        status = OnWarning::create();
         OnWarning::job() = c.during;
         // The warning: the input's Partno is not the design's.
         std::string si = gateInput();
@@ -334,14 +366,17 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
         const std::string so = readFile(dir / "design.so");
         EXPECT_NE(so.find("0002: 000L"), std::string::npos) << so;
-        if (c.message.empty()) {
+        if (message.empty()) {
             EXPECT_EQ(result, 0) << testing::PrintToString(simLog);
             EXPECT_EQ(readVectorFields(after).counts, Lines{"2"});
+            EXPECT_EQ(readVectorFields(after).pins.size(), 20u);
+            EXPECT_EQ(fuseRows(after), fuseRows(jed));
+            EXPECT_EQ(after.substr(after.size() - 4), transmissionSum(after));
             continue;
         }
         EXPECT_EQ(result, 1);
         ASSERT_FALSE(simLog.empty());
-        EXPECT_EQ(simLog.back(), c.message);
+        EXPECT_EQ(simLog.back(), message);
         if (c.during) {
             // what the compile or the writer in the middle of the run wrote
             EXPECT_NE(after, jed);
@@ -349,7 +384,7 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         } else {
             EXPECT_EQ(after, jed);
         }
-        EXPECT_EQ(lfLines(so).substr(lfLines(so).rfind("[0004sa]")), c.message + "\n");
+        EXPECT_EQ(lfLines(so).substr(lfLines(so).rfind("[0004sa]")), message + "\n");
     }
     if (!disk.mounted())
         GTEST_SKIP() << "no ext4 of whole-second file times could be loop-mounted here (it needs root, mkfs.ext4 "
@@ -358,7 +393,8 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
 
 // Two designs whose Names agree in the 28 characters that name their JEDEC
 // file: the second compile does not replace the first one's file (error
-// 26, every earlier output kept); named after its source (n) it compiles.
+// 26, every earlier output kept), also when the first one's file appears
+// while the second compiles; named after its source (n) it compiles.
 // The first design's file then still takes its vectors.
 TEST_F(SimCompiled, ACompileKeepsAnotherDesignsJedecFile) {
     const std::string one = "abcdefghijklmnopqrstuvwxyz12_one", two = "abcdefghijklmnopqrstuvwxyz12_two";
@@ -370,6 +406,23 @@ TEST_F(SimCompiled, ACompileKeepsAnotherDesignsJedecFile) {
     EXPECT_EQ(log, Lines{"[0026vc] JEDEC file of another design:  " + jedName + " (" + one + ")"});
     EXPECT_EQ(readFile(jedName), jed);
     EXPECT_EQ(readFile(dir / "design.abs"), abs);
+    // Both compiled at the same moment: the first one's file appears after
+    // the second one's check at its write (at the warning of option h) and
+    // before its outputs take their names, where the check is made again.
+    std::filesystem::remove(jedName);
+    HWND recorder = status;
+    status = OnWarning::create();
+    OnWarning::job() = [&] { writeFile(jedName, jed); };
+    log.clear();
+    EXPECT_FALSE(compileText(gateDesign("c & b", two, "p22v10", "23"), "jah"));
+    OnWarning::job() = nullptr;
+    DestroyWindow(status);
+    status = recorder;
+    EXPECT_EQ(log, (Lines{"[0007vc] Please note: invalid download format:  ascii-hex",
+                          "[0026vc] JEDEC file of another design:  " + jedName + " (" + one + ")"}));
+    EXPECT_EQ(readFile(jedName), jed);
+    EXPECT_EQ(readFile(dir / "design.abs"), abs);
+    EXPECT_FALSE(std::filesystem::exists(jedName + ".lock"));
     // the same design again, and another named after its source
     ASSERT_TRUE(compileText(gateDesign("a & b", one), "ja")) << testing::PrintToString(log);
     ASSERT_TRUE(compileText(gateDesign("c & b", two, "p22v10", "23"), "jn")) << testing::PrintToString(log);

@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include "onwarning.h"
 #include "passc_fixture.h"
 
 namespace {
@@ -33,11 +34,19 @@ protected:
     }
 };
 
+// The failures at the end come where the outputs take their names: the
+// warning of option h (no ASCII-hex file for the device), after every
+// output is written, lets a name change before. The listing (l) then ends
+// with the failure too.
 TEST_F(PassCOutputs, AFailedCallKeepsTheLastGoodFilesAndLeavesNoneOfItsOwn) {
+    const std::string noHex = "[0007vc] Please note: invalid download format:  ascii-hex";
     struct Case {
         const char* what;
         std::function<void()> prepare;
         Lines expected;
+        std::string options = "jxab";
+        std::function<void()> atWarning;
+        std::set<std::string> left;  // names the fault left beside the outputs
     } cases[] = {
         {"a bad second section",
          [&] {
@@ -45,31 +54,61 @@ TEST_F(PassCOutputs, AFailedCallKeepsTheLastGoodFilesAndLeavesNoneOfItsOwn) {
              bad.magic = 1;
              writeVc({design(), bad});
          },
-         {"[0002vc] invalid file:  intermediate file"}},
+         {"[0002vc] invalid file:  intermediate file"}, "jxab", nullptr, {}},
         {"too many terms",
          [&] {
              TestSection s = design();
              s.frames[1] = sumOf(4, {{{2, true}}, {{2, false}}, {{3, true}}, {{3, false}}, {{2, true}, {3, true}}});
              writeVc({design(), s});
          },
-         {"[0006vc] excessive number of product terms:  z"}},
+         {"[0006vc] excessive number of product terms:  z"}, "jxab", nullptr, {}},
         {"a full disk after the JEDEC file",
          [&] {
              writeVc(design());
              fs::create_symlink("/dev/full", dir / "design.abs");
          },
-         {"[0010vc] disk write error:  " + (dir / "design.abs").string()}},
+         {"[0010vc] disk write error:  " + (dir / "design.abs").string()}, "jxab", nullptr, {}},
+        {"a name that takes no file at the end (a directory under it)", [&] { writeVc(design()); },
+         {noHex, "[0010vc] disk write error:  " + (dir / "design.abs").string()}, "jxabhl",
+         [&] { fs::create_directory(dir / "design.abs"); }, {"design.abs", "design.lst"}},
+        {"a rename that fails after others took their names", [&] { writeVc(design()); },
+         {noHex, "[0010vc] disk write error:  " + jed().string()}, "jxabhl",
+         [&] {
+             // the JEDEC file's temporary goes, so that its rename, the last,
+             // fails after those of the .doc, .abs and .pla files
+             for (const std::string& name : filesStartingWith(dir, ".vorn"))
+                 if (readFile(dir / name).substr(0, 1) == "\x02") fs::remove(dir / name);
+         },
+         {"design.lst"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         writeFile(jed(), "the last good fuse map");
         writeFile(dir / "design.doc", "its documentation");
         c.prepare();
-        EXPECT_EQ(run("jxab"), 1) << c.what;
-        EXPECT_EQ(messages(), c.expected) << c.what;
-        EXPECT_EQ(readFile(jed()), "the last good fuse map") << c.what;
-        EXPECT_EQ(readFile(dir / "design.doc"), "its documentation") << c.what;
-        EXPECT_EQ(outputs(), (std::set<std::string>{"demo.jed", "design.doc"})) << c.what;
+        HWND recorder = status;
+        if (c.atWarning) {
+            status = OnWarning::create();
+            OnWarning::job() = c.atWarning;
+        }
+        EXPECT_EQ(run(c.options), 1);
+        if (c.atWarning) {
+            OnWarning::job() = nullptr;
+            DestroyWindow(status);
+            status = recorder;
+        }
+        EXPECT_EQ(messages(), c.expected);
+        EXPECT_EQ(readFile(jed()), "the last good fuse map");
+        EXPECT_EQ(readFile(dir / "design.doc"), "its documentation");
+        std::set<std::string> kept = {"demo.jed", "design.doc"};
+        kept.insert(c.left.begin(), c.left.end());
+        EXPECT_EQ(outputs(), kept);
+        if (c.options.find('l') != std::string::npos) {
+            const std::string listing = lfLines(readFile(listingPath()));
+            EXPECT_EQ(listing.substr(listing.rfind("[00")), c.expected.back() + "\n");
+        }
         fs::remove(dir / "design.abs");
+        fs::remove(listingPath());
     }
     // The same call without the fault replaces them all.
     writeVc(design());

@@ -170,10 +170,13 @@ TEST_F(PassM, AListingThatCannotBeOpenedFailsThePassAtItsEnd) {
     EXPECT_FALSE(leftBehind()) << "the work was done, and then removed";
 }
 
-TEST_F(PassM, TheListingPathTakesABackslashAfterAWindowsDirectory) {
+// A directory that ends in its '\' takes no second one: pass M writes into
+// the listing the other passes write, never a stray one beside it.
+TEST_F(PassM, TheListingPathAfterAWindowsDirectoryIsTheOtherPasses) {
     writeBytes(vmName, mixedLevels());
     EXPECT_EQ(call("l", PASSM_LIBRARY, "proj\\src\\design.pld"), 0);
-    EXPECT_TRUE(fs::exists("proj\\src\\\\design.lst"));
+    EXPECT_TRUE(fs::exists("proj\\src\\design.lst"));
+    EXPECT_FALSE(fs::exists("proj\\src\\\\design.lst"));
 }
 
 TEST_F(PassM, ASecondCallInTheLoadedLibraryStartsFresh) {

@@ -26,6 +26,11 @@ TEST(Paths, DirectoryAndOutputNames) {
         {"/home/u/design.Pld", "/home/u/", "/home/u/design.lst"},
         {"top.pld.bak", "", "top.pld.bak.lst"},
         {"top.abl", "", "top.abl.lst"},
+        // a leading '.' of a name is the name's, only "./" and ".\\" go
+        {".hidden.pld", "", ".hidden.lst"},
+        {"work/.hidden.pld", "work/", "work/.hidden.lst"},
+        {".\\top.pld", ".\\", ".\\top.lst"},
+        {"../up/top.pld", "../up/", "../up/top.lst"},
     };
     thePass.kind = PassKind::A;
     for (const Case& c : cases) {
@@ -39,6 +44,8 @@ TEST(Paths, PassMAddsABackslashAfterADirectoryWithAnInnerOne) {
     thePass.kind = PassKind::M;
     EXPECT_EQ(pathMakeName("C:\\a\\b", "x.pld", ".lst"), "C:\\a\\b\\x.lst");
     EXPECT_EQ(pathMakeName("C:\\", "x.pld", ".lst"), "C:\\x.lst");
+    // a directory that ends in its separator takes none
+    EXPECT_EQ(pathMakeName("work/a\\b/", "work/a\\b/x.pld", ".lst"), "work/a\\b/x.lst");
     thePass.kind = PassKind::A;
     EXPECT_EQ(pathMakeName("C:\\a\\b", "x.pld", ".lst"), "C:\\a\\bx.lst");
 }

@@ -46,7 +46,7 @@ TEST_P(SimEntry, ListingLetters) {
     EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "design.so"));
     std::filesystem::remove(dir / "design.wo");
-    writeFile(dir / "design.jed", "\2design*QP20*G0*F0*C0000\n*\3ABCD");
+    writeFile(dir / "design.jed", "\2design*QP20*G0*F0*C0000\n*\3" "0000");
     EXPECT_EQ(run("jn"), 0);
     EXPECT_NE(readFile(dir / "design.jed").find("*QV0"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "design.wo"));

@@ -13,7 +13,7 @@ class JedecEntry : public SimRun, public ::testing::WithParamInterface<SimBuild>
 TEST_P(JedecEntry, RunWithoutVectorsCountsZero) {
     useBuild(GetParam());
     const bool virtualBuild = GetParam().entry == std::string("PirlaProc");
-    const std::string before = "\2demo*QP20*X0*G0*F0*C0000\n*\3ABCD";
+    const std::string before = "\2demo*QP20*X0*G0*F0*C0000\n*\3" "0000";
     const std::string pins = "*P 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\r\n*\3";
     const std::string qvFirst = "\2demo*QP20*QV0\r\n*X0*G0*F0*C0000\r\n";
     const std::string qvAtG = "\2demo*QP20*X0*QV0\r\n*G0*F0*C0000\r\n";
@@ -47,7 +47,7 @@ TEST_P(JedecEntry, OlderAbsoluteFileNamesNoFuseMap) {
     std::string abs = simDefaultAbs;
     abs.erase(abs.find(" mapkind=2"), 10);
     writeAbs(abs);
-    const std::string jed = "\2demo*QP20*G0*F0*C0000\n*\3ABCD";
+    const std::string jed = "\2demo*QP20*G0*F0*C0000\n*\3" "0000";
     writeFile(dir / "demo.jed", jed);
     EXPECT_EQ(simulate(std::string(simHeader) + "order: a;\nvectors:\n0\n", "lj"), 1);
     const std::string message = "[0004sa] test vectors not written to:  " + (dir / "demo.jed").string() +

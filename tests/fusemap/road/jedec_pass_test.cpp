@@ -1,13 +1,19 @@
 // JEDEC files of whole sections through vornc3's entry: a section of the
 // bundled p22v10 judged by jedutil, the options that change the file, the
-// design without a name, and a build that fails before any file is opened.
+// design without a name, a build that fails before any file is opened, and
+// the JEDEC file's lock held through the commit.
 #include <string>
 #include <vector>
 
+#include "jedlock.h"
 #include "jedutil.h"
 #include "libdevice.h"
 #include "library.h"
+#include "lockprobe.h"
 #include "passc_fixture.h"
+
+// Pass C linked into this test as well: its lock's hook is this binary's.
+extern "C" int VorncProc(HWND listWnd, HWND statusWnd, int argc, char** argv);
 
 namespace {
 
@@ -116,6 +122,29 @@ TEST_F(JedecPass, FailedBuildLeavesNoFile) {
     EXPECT_EQ(messages(), Lines{"[1026vc] program error:  "});
     // A failed call leaves none of its outputs, the fitter command file included.
     EXPECT_EQ(files(), std::set<std::string>{});
+}
+
+// Pass C holds the JEDEC file's lock through the commit of its outputs: a
+// simulation's last step (a child that takes the lock, then looks at the
+// file as the simulator does before it renames its copy) that comes the
+// moment the lock is held finds it taken, waits, and finds the file the
+// compile's.
+LockedStep lastStep;
+void startLastStep() {
+    lastStep.start("counter.jed", [] { return readFile("counter.jed").substr(0, 1) == "\x02" ? 0 : 1; });
+}
+
+TEST_F(JedecPass, TheCommitHoldsTheJedecLock) {
+    libPath = VORN_LIBRARY_PATH;
+    entry = VorncProc;
+    writeFile(dir / "counter.jed", "the last good fuse map");
+    writeVc(counterSection("counter"));
+    jlkSetHeldHook(startLastStep);
+    EXPECT_EQ(run("j"), 0) << testing::PrintToString(messages());
+    jlkSetHeldHook(nullptr);
+    EXPECT_EQ(lastStep.wait(), 0);
+    EXPECT_TRUE(lastStep.lockWasTaken);
+    EXPECT_EQ(files(), (std::set<std::string>{"counter.jed", "runfit.$$$"}));
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include "front/order.h"
 #include "front/runfiles.h"
 #include "front/tables.h"
+#include "jedlock.h"
 #include "jedutil.h"
 #include "library.h"
+#include "lockprobe.h"
 #include "sim_unit.h"
 #include "testfiles.h"
 
@@ -174,7 +176,7 @@ TEST_F(SimJedec, ValueCharacters) {
         SCOPED_TRACE(lexValueText(c.actual));
         simSelectBuild(virtualBuild);
         const char* shown = virtualBuild ? c.virtual_ : c.shown;
-        writeFile("counter.jed", "\2head*QP24*G0*F0*C0000\n*\3ABCD");
+        writeFile("counter.jed", "\2head*QP24*G0*F0*C0000\n*\3" "0000");
         passReset();
         passOptions("j");
         ASSERT_FALSE(fatal([&] {
@@ -192,18 +194,21 @@ TEST_F(SimJedec, ValueCharacters) {
 }
 
 // The copy drops earlier vector fields in any case and layout: a QV field
-// after '*' or on a line of its own, and everything from the first P or V
-// field on; a 'G' in the header text is not a field.
+// after '*' or on a line of its own, and every P and V field, wherever it
+// stands, while the fields among and after them stay (the X field here, an
+// L field after a P field); a 'G' in the header text is not a field.
 TEST_F(SimJedec, EarlierFieldsDropped) {
     struct Case {
         const char* before;
         const char* after;  // before the checksum
     };
     const Case cases[] = {
-        {"\2Designer G*QP24*qv7*G0*F0*C0000\n*\3ABCD",
+        {"\2Designer G*QP24*qv7*G0*F0*C0000\n*\3" "0000",
          "\2Designer G*QP24*QV0\n*G0*F0*C0000\n*P 1 2 3 4\n*\3"},
-        {"\2h*QP24\n*\nQV2*\nG0*F0*C0000*P 1 2\n*V0001 1X*v0002 0X*X1*\3ABCD",
-         "\2h*QP24\n*\nQV0*\nG0*F0*C0000*P 1 2 3 4\n*\3"},
+        {"\2h*QP24\n*\nQV2*\nG0*F0*C0000*P 1 2\n*V0001 1X*v0002 0X*X1*\3" "0000",
+         "\2h*QP24\n*\nQV0*\nG0*F0*C0000*X1*P 1 2 3 4\n*\3"},
+        {"\2h*QP24*G0*F0*L0000 01*P 1 2\n*L0002 11*C000D*\3",
+         "\2h*QP24*QV0\n*G0*F0*L0000 01*L0002 11*C000D*P 1 2 3 4\n*\3"},
         // no G field: no QV field either
         {"\2h*F0*L0000 0101*C0005*\3", "\2h*F0*L0000 0101*C0005*P 1 2 3 4\n*\3"},
     };
@@ -253,7 +258,7 @@ TEST_F(SimJedec, PowerPinMarks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.itype) + (c.virtualBuild ? " virtual" : ""));
-        writeFile("counter.jed", "\2head*QP4*G0*F0*C0000\n*\3ABCD");
+        writeFile("counter.jed", "\2head*QP4*G0*F0*C0000\n*\3" "0000");
         DeviceRecord d = device24();
         d.general.npins = 4;
         d.general.fpga = static_cast<uint8_t>(c.fpga);
@@ -361,6 +366,33 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
         EXPECT_EQ(filesStartingWith(".", "tmpkest"), std::vector<std::string>{});
     }
     fs::remove_all("counter.jed");
+}
+
+// A compile that replaces the JEDEC file while the run makes its last check
+// and renames its rewrite waits for the rename, so that its file, not the
+// run's copy of the older one, is the one that stays. The compile (a child
+// that replaces the file under its lock, as pass C does) starts the moment
+// the run holds the lock and tells first whether it found it taken; had
+// nothing held it, the run waits until that compile has replaced the file.
+LockedStep recompile;
+void startRecompile() {
+    recompile.start("counter.jed", [] {
+        writeFile("counter.jed.new", "recompiled");
+        fs::rename("counter.jed.new", "counter.jed");
+        return 0;
+    });
+}
+
+TEST_F(SimJedec, ACompileAtTheLastCheckWaitsForTheRename) {
+    writeFile("counter.jed", counter);
+    jlkSetHeldHook(startRecompile);
+    const bool failed = run({{{2, tv1, true}}});
+    jlkSetHeldHook(nullptr);
+    EXPECT_EQ(recompile.wait(), 0);
+    EXPECT_FALSE(failed) << testing::PrintToString(messages());
+    EXPECT_TRUE(recompile.lockWasTaken);
+    EXPECT_EQ(readFile("counter.jed"), "recompiled");
+    EXPECT_FALSE(fs::exists("counter.jed.lock"));
 }
 
 // Two runs in one directory at once each write a copy of their own: here

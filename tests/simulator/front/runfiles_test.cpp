@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string demoJed = "\2demo*QP20*G0*F0*C0000\n*\3ABCD";
+const std::string demoJed = "\2demo*QP20*G0*F0*C0000\n*\3" "0000";
 
 // Each input of a run (with option j the JEDEC file too) or the device library as a directory, a FIFO or a
 // link to /dev/zero, an input as a sparse file one byte beyond its bound:

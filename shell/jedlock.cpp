@@ -1,0 +1,89 @@
+// The JEDEC file's lock. A lock file is removed by its holder while it holds
+// it, so a process that opened the name before and then gets the lock of a
+// file no longer under the name tries again: only the file under the name
+// locks anything.
+#include "jedlock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+void (*heldHook)() = nullptr;
+
+// The lock of one name, waited for; the descriptor, or -1 with errno.
+int lockOne(const std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Without waiting for a writer, should a FIFO stand under the name.
+        const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            // A link planted under the name is removed, never followed.
+            struct stat st;
+            if (errno == ELOOP && lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(name.c_str()) == 0)
+                continue;
+            return -1;
+        }
+        struct stat mine, now;
+        if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) {
+            close(fd);
+            errno = EEXIST;
+            return -1;
+        }
+        int r;
+        while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (r != 0) {
+            const int e = errno;
+            close(fd);
+            errno = e;
+            return -1;
+        }
+        if (lstat(name.c_str(), &now) == 0 && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino) return fd;
+        close(fd);  // its holder removed it meanwhile: the name's new file locks
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+}  // namespace
+
+std::string jlkLockName(const std::string& jedName) { return jedName + ".lock"; }
+
+JedecLock::JedecLock(std::vector<std::string> jedNames) {
+    std::sort(jedNames.begin(), jedNames.end());
+    jedNames.erase(std::unique(jedNames.begin(), jedNames.end()), jedNames.end());
+    for (const std::string& jed : jedNames) {
+        const std::string name = jlkLockName(jed);
+        const int fd = lockOne(name);
+        if (fd < 0) {
+            const int e = errno;
+            failed_ = name;
+            release();
+            errno = e;
+            return;
+        }
+        locks_.push_back(Held{name, fd});
+    }
+    held_ = true;
+    if (heldHook) heldHook();
+}
+
+JedecLock::~JedecLock() { release(); }
+
+void JedecLock::release() {
+    for (auto it = locks_.rbegin(); it != locks_.rend(); ++it) {
+        unlink(it->name.c_str());
+        // Let go explicitly: a child forked meanwhile shares the descriptor.
+        flock(it->fd, LOCK_UN);
+        close(it->fd);
+    }
+    locks_.clear();
+    held_ = false;
+}
+
+void jlkSetHeldHook(void (*hook)()) { heldHook = hook; }
