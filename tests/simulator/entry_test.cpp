@@ -32,7 +32,7 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
     writeAbs(simDefaultAbs, "other.abs");
     EXPECT_EQ(runWith("other.pld"), 1);
     EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  other.si"});
-    writeSi(simHeader + std::string("order: a;\n"), "other.si");
+    writeSi(simHeader + std::string("order: a;\nvectors:\n"), "other.si");
     EXPECT_EQ(runWith("other.pld", "l"), 0);
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(std::filesystem::exists("other.so"));
@@ -41,7 +41,7 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
 
 // l and w both ask for the listings, which are created once; other letters are skipped.
 TEST_P(SimEntry, ListingLetters) {
-    writeSi("msg;\n");
+    writeSi("msg;\nvectors:\n");
     EXPECT_EQ(run("lwxyzn"), 0);
     EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "design.so"));
@@ -59,7 +59,7 @@ TEST_P(SimEntry, EveryCallStartsFromTheReset) {
     const Lines first = messages();
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(messages(), first);
-    writeSi("msg \"x\";\n");
+    writeSi("msg \"x\";\nvectors:\n");
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(messages().empty());
 }
