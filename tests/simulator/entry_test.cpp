@@ -46,10 +46,17 @@ TEST_P(SimEntry, ListingLetters) {
     EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "design.so"));
     std::filesystem::remove(dir / "design.wo");
-    writeFile(dir / "design.jed", "\2design*QP20*G0*F0*C0000\n*\3ABCD");
+    const std::string jed = "\2design*QP20*G0*F0*C0000\n*\3ABCD";
+    writeFile(dir / "design.jed", jed);
     EXPECT_EQ(run("jn"), 0);
     EXPECT_NE(readFile(dir / "design.jed").find("*QV0"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "design.wo"));
+    // An input that ends before its vectors has tested nothing: the JEDEC
+    // file stays as it was.
+    writeFile(dir / "design.jed", jed);
+    writeSi("msg;\n");
+    EXPECT_EQ(run("jn"), 0);
+    EXPECT_EQ(readFile(dir / "design.jed"), jed);
 }
 
 // A loaded library is called again and again: nothing of one run leaks into the next.

@@ -180,6 +180,30 @@ TEST_F(SimRun, AStatementStandsAfterAnErrorInItsList) {
     }
 }
 
+// A fatal message is the last line of both listings: the .wo's "#E" line
+// tells a program reading it why the run stopped.
+TEST_F(SimRun, AFatalMessageEndsBothListings) {
+    struct Case {
+        std::string si, so, wo;
+    };
+    const Case cases[] = {
+        {"order: a, b;\nvectors:\n00\n0\n", "0001: 00\n[0014sa] insufficient test values\n",
+         "#V 0001 00\n#E 0014 \n"},
+        {"order: a, nosuch;\n", "   2: order: a, nosuch;\n[0011sa] unknown symbol:  nosuch\n",
+         "#H order: a, nosuch;\n#E 0011 nosuch\n"},
+        {"order: a;\nvectors:\n0\n/* open", "0001: 0\n[0009sa] invalid syntax:  end of file inside a comment\n",
+         "#V 0001 0\n#E 0009 end of file inside a comment\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.si);
+        EXPECT_EQ(simulate(simHeader + c.si, "l"), 1);
+        const std::string so = lfLines(readFile(dir / "design.so"));
+        const std::string wo = lfLines(readFile(dir / "design.wo"));
+        EXPECT_TRUE(so.ends_with(c.so)) << so;
+        EXPECT_TRUE(wo.ends_with(c.wo)) << wo;
+    }
+}
+
 // Every line of the input is listed, an empty last line too; the end of
 // the file after the last newline adds none. An input that ends before its
 // vectors says so in both listings; a last line without its newline is a
