@@ -44,6 +44,8 @@ struct ErrorState {
     std::time_t lastTick = 0;
     int marks = 0;
     bool inFatal = false;
+    std::string fatalPlace;  // "file(line): " before a fatal message on the output
+    int fatalCode = 0;       // the code of the fatal message being printed
 };
 ErrorState err;
 
@@ -133,10 +135,12 @@ std::string report(int code, const char* text1, const char* text2) {
     return txtFormat(wpFormatSize, "user expected (%s) for %s\n", value, signal);
 }
 
-void writeLine(FILE* stream, int kind, int code, const char* text1, const char* text2) {
+// place: where the message stands in the input, put before it.
+void writeLine(FILE* stream, int kind, int code, const char* text1, const char* text2, const std::string& place = {}) {
     const bool toOutput = stream == stdout;
     if (toOutput) endProgressLine();
-    std::string line = kind == kindReport ? txtFormat(wpFormatSize, "[%04d%c%c] ", code, thePass.tag[0], thePass.tag[1]) +
+    std::string line = place;
+    line += kind == kindReport ? txtFormat(wpFormatSize, "[%04d%c%c] ", code, thePass.tag[0], thePass.tag[1]) +
                                                 report(code, text1, text2)
                                           : head(kind, code, toOutput && err.qForm) + tail(kind, text1, text2);
     wpPutText(stream, line.c_str());
@@ -144,9 +148,10 @@ void writeLine(FILE* stream, int kind, int code, const char* text1, const char* 
     if (flushesAfterMessage()) std::fflush(stream);
 }
 
-// Every message goes to the output and, with the listing on, to the listing.
-void emit(int kind, int code, const char* text1, const char* text2) {
-    writeLine(stdout, kind, code, text1, text2);
+// Every message goes to the output and, with the listing on, to the listing;
+// place (the output only) names where it stands in the input.
+void emit(int kind, int code, const char* text1, const char* text2, const std::string& place = {}) {
+    writeLine(stdout, kind, code, text1, text2, place);
     if (err.listing) writeLine(err.listing, kind, code, text1, text2);
 }
 
@@ -155,6 +160,11 @@ void writeWoLine(FILE* stream, const Queued& q) {
     const std::string texts = q.kind == kindReport ? q.text1 + " " + q.text2 : q.text1 + q.text2;
     wpPutText(stream, (txtFormat(wpFormatSize, "#E %04d ", q.code) + texts + "\n").c_str());
     std::fflush(stream);
+}
+
+// A message printed at once, in the waveform listing's form.
+void writeWoMessage(FILE* stream, int kind, int code, const char* text) {
+    writeWoLine(stream, Queued{kind, code, text ? text : "", "", text && *text, false});
 }
 
 void enqueueAt(int col, int kind, int code, const char* text1, const char* text2) {
@@ -191,6 +201,8 @@ void errReset() {
     err.marks = 0;
     errTicksToSkip = 0;
     err.inFatal = false;
+    err.fatalPlace.clear();
+    err.fatalCode = 0;
     err.status = status;
 }
 
@@ -217,12 +229,13 @@ void errReport(int code, const char* text) {
     errNotify(msgError);
     ++err.count;
     emit(kindError, code, text, nullptr);
-    if (err.woListing) writeWoLine(err.woListing, Queued{kindError, code, text ? text : "", "", text && *text, false});
+    if (err.woListing) writeWoMessage(err.woListing, kindError, code, text);
 }
 
 void errWarn(int code, const char* text) {
     errNotify(msgWarning);
     emit(kindWarning, code, text, nullptr);
+    if (err.woListing) writeWoMessage(err.woListing, kindWarning, code, text);
 }
 
 void errReportSymbol(int code, const char* name, const char* ext) {
@@ -244,6 +257,7 @@ void errReportPair(int code, const char* name1, const char* ext1, const char* na
 void errFatal(int code, const char* text) {
     if (!err.inFatal) {
         err.inFatal = true;  // a failure while cleaning up must not loop
+        err.fatalCode = code;
         // The line being read is listed first; when that fails too (a full
         // disk), this message is still the one that is printed.
         if (thePass.endLine) {
@@ -259,9 +273,12 @@ void errFatal(int code, const char* text) {
         lstReopenUnpublished();
         if (code >= 0) {
             if (thePass.kind == PassKind::A || thePass.kind == PassKind::Sim)
-                emit(kindError, code, text, nullptr);
+                emit(kindError, code, text, nullptr, err.fatalPlace);
             else
                 errReport(code, text);
+            // The simulator's waveform listing ends with it as the listing
+            // does, so that a program reading it sees why the run stopped.
+            if (thePass.kind == PassKind::Sim && err.woListing) writeWoMessage(err.woListing, kindError, code, text);
         }
         // The listing, with the message, is published unless it cannot be
         // written whole; the job ends here, so its copy goes.
@@ -278,6 +295,12 @@ void errFatal(int code, const char* text) {
 void errOutOfMemory(const char* area) { errFatal(thePass.outOfMemoryCode, area); }
 
 void errSetColumn(int column) { err.column = column; }
+
+int errFatalCode() { return err.fatalCode; }
+
+void errSetFatalPlace(const std::string& file, int line) {
+    err.fatalPlace = file.empty() ? std::string() : txtFormat(wpFormatSize, "%s(%d): ", file.c_str(), line);
+}
 
 void errQueue(int code, const char* text) {
     errNotify(msgError);

@@ -45,6 +45,11 @@ void errReportPair(int code, const char* name1, const char* ext1, const char* na
 
 // Queue of the current source line (pass A, simulator).
 void errSetColumn(int column);  // column of the character last read
+// Where a fatal message about to be printed stands: "file(line): " before it
+// on the output (an empty file: nothing). The pass's end-of-line hook sets
+// it; errFatalCode is the code of that message meanwhile.
+void errSetFatalPlace(const std::string& file, int line);
+int errFatalCode();
 void errQueue(int code, const char* text);
 void errQueueWarning(int code, const char* text);
 void errQueueSymbol(int code, const char* name, const char* ext);

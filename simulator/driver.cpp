@@ -34,9 +34,19 @@ namespace {
 constexpr int codeOutOfMemory = smMemory;
 constexpr int codeTooManyErrors = smTooManyErrors;
 
-// The fatal path: the line being read is listed with its messages first.
+// A fatal message names its input line unless it is about a file that
+// could not be opened, read or written.
+bool placesFatal(int code) { return code != smOpen && code != smCannotRead && code != smWrite; }
+
+// The fatal path: the line being read is listed with its messages first,
+// and the message names on the output the file's line it stands on: the
+// line being read, or the line of the vector being simulated.
 void endLine() {
-    if (prsRunning()) lstEndOfLine();
+    if (!prsRunning()) return;
+    const uint32_t line = stmtVectorLine() != 0 ? stmtVectorLine() : srcFileLine(srcTell());
+    const std::string file = srcFrame() ? srcFrame()->name : std::string();
+    lstEndOfLine();
+    if (placesFatal(errFatalCode())) errSetFatalPlace(file, static_cast<int>(line));
 }
 
 // The fatal path, after every stream is closed.
@@ -93,7 +103,7 @@ int passOptions(const char* letters) {
 void passReset() {
     simResetRun();
     // The later stages answer what the front end and the file readers ask.
-    simSetCallouts({lstEndOfLine, stmtParseReset, stmtBase, absSymbolCount, engDevice});
+    simSetCallouts({lstEndOfLine, stmtParseReset, stmtBase, absSymbolCount, engDevice, absFindSignal});
     wpClearLine();
     errSetSimQueueForm();
     errQueueClear();
@@ -145,7 +155,16 @@ void simRun() {
         jedPrepare(engDevice(), absDesignName());
     }
     simParse();
-    if (simOption(optJedec)) jedFinish();
+    // An input that ended before its vectors (and was not ended by EXIT) has
+    // tested nothing: the run says so, and the JEDEC file stays as it is.
+    const bool tested = stmtVectorsEntered() || prsAborting();
+    if (!tested) errWarn(smMissing, "VECTORS");
+    if (simOption(optJedec)) {
+        if (tested)
+            jedFinish();
+        else
+            jedAbandon();
+    }
 }
 
 int passMain(int argc, char** argv) {

@@ -209,7 +209,7 @@ void absBuildFields() {
         if ((s.type & 0x0F) != typeField) continue;
         FieldEntry* field = fldNew(s.name);
         const TermFrame* frame = f.fieldFrames[i];
-        if (!frame) errFatal(1036, saActions);
+        if (!frame) absBadFormat();  // a FIELD symbol without its frame
         const size_t words = tfPtbase(frame->header.nvar);
         const unsigned columns = std::min<unsigned>(frame->header.nvar, static_cast<unsigned>(f.nsym));
         for (size_t r = 0; r < frame->header.cnt; ++r) {

@@ -16,6 +16,7 @@ struct SimCallouts {
     int (*numberBase)();   // keyword code of the number base (hex after a reset)
     int (*symbolCount)();  // the symbols of the absolute file
     const DeviceRecord& (*device)();  // the device, once the engine has loaded it
+    int (*findSignal)(const char* name);  // a symbol of the design of that name, or -1
 };
 
 void simSetCallouts(const SimCallouts& callouts);

@@ -42,6 +42,15 @@ int endOfFile() {
     return tcEof;
 }
 
+// The end of the file in a mode that reads lines: a last line without its
+// newline is ended as a newline would end it (its vector is simulated, its
+// statement closed), and the next scan answers EOF.
+int endOfFileInLine() {
+    const bool lineHeld = !srcLineText().empty();
+    const int code = endOfFile();
+    return lineHeld ? tcEol : code;
+}
+
 // The next character of a token scan; a newline has ended its line first.
 int scanGet() {
     const int c = srcGet();
@@ -49,13 +58,18 @@ int scanGet() {
     return c;
 }
 
-// After "/*": everything up to and including "*/" is skipped; the end of
-// the file stops it (the caller then meets the end itself).
+// After "/*": everything up to and including "*/" is skipped. The end of
+// the file inside it is fatal: what the comment swallowed was meant to be
+// read.
 void skipComment() {
+    const uint32_t opened = srcTell();
     int prev = 0;
     for (;;) {
         int c = srcGet();
-        if (c == srcEnd) return;
+        if (c == srcEnd) {
+            srcSeek(opened);  // the message names the line the comment begins on
+            errFatal(smSyntax, "end of file inside a comment");
+        }
         if (c == '\n') {
             simCallouts().endOfLine(false);
             prev = 0;
@@ -83,7 +97,7 @@ int mainScan(std::string& text, bool eolTokens) {
     if (srcAtEof()) return tcEof;
     for (;;) {
         int c = scanGet();
-        if (c == srcEnd) return endOfFile();
+        if (c == srcEnd) return eolTokens ? endOfFileInLine() : endOfFile();
         if (c == '\n') {
             if (eolTokens) return tcEol;
             continue;
@@ -120,7 +134,7 @@ int vectorToken(std::string& text) {
     if (srcAtEof()) return tcEof;
     for (;;) {
         int c = scanGet();
-        if (c == srcEnd) return endOfFile();
+        if (c == srcEnd) return endOfFileInLine();
         if (c == '\n') return tcEol;
         if (isBlank(c)) {
             while (c != '\n' && isBlank(c)) c = srcGet();

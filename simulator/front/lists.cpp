@@ -159,7 +159,18 @@ void actGroupEnd(SimToken*&) {
     tokListClearHead(group);
 }
 
-void actFieldBegin(SimToken*& tok) { lists.fieldTarget = tok->code == tcIdent ? fldNew(tok->text) : nullptr; }
+// A name of the design's own signals is taken: as a field it would stand
+// for other columns in ORDER than the signal of that name.
+void actFieldBegin(SimToken*& tok) {
+    lists.fieldTarget = nullptr;
+    if (tok->code != tcIdent) return;
+    const auto findSignal = simCallouts().findSignal;
+    if (!fldFind(tok->text) && findSignal && findSignal(tok->text) >= 0) {
+        errQueue(smFieldDefined, tok->text);
+        return;
+    }
+    lists.fieldTarget = fldNew(tok->text);
+}
 
 void actFieldNegate(SimToken*&) { lists.fieldPositive = false; }
 

@@ -25,6 +25,7 @@ enum SimMessage {
     smUnstable = 20,
     smTestValue = 21,
     smFaultId = 22,
+    smCannotRead = 23,     // could not read file
     smWrite = 24,          // could not write file
     smHeaderDiffers = 25,
     smHeaderMissing = 26,

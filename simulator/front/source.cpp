@@ -192,3 +192,15 @@ bool srcFindBackOnLine(uint32_t pos, char c, uint32_t* at) {
     }
     return false;
 }
+
+uint32_t srcFileLine(uint32_t pos) {
+    InputFrame* f = top();
+    if (!f) return 0;
+    uint32_t line = 1;
+    const uint32_t end = pos < f->size ? pos : f->size;
+    for (uint32_t p = 0; p < end; ++p) {
+        const unsigned char b = byteAt(*f, p);
+        if (b == '\n' || (b == '\r' && !(p + 1 < f->size && byteAt(*f, p + 1) == '\n'))) ++line;
+    }
+    return line;
+}

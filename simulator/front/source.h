@@ -68,5 +68,8 @@ void srcAddLines(uint32_t count);
 // Input positions for loops and macro calls; a seek clears the end of file.
 uint32_t srcTell();
 void srcSeek(uint32_t pos);
+// The line of the file that holds the position, counted from 1 (the line
+// numbers of the listing go on counting through loops and field lines).
+uint32_t srcFileLine(uint32_t pos);
 // The position of the last character c before pos on pos's line, if any.
 bool srcFindBackOnLine(uint32_t pos, char c, uint32_t* at);

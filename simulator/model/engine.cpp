@@ -92,25 +92,16 @@ void buildCells() {
         if (!absReadFrame(frame)) break;
         const size_t words = tfRowWords(frame.header.nvar);
         if (m.rowWords == 0) m.rowWords = words;
-        if (words != m.rowWords) errFatal(1020, simVirtual() ? "pt width mismatch" : nullptr);
+        // Frames of another width, FIELD frames without their symbol and
+        // frames of a cell the device lacks: a damaged file.
+        if (words != m.rowWords) absBadFormat();
         if (frame.header.fflags & tfFieldFrame) {
             const int owner = firstOwner(frame);
-            if (owner < 0)
-                errReport(1004, "unreferenced field");
-            else
-                fields.emplace_back(owner, std::move(frame));
+            if (owner < 0) absBadFormat();
+            fields.emplace_back(owner, std::move(frame));
             continue;
         }
-        if (frame.header.cell >= m.cells.size()) {
-            if (simVirtual()) {
-                char text[40];
-                std::snprintf(text, sizeof text, "wrong cell number: %d", int(frame.header.cell));
-                errReport(1003, text);
-            } else {
-                errReport(1003, nullptr);
-            }
-            continue;
-        }
+        if (frame.header.cell >= m.cells.size()) absBadFormat();
         CellSlot& slot = m.cells[frame.header.cell];
         slot.cnt = frame.header.cnt;
         slot.first = m.terms;

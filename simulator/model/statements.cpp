@@ -47,7 +47,9 @@ struct StatementState {
     bool simulationOn = true;
     Repeat repeat;
     bool withinVectors = false;
+    bool vectorsEntered = false;  // a vectors section has begun
     bool completing = false;  // a complete vector line is being simulated
+    uint32_t vectorLine = 0;  // the file line of the vector being completed
     int quote = 0;            // the quote character of an open quoted number
     const char* quoted = nullptr;  // its number
     std::string stars;        // '*' between double quotes
@@ -171,6 +173,8 @@ int stmtBase() { return stmt.base; }
 uint8_t stmtHeaderBits() { return stmt.headerBits; }
 bool stmtWithinVectors() { return stmt.withinVectors; }
 bool stmtCompleting() { return stmt.completing; }
+bool stmtVectorsEntered() { return stmt.vectorsEntered; }
+uint32_t stmtVectorLine() { return stmt.vectorLine; }
 int stmtTraceLevel() { return stmt.traceLevel; }
 bool stmtSimulationOn() { return stmt.simulationOn; }
 
@@ -323,6 +327,7 @@ void actBaseSet(SimToken*& tok) {
 
 void actVectorsBegin(SimToken*&) {
     stmt.withinVectors = true;
+    stmt.vectorsEntered = true;
     if (simOption(optListing)) {
         const std::vector<std::string>& header = ordState().header;
         lstPutSo("\f\n");
@@ -347,7 +352,12 @@ void actVectorValue(SimToken*& tok) {
 void actVectorEnd(SimToken*&) {
     OrderState& o = ordState();
     if (o.values == 0 || !stmtActive()) return;
+    // Its newline (or the end of the file) has ended the vector's line,
+    // unless OUT completes the vector within its own line.
+    const uint32_t at = srcTell();
+    stmt.vectorLine = srcFileLine(srcColumn() == 0 && at > 0 ? at - 1 : at);
     simulateLine();
+    stmt.vectorLine = 0;
     o.values = 0;
     stmt.quote = 0;
     stmt.quoted = nullptr;

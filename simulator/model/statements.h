@@ -19,6 +19,10 @@ int stmtBase();         // keyword code of the number base (hex after a reset)
 uint8_t stmtHeaderBits();
 bool stmtWithinVectors();
 bool stmtCompleting();     // a complete vector line is being simulated
+bool stmtVectorsEntered(); // a vectors section has begun in this run
+// The line of the input file that holds the vector being completed; 0
+// while none is.
+uint32_t stmtVectorLine();
 int stmtTraceLevel();      // 0 to 4
 bool stmtSimulationOn();   // cleared by SIMOFF
 

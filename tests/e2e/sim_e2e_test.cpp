@@ -180,6 +180,12 @@ const Listed listedRuns[] = {
      {"      ^\n[0021sa] invalid test value:  L", "         ^\n[0021sa] invalid test value:  H",
       "           ^\n[0021sa] invalid test value:  0"},
      {"[0019sa]"}, 3},
+    // An enabled I/O pin is driven by the device: a "0" or "1" there is no
+    // value driven in but an expected one that never matches (message 19,
+    // "user expected (1)"), and the column shows what the device drives.
+    {"driven values on an enabled I/O pin", "gates.pld", "gates|GAT-22V10|U5",
+     "order: a, b, c, %1, x, y, z;\nvectors:\n111 1LH\n110 HLL\n", 1, {"111 HLH", "110 HLL"},
+     {"[0019sa] user expected (1) for x"}, {}, 1},
     // Stuck-at faults by the first fuse of a term's row: y0's only term held
     // high, y1's held low, in every later vector.
     {"stuck-at terms", "decoder.pld", "dec|DEC-16L8|U1",

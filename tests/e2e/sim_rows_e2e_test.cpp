@@ -58,6 +58,10 @@ TEST_F(SimRows, PreloadShowsTheLevelWritten) {
     // pins 12 and 24, and 14 and 15 at the levels preloaded
     EXPECT_NE(jed.find("V0002 00XXXXXXXXXNXHLXXXXXXXXN\r\n*"), std::string::npos) << jed;
     EXPECT_NE(jed.find("V0004 00XXXXXXXXXNXLHXXXXXXXXN\r\n*"), std::string::npos) << jed;
+    // Listed in its declared sense, the active-low ql preloaded with 0 has
+    // its pin low: it reads H. A preload value is a pin level.
+    expectRun(header("pre", "PRE-22V10", "U2") + "order: clk, d, %1, qh, ql;\nvectors:\nP 0 1 0\n0 0 * *\n",
+              {"P0 10", "00 HH"});
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
     writeAbs(simDefaultAbs, "other.abs");
     EXPECT_EQ(runWith("other.pld"), 1);
     EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  other.si"});
-    writeSi(simHeader + std::string("order: a;\n"), "other.si");
+    writeSi(simHeader + std::string("order: a;\nvectors:\n"), "other.si");
     EXPECT_EQ(runWith("other.pld", "l"), 0);
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(std::filesystem::exists("other.so"));
@@ -41,15 +41,22 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
 
 // l and w both ask for the listings, which are created once; other letters are skipped.
 TEST_P(SimEntry, ListingLetters) {
-    writeSi("msg;\n");
+    writeSi("msg;\nvectors:\n");
     EXPECT_EQ(run("lwxyzn"), 0);
     EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "design.so"));
     std::filesystem::remove(dir / "design.wo");
-    writeFile(dir / "design.jed", "\2design*QP20*G0*F0*C0000\n*\3" "0000");
+    const std::string jed = "\2design*QP20*G0*F0*C0000\n*\3" "0000";
+    writeFile(dir / "design.jed", jed);
     EXPECT_EQ(run("jn"), 0);
     EXPECT_NE(readFile(dir / "design.jed").find("*QV0"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "design.wo"));
+    // An input that ends before its vectors has tested nothing: the JEDEC
+    // file stays as it was.
+    writeFile(dir / "design.jed", jed);
+    writeSi("msg;\n");
+    EXPECT_EQ(run("jn"), 0);
+    EXPECT_EQ(readFile(dir / "design.jed"), jed);
 }
 
 // A loaded library is called again and again: nothing of one run leaks into the next.
@@ -59,7 +66,7 @@ TEST_P(SimEntry, EveryCallStartsFromTheReset) {
     const Lines first = messages();
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(messages(), first);
-    writeSi("msg \"x\";\n");
+    writeSi("msg \"x\";\nvectors:\n");
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(messages().empty());
 }

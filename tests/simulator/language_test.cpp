@@ -18,19 +18,20 @@ std::string repeated(const std::string& pattern, int n) {
 struct Silent {
     const char* what;
     std::string si;
+    bool noVectors = false;  // the input ends before any vectors: a warning says so
 };
 
 const Silent silentSources[] = {
     {"header items in any case",
      "NAME  demo;\npartno 1;\nRev 1;\nrevision  1 ;\ndate 1;\ndesigner d;\ncompany c;\n"
-     "assy a;\nAssembly a;\nlocation l;\nLOC l;\ndevice p22v10;\nformat j;\n"},
-    {"signal lists", "order: a, !b, q3..q0, !x7..!x4, y1..y2, %2, \"text\", h, A1, 1A, 1A2, 007;\n"},
-    {"fields", "field f = [a, b, c1..c4];\nfld g = ![x, y];\norder: f, g;\n"},
-    {"every base", "base: hex;\nbase: octal;\nbase: decimal;\nbase: binary;\n"},
+     "assy a;\nAssembly a;\nlocation l;\nLOC l;\ndevice p22v10;\nformat j;\n", true},
+    {"signal lists", "order: a, !b, q3..q0, !x7..!x4, y1..y2, %2, \"text\", h, A1, 1A, 1A2, 007;\n", true},
+    {"fields", "field f = [a, b, c1..c4];\nfld g = ![x, y];\norder: f, g;\n", true},
+    {"every base", "base: hex;\nbase: octal;\nbase: decimal;\nbase: binary;\n", true},
     {"var, empty msg, exit list",
      "field f = [a, b];\norder: a, b;\nvar v = f;\nvar w1 = !f, v;\nvar w2 = !a;\nmsg;\nmsg \"m\", %4, \"n\";\n"
      "exit \"done\";\n"},
-    {"groups", "msg \"a\" (\"b\", \"c\" (\"d\", %1)), \"f\";\n"},
+    {"groups", "msg \"a\" (\"b\", \"c\" (\"d\", %1)), \"f\";\n", true},
     {"comments", "/* lead */ order: /* in */ a;\n/* two\nlines */ vectors:\n0 /* inside */\n"},
     // (The expected levels h and L, which an input refuses, stand below.)
     {"vector values", "order: a, h;\nvectors:\n0 0\n1 1\nx x\nZ Z\nR R\n  0  0  \n"},
@@ -48,15 +49,15 @@ const Silent silentSources[] = {
     {"contexts stay balanced",
      repeated("field @ = [a (b, c)];\n", 25) + "order: a;\n" + repeated("var v@ = @;\nmsg \"a\" (\"b\");\n", 25) +
          "vectors:\n" + repeated("$for i = 1..1:\n$if i = 1:\n$endif;\n$endf;\n", 25)},
-    {"a file without a last newline", "order: a;\nmsg \"x\";"},
-    {"a comment line of 1024 characters", "order: a;\n/*" + std::string(1020, 'c') + "*/\n"},
+    {"a file without a last newline", "order: a;\nmsg \"x\";", true},
+    {"a comment line of 1024 characters", "order: a;\n/*" + std::string(1020, 'c') + "*/\n", true},
 };
 
 class SilentSource : public SimRun, public ::testing::WithParamInterface<Silent> {};
 
 TEST_P(SilentSource, ParsesWithoutMessages) {
     EXPECT_EQ(simulate(simHeader + GetParam().si), 0);
-    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(messages(), GetParam().noVectors ? Lines{"[0017sa] Please note: missing symbol:  VECTORS"} : Lines{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SilentSource, ::testing::ValuesIn(silentSources), [](const auto& info) {
@@ -70,7 +71,7 @@ Lines thirtyMessages() {
     Lines lines = {"   2: order: a;" + std::string(30, '\x02'), std::string(15, ' ') + std::string(30, '^')};
     for (int i = 0; i < 30; ++i) lines.push_back("[0030sa] invalid character:  'h'2");
     lines.push_back("");
-    lines.push_back("[0016sa] too many errors");
+    lines.push_back("<dir>/design.si(2): [0016sa] too many errors");
     return lines;
 }
 
@@ -86,23 +87,23 @@ const Failing failingSources[] = {
     {"bad token in a statement, then recovery",
      "order: a;\nbase: foo;\nmsg;\nbase: x\n; order: b;\n",
      {"   3: base: foo;", "              ^", "[0009sa] invalid syntax:  foo", "", "   5: base: x", "            ^",
-      "[0009sa] invalid syntax:  x", ""}},
+      "[0009sa] invalid syntax:  x", "", "[0017sa] Please note: missing symbol:  VECTORS"}},
     {"a recovery inside a list ends its statement only", "order: a1..;\nbase: x;\n",
      {"   2: order: a1..;", "                 ^", "[0009sa] invalid syntax:  ;", "", "   3: base: x;", "            ^",
-      "[0009sa] invalid syntax:  x", ""}},
+      "[0009sa] invalid syntax:  x", "", "[0017sa] Please note: missing symbol:  VECTORS"}},
     {"and on a '$' line", "order: a;\nvectors:\n$if a1..; = H:\n0\n$repeat x;\n",
      {"   4: $if a1..; = H:", "              ^", "[0009sa] invalid syntax:  ;", "", "   6: $repeat x;",
       "              ^", "[0009sa] invalid syntax:  x", ""}},
     {"names in MSG and EXIT lists have no place in their lines", "msg \"m\", a, %1, \"n\";\nexit b (\"x\");\n",
      {"   2: msg \"m\", a, %1, \"n\";", "                         ^", "[0008sa] invalid output format:  a", "",
       "   3: exit b (\"x\");", "                  ^", "[0008sa] invalid output format:  b", ""}},
-    {"missing symbol", "order a;\n", {"   2: order a;", "            ^", "[0017sa] missing symbol:  :", ""}},
+    {"missing symbol", "order a;\n", {"   2: order a;", "            ^", "[0017sa] missing symbol:  :", "", "[0017sa] Please note: missing symbol:  VECTORS"}},
     {"missing symbol without a text", "order: a;\nvectors:\n$trace;\n0\n",
      {"   4: $trace;", "            ^", "[0017sa] missing symbol:  something", ""}},
     {"invalid character", "order: a;\x01\n", {"   2: order: a;\x01", "               ^",
-                                                "[0030sa] invalid character:  'h'1", ""}},
+                                                "[0030sa] invalid character:  'h'1", "", "[0017sa] Please note: missing symbol:  VECTORS"}},
     {"a bad top-level token ends the parse", "order: a;\nfoo;\nbase: x;\n",
-     {"   3: foo;", "        ^", "[0009sa] invalid syntax:  foo", ""}},
+     {"   3: foo;", "        ^", "[0009sa] invalid syntax:  foo", "", "[0017sa] Please note: missing symbol:  VECTORS"}},
     {"preload takes nothing", "order: a;\nvectors:\n$preload a;\n0\n",
      {"   4: $preload a;", "               ^", "[0009sa] invalid syntax:  a", ""}},
     {"a '$' statement ends its line",
@@ -110,13 +111,14 @@ const Failing failingSources[] = {
      {"   6: $endw; 0", "             ^", "[0009sa] invalid syntax:  0", "", "   8: $repeat x;",
       "              ^", "[0009sa] invalid syntax:  x", ""}},
     {"a lone slash in the vectors section", "order: a;\nvectors:\n0 / 1\n",
-     {"[0009sa] invalid syntax:  /"}},
+     {"<dir>/design.si(4): [0009sa] invalid syntax:  /"}},
     {"a line of more than 1024 characters", "order: a;\nmsg " + std::string(1100, 'a') + ";\n",
-     {"[0028sa] statement too long"}},
+     {"<dir>/design.si(3): [0028sa] statement too long"}},
     {"a comment line of 1025 characters", "order: a;\n/*" + std::string(1021, 'c') + "*/\n",
-     {"[0028sa] statement too long"}},
+     {"<dir>/design.si(3): [0028sa] statement too long"}},
     {"a header text of more than 1025 characters over two lines",
-     "name " + std::string(600, 'a') + "\n" + std::string(600, 'b') + ";\n", {"[0028sa] statement too long"}},
+     "name " + std::string(600, 'a') + "\n" + std::string(600, 'b') + ";\n",
+     {"<dir>/design.si(3): [0028sa] statement too long"}},
     {"thirty messages on one line", "order: a;" + std::string(30, '\x02') + "\nmsg;\n", thirtyMessages()},
     // Read as values, refused by the engine on a plain input (message 21,
     // which a simulated vector prints to the listings only; the output says

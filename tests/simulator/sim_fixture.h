@@ -101,6 +101,15 @@ protected:
         return run(options);
     }
     Lines messages() const { return ListBoxLines(list); }
+    // The messages with the run's directory taken off the file names that
+    // begin them (a fatal message names the input line it stands on).
+    Lines localMessages() const {
+        Lines m = messages();
+        const std::string here = dir.string() + "/";
+        for (std::string& line : m)
+            if (line.starts_with(here)) line.erase(0, here.size());
+        return m;
+    }
 
     std::string device = "&";  // argument slot 4
     std::string library = VORN_TEST_LIBRARY_FILE;  // argument slot 2

@@ -46,9 +46,20 @@ const Damaged damagedFiles[] = {
     {"a node without its pin", "header part=p16l8\npseudo\nsymbol n type=9\nend\n",
      "[0033sa] pin number is undefined for: n", false},
     {"a device not in the library", "header part=p99x9\n" + symbols + "end\n", "[0007sa] device not in library:  p99x9"},
+    // Frames that fit no cell or no symbol of the design: a damaged file,
+    // never an internal error.
     {"frames of two widths",
      "header part=p16l8\n" + wideSymbols() + "frame cell=1\nrow a : a\nframe cell=2 nvar=16\nrow a : a\nend\n",
-     "[1020sa] program error:  ", false},
+     "[0003sa] invalid file format:  "},
+    {"frames of two widths in one cell",
+     "header part=p16l8\n" + wideSymbols() + "frame cell=0\nrow a : a\nframe cell=0 nvar=16\nrow a : a\nend\n",
+     "[0003sa] invalid file format:  "},
+    {"a frame of a cell the device lacks", "header part=p16l8\n" + symbols + "frame cell=17\nrow a : a\nend\n",
+     "[0003sa] invalid file format:  "},
+    {"a FIELD frame without its symbol", "header part=p16l8\n" + symbols + "frame fflags=0x80\nrow : a\nend\n",
+     "[0003sa] invalid file format:  "},
+    {"a FIELD symbol without its frame", "header part=p16l8\n" + symbols + "symbol f type=1\nend\n",
+     "[0003sa] invalid file format:  "},
 };
 
 class DamagedAbs : public SimRun, public ::testing::WithParamInterface<Damaged> {};
@@ -75,41 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedAbs, ::testing::ValuesIn(damagedFiles), [
 // The virtual build checks pins only for the JEDEC vectors, and only those of pin symbols.
 TEST_F(SimRun, VirtualBuildChecksPinsForTheVectorsOnly) {
     useBuild(simBuilds[1]);
-    writeSi("msg;\n");
+    writeSi("msg;\nvectors:\n");
     writeAbs("header part=p16l8\npseudo\nsymbol n type=9\nsymbol clk type=2\nend\n");
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(messages(), Lines{});
     EXPECT_EQ(run("j"), 1);
     EXPECT_EQ(messages(), Lines{"[0033sa] pin number is undefined for: clk"});
-}
-
-// Frames of cells the device lacks and FIELD frames without an owner are
-// reported; the run goes on and fails.
-TEST_F(SimRun, FramesThatFitNoCellAreReported) {
-    writeSi("msg;\n");
-    writeAbs("header part=p16l8\n" + symbols + "frame cell=17\nrow a : a\nframe fflags=0x80\nrow : a\nend\n");
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(messages(), (Lines{"[1003sa] program error:  ", "[1004sa] program error:  unreferenced field"}));
-    // With the listings on, both go to the .so and, in their own form, to the .wo.
-    EXPECT_EQ(run("l"), 1);
-    const std::string so = lfLines(readFile(dir / "design.so"));
-    EXPECT_NE(so.find("[1003sa] program error:  \n[1004sa] program error:  unreferenced field\n"), std::string::npos) << so;
-    EXPECT_EQ(lfLines(readFile(dir / "design.wo")), "#WAVEFORM\n#E 1003 \n#E 1004 unreferenced field\n#H msg;\n");
-}
-
-// The virtual build has a cell slot for each symbol with a frame and slot
-// 0: a frame of another cell number is reported with it, frames of another
-// width are fatal; both messages carry their texts.
-TEST_F(SimRun, VirtualBuildReportsFramesByCellNumber) {
-    useBuild(simBuilds[1]);
-    writeSi("msg;\n");
-    const std::string framed = "pseudo\nsymbol a pin=2 type=2 flags=0x80\nsymbol y pin=3 type=2 flags=0x40 lcell=1\n";
-    writeAbs("header part=p16l8\n" + framed + "frame cell=1\nrow y : a\nframe cell=2\nrow y : a\nframe cell=9\nrow y : a\nend\n");
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(messages(), (Lines{"[1003sa] program error:  wrong cell number: 2", "[1003sa] program error:  wrong cell number: 9"}));
-    writeAbs("header part=p16l8\n" + wideSymbols() + "frame cell=0\nrow a : a\nframe cell=0 nvar=16\nrow a : a\nend\n");
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(messages(), Lines{"[1020sa] program error:  pt width mismatch"});
 }
 
 struct DeviceCase {
@@ -121,7 +103,7 @@ struct DeviceCase {
 // Slot 4 names the device the design was compiled for, one that lists it as
 // a variant, another device, or none of the library.
 TEST_F(SimRun, RequestedDevice) {
-    writeSi("msg;\n");
+    writeSi("msg;\nvectors:\n");
     const DeviceCase cases[] = {
         {"&", 0, {}},
         {"p16l8", 0, {}},

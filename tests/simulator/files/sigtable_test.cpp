@@ -58,11 +58,6 @@ TEST_F(SimSignals, FieldsFromTheirFrames) {
     EXPECT_EQ(messages(), Lines{});
 }
 
-TEST_F(SimSignals, FieldWithoutItsFrameIsInternal1036) {
-    EXPECT_TRUE(fatal([&] { load("header part=p16l8\npseudo\nsymbol f type=1\nend\n"); }));
-    EXPECT_EQ(messages(), Lines{"[1036sa] program error:  parser actions"});
-}
-
 // A registered output's partner is the last same-named symbol on the pin's
 // register feedback; without one it is its own column; all else 0.
 TEST_F(SimSignals, FeedbackPartners) {

@@ -98,10 +98,13 @@ protected:
         const Variable* v = varFind(name);
         return v ? v->value : 0xdeadbeef;
     }
-    // The message of the fatal error, the last line printed.
+    // The message of the fatal error, the last line printed, after the
+    // "file(line): " that names where it stands.
     std::string lastMessage() const {
         const Lines m = messages();
-        return m.empty() ? "" : m.back();
+        if (m.empty()) return "";
+        const size_t place = m.back().find("): [");
+        return place == std::string::npos ? m.back() : m.back().substr(place + 3);
     }
 
     // Each input after the prelude runs to its end with every frame and

@@ -53,7 +53,9 @@ TEST_F(SimLexer, TokensOfEachMode) {
          "22:; 37:( 38:) 28:. 25:' 26:\" 20:: 27:, 56:! 64:[ 65:] 23:= 70:% 32:< 31:> 33:# 71:$ 91:+ 92:- 93:* "
          "94:/ 98:& 54:@ 36: "},
         {"a/*x\ny*/b\n", modeMain, "13:a 13:b 36: "},
-        {"a\nb", modeLine, "13:a 35: 13:b 36: "},
+        // A last line without its newline is ended as a newline ends it.
+        {"a\nb", modeLine, "13:a 35: 13:b 35: 36: "},
+        {"0\n1", modeVector, "47:0 35: 48:1 35: 36: "},
         {"hL x  $'\"*/**/a?\n", modeVector, "39:H 40:L 57:  42:X 57:  71:$ 25:' 26:\" 49:* 55:a 55:? 35: 36: "},
         // A text cut off by the end of the file is no token.
         {" some text ; more", modeHeader, "22: some text  36: "},

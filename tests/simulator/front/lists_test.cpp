@@ -35,13 +35,13 @@ TEST_F(SimLists, FieldMembers) {
     EXPECT_EQ(fieldMembers("f"), "a,!b,q3,q2,q1,!r1,!r2,!r3,c,d,!e,7");
     EXPECT_EQ(fieldMembers("g"), "!x,y,!z2,!z1");
     EXPECT_EQ(fieldMembers("h"), "");
-    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(messages(), Lines{"[0017sa] Please note: missing symbol:  VECTORS"});
     EXPECT_EQ(ctxLevel(), 0);
     EXPECT_EQ(lexModeLevel(), 0);
 }
 
 TEST_F(SimLists, FieldDefinedTwice) {
-    EXPECT_FALSE(parse("field f = [a];\nfield f = [b, c];\nfield g = [a1..];\nmsg;\n"));
+    EXPECT_FALSE(parse("field f = [a];\nfield f = [b, c];\nfield g = [a1..];\nmsg;\nvectors:\n"));
     EXPECT_EQ(fieldMembers("f"), "b,c");
     EXPECT_EQ(fieldMembers("g"), "a1");
     EXPECT_EQ(messages(), (Lines{"   2: field f = [b, c];", "            ^", "[0015sa] field already defined:  f", "",

@@ -75,29 +75,32 @@ const Reported reportedSources[] = {
     {"a digit outside the base (the field listing shifts the line numbers)", "field f = [q3..q0];\norder: f;\nvectors:\n'G'\n", 1,
      {"   7: 'G'", "        ^", "[0002sa] invalid number:  G", ""}},
     {"a line too long for its spacings", "order: a, %1100, b;\n", 1,
-     {"   2: order: a, %1100, b;", "                        ^", "[0008sa] invalid output format:  line too long", ""}},
-    {"an unknown signal", "order: a, nosuch;\n", 1, {"[0011sa] unknown symbol:  nosuch"}},
+     {"   2: order: a, %1100, b;", "                        ^", "[0008sa] invalid output format:  line too long", "",
+      "[0017sa] Please note: missing symbol:  VECTORS"}},
+    {"an unknown signal", "order: a, nosuch;\n", 1, {"design.si(2): [0011sa] unknown symbol:  nosuch"}},
     {"more signals than the design has", "order: a" + [] {
          std::string names;
          for (int i = 1; i < 27; ++i) names += ", a";
          return names;
      }() + ";\n",
-     1, {"[0012sa] too many symbols"}},
-    {"a range longer than the symbol table", "field f = [s0..s99];\n", 1, {"[0012sa] too many symbols"}},
+     1, {"design.si(2): [0012sa] too many symbols"}},
+    {"a range longer than the symbol table", "field f = [s0..s99];\n", 1, {"design.si(2): [0012sa] too many symbols"}},
     {"excessive test values", "order: a;\nvectors:\n0 1 1\n", 1,
      {"   4: 0 1 1", "        ^ ^", "[0013sa] excessive test value:  1", "[0013sa] excessive test value:  1", ""}},
-    {"insufficient test values", "order: a, b;\nvectors:\n0\n", 1, {"[0014sa] insufficient test values"}},
+    // A fatal message names the line on the output: here the vector's.
+    {"insufficient test values", "order: a, b;\nvectors:\n0\n", 1, {"design.si(4): [0014sa] insufficient test values"}},
     {"a field defined twice", "field f = [a];\nfield f = [b];\n", 1,
-     {"   3: field f = [b];", "            ^", "[0015sa] field already defined:  f", ""}},
+     {"   3: field f = [b];", "            ^", "[0015sa] field already defined:  f", "", "[0017sa] Please note: missing symbol:  VECTORS"}},
     {"a field among its own members", "field f = [g];\nfield g = [a, f];\norder: f;\n", 1,
-     {"[0009sa] invalid syntax:  f"}},
+     {"design.si(4): [0009sa] invalid syntax:  f"}},
     {"an unknown fault id", "stuckl 123;\nstuckh x;\n", 1,
      {"   2: stuckl 123;", "               ^", "[0022sa] bad fault id:  123", "", "   3: stuckh x;", "             ^",
-      "[0017sa] missing symbol:  something", "[0009sa] invalid syntax:  x", ""}},
+      "[0017sa] missing symbol:  something", "[0009sa] invalid syntax:  x", "", "[0017sa] Please note: missing symbol:  VECTORS"}},
     {"a header text that differs", "name other;\nname  d e m o ;\npartno 1;\n", 0,
-     {"   1: name other;", "                ^", "[0025sa] Please note: inconsistent header information", ""}, true},
+     {"   1: name other;", "                ^", "[0025sa] Please note: inconsistent header information", "", "[0017sa] Please note: missing symbol:  VECTORS"},
+     true},
     {"header items missing", "name demo;\norder: a;\norder: b;\n", 0,
-     {"[0026sa] Please note: missing header item(s) "}, true},
+     {"[0026sa] Please note: missing header item(s) ", "[0017sa] Please note: missing symbol:  VECTORS"}, true},
     {"a trace level above 4", "order: a;\nvectors:\n$trace 4;\n$trace 5;\n", 1,
      {"   5: $trace 5;", "             ^", "[0029sa] invalid trace level:  5", ""}},
     {"an order without signals", "order: ;\nvectors:\n\n", 0, {}},
@@ -108,7 +111,7 @@ class ReportedSource : public SimRun, public ::testing::WithParamInterface<Repor
 TEST_P(ReportedSource, OnItsLine) {
     const Reported& c = GetParam();
     EXPECT_EQ(simulate((c.noHeader ? "" : simHeader) + c.si, "l"), c.result);
-    EXPECT_EQ(messages(), c.expected);
+    EXPECT_EQ(localMessages(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, ReportedSource, ::testing::ValuesIn(reportedSources), [](const auto& info) {
@@ -177,18 +180,51 @@ TEST_F(SimRun, AStatementStandsAfterAnErrorInItsList) {
     }
 }
 
-// Every line of the input is listed, an empty last line too; the end of
-// the file after the last newline adds none.
-TEST_F(SimRun, TheLastLinesOfTheInput) {
-    const std::string head = std::string("   1: ") + simHeader;
+// A fatal message is the last line of both listings: the .wo's "#E" line
+// tells a program reading it why the run stopped.
+TEST_F(SimRun, AFatalMessageEndsBothListings) {
     struct Case {
         std::string si, so, wo;
     };
     const Case cases[] = {
-        {"order: a;\n\n", "   2: order: a;\n   3: \n", "#H order: a;\n#H \n"},
-        {"order: a;\n", "   2: order: a;\n", "#H order: a;\n"},
-        {"order: a;", "   2: order: a;\n", "#H order: a;\n"},
-        {"order: a;\n\n\n", "   2: order: a;\n   3: \n   4: \n", "#H order: a;\n#H \n#H \n"},
+        {"order: a, b;\nvectors:\n00\n0\n", "0001: 00\n[0014sa] insufficient test values\n",
+         "#V 0001 00\n#E 0014 \n"},
+        {"order: a, nosuch;\n", "   2: order: a, nosuch;\n[0011sa] unknown symbol:  nosuch\n",
+         "#H order: a, nosuch;\n#E 0011 nosuch\n"},
+        {"order: a;\nvectors:\n0\n/* open", "0001: 0\n[0009sa] invalid syntax:  end of file inside a comment\n",
+         "#V 0001 0\n#E 0009 end of file inside a comment\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.si);
+        EXPECT_EQ(simulate(simHeader + c.si, "l"), 1);
+        const std::string so = lfLines(readFile(dir / "design.so"));
+        const std::string wo = lfLines(readFile(dir / "design.wo"));
+        EXPECT_TRUE(so.ends_with(c.so)) << so;
+        EXPECT_TRUE(wo.ends_with(c.wo)) << wo;
+    }
+}
+
+// Every line of the input is listed, an empty last line too; the end of
+// the file after the last newline adds none. An input that ends before its
+// vectors says so in both listings; a last line without its newline is a
+// line all the same: its vector is simulated, its statement done.
+TEST_F(SimRun, TheLastLinesOfTheInput) {
+    const std::string head = std::string("   1: ") + simHeader;
+    const std::string early = "[0017sa] Please note: missing symbol:  VECTORS\n";
+    const std::string earlyWo = "#E 0017 VECTORS\n";
+    const std::string vectors = "\f\n==========\n      a   \n==========\n";
+    struct Case {
+        std::string si, so, wo;
+    };
+    const Case cases[] = {
+        {"order: a;\n\n", "   2: order: a;\n   3: \n" + early, "#H order: a;\n#H \n" + earlyWo},
+        {"order: a;\n", "   2: order: a;\n" + early, "#H order: a;\n" + earlyWo},
+        {"order: a;", "   2: order: a;\n" + early, "#H order: a;\n" + earlyWo},
+        {"order: a;\n\n\n", "   2: order: a;\n   3: \n   4: \n" + early, "#H order: a;\n#H \n#H \n" + earlyWo},
+        {"order: a;\nvectors:\n0\n1", "   2: order: a;\n" + vectors + "0001: 0\n0002: 1\n",
+         "#H order: a;\n#V 0001 0\n#V 0002 1\n"},
+        {"order: a;\nvectors:\n0\n$msg \"end\";", "   2: order: a;\n" + vectors + "0001: 0\nend\n",
+         "#H order: a;\n#V 0001 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.si);

@@ -62,7 +62,7 @@ TEST_F(SimRun, ProductTermsOfAFrame) {
 TEST_F(SimRun, ThirdTermGroupIsFatal) {
     writeAbs(termsAbs("row y : a kind=2\nrow y : b kind=2\nrow y : c\n"));
     EXPECT_EQ(simulate(std::string(simHeader) + "order: a, b, c, !y;\nvectors:\n000 L\n"), 1);
-    EXPECT_EQ(messages(), (Lines{"[1023sa] program error:  "}));
+    EXPECT_EQ(localMessages(), (Lines{"design.si(4): [1023sa] program error:  "}));
 }
 
 }  // namespace
