@@ -43,7 +43,7 @@ TEST_F(PassC, HlFileFramedAndNamedAsTheJedecFile) {
     } cases[] = {
         {"i", "gate", "0", "gate.hl", {}},
         {"in", "gate", "0", "design.hl", {}},
-        {"i", "no_name", "0", "no_name.hl", {"[0009vc] Please note: header name undefined, using no_namehl"}},
+        {"i", "no_name", "0", "no_name.hl", {"[0009vc] Please note: header name undefined, using no_name.hl"}},
         {"i", "gate", "1", "", {}},
     };
     for (const Case& c : cases) {
