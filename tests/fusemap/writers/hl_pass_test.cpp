@@ -54,7 +54,9 @@ TEST_F(PassC, HlFileFramedAndNamedAsTheJedecFile) {
         EXPECT_EQ(messages(), c.messages);
         for (const char* f : {"gate.hl", "design.hl", "no_name.hl"})
             EXPECT_EQ(fs::exists(dir / f), std::string(f) == c.file) << f;
-        if (*c.file) EXPECT_EQ(readFile(dir / c.file), "\2" + crlf(andGateHl()) + "\3");
+        if (*c.file) {
+            EXPECT_EQ(readFile(dir / c.file), '\2' + crlf(andGateHl()) + "\3");
+        }
     }
 }
 
