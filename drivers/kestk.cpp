@@ -21,12 +21,9 @@ extern "C" __attribute__((visibility("default"))) int KestkProc(HWND listWnd, HW
     }
     // A P5 that only chose the virtual build names no device: the
     // simulator then takes the absolute file's own.
-    std::string device = job.device;
-    if (build == "pirla") {
-        std::string upper = device;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper == "VIRTUAL") device = "&";
-    }
+    std::string upper = job.device;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string device = build == "pirla" && upper == "VIRTUAL" ? std::string("&") : job.device;
     std::error_code ec;
     std::string toolDir = std::filesystem::current_path(ec).string() + "/";
     std::vector<std::string> args = {build,          toolDir,     job.libPath,    "",          device,

@@ -48,11 +48,9 @@ public:
         return true;
     }
     bool fits() const { return fits_; }
-    // The refusal of the first text that did not fit: which text, as it
-    // would have been handed on (a path in full), and its length.
-    std::string refusal() const {
-        return "A parameter is longer than 255 characters (" + refusal_ + "); nothing was run.";
-    }
+    // The first text that did not fit: which text, as it would have been
+    // handed on (a path in full), and its length.
+    const std::string& refusal() const { return refusal_; }
     char** data() { return pointers_.data(); }
 
 private:
@@ -218,7 +216,7 @@ void TVornExeStatusDialog::RunCompile() {
     v.add(P2 + "VORNK", "the tool directory as a full path, with VORNK");
     addJobTexts(v);
     v.add(P2, "the tool directory as a full path");
-    if (!v.fits()) return say(v.refusal());
+    if (!v.fits()) return refuse(v);
     const int count = P5.empty() ? 4 : 5;
     HWND list = StatusListBox.handle();
     callDriver<VornkProcType>(P2 + "vornk3.dll", "VornkProc",
@@ -232,7 +230,7 @@ void TVornExeStatusDialog::RunSimulate() {
     DriverVector v;
     v.add(P5 == "virtual" ? "pirla" : "kesta");
     addJobTexts(v);
-    if (!v.fits()) return say(v.refusal());
+    if (!v.fits()) return refuse(v);
     const int count = P5.empty() ? 4 : 5;
     HWND list = StatusListBox.handle();
     callDriver<KestkProcType>(P2 + "KESTK.DLL", "KestkProc",
@@ -247,7 +245,7 @@ void TVornExeStatusDialog::RunBuild() {
     v.add(P6, "the device library as a full path");
     v.add("");
     if (!P5.empty()) v.add(P5, "the device name");
-    if (!v.fits()) return say(v.refusal());
+    if (!v.fits()) return refuse(v);
     const int count = P5.empty() ? 3 : 4;
     callDriver<DASKProcType>(P2 + "DASK.DLL", "DASKProc",
                              [&](DASKProcType proc) { return proc(StatusListBox.handle(), count, v.data()); });
@@ -265,6 +263,10 @@ void TVornExeStatusDialog::callDriver(const std::string& library, const char* en
     auto proc = reinterpret_cast<Entry>(GetProcAddress(module, entry));
     if (!proc) return say(std::string("The driver library ") + ModuleFileName(library) + " has no entry " + entry);
     result = call(proc);
+}
+
+void TVornExeStatusDialog::refuse(const DriverVector& v) {
+    say("A parameter is longer than 255 characters (" + v.refusal() + "); nothing was run.");
 }
 
 void TVornExeStatusDialog::say(const std::string& line) {

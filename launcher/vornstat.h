@@ -55,6 +55,8 @@ private:
     template <typename Entry, typename Call>
     void callDriver(const std::string& library, const char* entry, Call call);
     void say(const std::string& line);
+    // Says that a text of the vector is too long for its buffer and nothing ran.
+    void refuse(const DriverVector& v);
     void addJobTexts(DriverVector& v) const;
 
     std::vector<std::string> commandLine_;

@@ -26,7 +26,7 @@ char* jobId() {
 template <size_t N>
 void copyText(char (&to)[N], const char (&from)[N]) {
     std::memset(to, 0, N);
-    std::strncpy(to, from, N - 1);
+    std::memcpy(to, from, strnlen(from, N - 1));
 }
 
 }  // namespace

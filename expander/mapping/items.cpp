@@ -82,7 +82,7 @@ void itmAdd(ExpandContext& ctx, const SymbolEntry& s, const ConnectionProbe& pro
     if (!cell) return;
     SymbolEntry& item = ctx.items[ctx.itemCount];
     item = SymbolEntry{};
-    std::strncpy(item.name, s.name, sizeof item.name - 1);
+    std::memcpy(item.name, s.name, strnlen(s.name, sizeof item.name - 1));  // the rest stays 0
     item.pin = s.pin;
     item.type = 8;
     item.flags = s.flags & tfLhsv;

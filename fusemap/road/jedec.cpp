@@ -127,7 +127,8 @@ std::string jedOutputName(const std::string& sourcePath, const std::string& desi
                           const char* extension) {
     const std::string dir = pathDirPart(sourcePath);
     if (fromSource) return pathMakeName(dir, sourcePath, extension);
-    if (design == "no_name") errWarn(9, extension[0] == '.' ? extension + 1 : extension);
+    // The warning completes the table's "using no_name" to the file's name.
+    if (design == "no_name") errWarn(9, extension);
     return pathMakeName(dir, design, extension);
 }
 

@@ -47,8 +47,8 @@ std::string jedHeaderText(const std::string& block, int k);
 // <dir><base>.jed after the source with option n, else after the design
 // name; "no_name" gives warning 9 first.
 std::string jedFileName(const JedecJob& job);
-// The name of a download file of the extension, as the JEDEC file's; the
-// warning names the extension without its dot.
+// The name of a download file of the extension (with its dot), as the JEDEC
+// file's; the warning then names the file no_name<extension>.
 std::string jedOutputName(const std::string& sourcePath, const std::string& design, bool fromSource,
                           const char* extension);
 // The fuse checksum of a map: bytes of 8 fuses, fuse 8k in bit 0 of byte k.

@@ -104,7 +104,7 @@ void frmReadSection(SectionContext& sec) {
     sec.entries.clear();
     sec.bound.clear();
     sec.frames.clear();
-    if (bytesLeft(sec.vc) < static_cast<long long>(sec.nsym) * tfEntrySize) shortRead();
+    if (bytesLeft(sec.vc) < static_cast<long long>(sec.nsym * tfEntrySize)) shortRead();
     try {
         sec.entries.assign(size_t(sec.nsym), SymbolEntry{});
         sec.bound.assign(size_t(sec.nsym), nullptr);

@@ -41,7 +41,7 @@ std::string chipPinLabel(const SectionContext& sec, const DeviceRecord& device, 
     }
     if (found) {
         const std::string name = found->name;
-        if (found->flags & tfDpol) return "!" + name.substr(0, labelWidth - 1);
+        if (found->flags & tfDpol) return '!' + name.substr(0, labelWidth - 1);
         return name.substr(0, labelWidth);
     }
     for (size_t i = 1; i < device.inputs.size(); ++i) {

@@ -273,7 +273,7 @@ void pinList(const Job& j, int kind) {
             line += "-";
         else if (!has(swNoPlus))
             line += "+";
-        if (!(has(swNoZeroPin) && number == 0)) line += ":" + std::to_string(number);
+        if (!(has(swNoZeroPin) && number == 0)) line += ':' + std::to_string(number);
         line += " ";
     }
     put(j.out, line + "\n");
@@ -468,7 +468,7 @@ void buildRows(const Job& j) {
             }
         }
     }
-    for (std::string& row : fpla.rows) row.insert(size_t(fpla.inputCols), " ");
+    for (std::string& row : fpla.rows) row.insert(size_t(fpla.inputCols), 1, ' ');
 }
 
 void writeFile(const Job& j) {

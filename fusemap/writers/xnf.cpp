@@ -727,9 +727,9 @@ void joinExternalNets(const SectionContext& sec) {
                         if (sig.name != lit.name || !sameIgnoringCase(mnet.label, lit.ext)) return;
                         const int pol = term.test(TermVector::pol, unsigned(c)) ? 1 : 0;
                         if (n > 1 && (use == 1 || use == 2))
-                            xnfConnect(net, instanceName(g.ands[t - 1]), "&" + std::to_string(p), pol);
+                            xnfConnect(net, instanceName(g.ands[t - 1]), '&' + std::to_string(p), pol);
                         else if ((n == 1 && use != 0) || use == 3)
-                            xnfConnect(net, instanceName(g.orGate), "&" + std::to_string(t), pol);
+                            xnfConnect(net, instanceName(g.orGate), '&' + std::to_string(t), pol);
                         else
                             joinOutputPin(sec, g, net, pol);
                     });

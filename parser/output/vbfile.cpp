@@ -148,7 +148,8 @@ std::string vbFormatText(const VbContents& contents) {
                 out += "  stray " + tokenText(t, byOrd) + "\n";
                 continue;
             }
-            line += " " + tokenText(t, byOrd);
+            line += ' ';
+        line += tokenText(t, byOrd);
         }
         if (open) out += line + " (no .pend)\n";
         out += sec.separator == vbTokXend ? "  .xend\n" : sec.separator == vbTokFini ? "  .fini\n" : "  (file ends)\n";

@@ -176,18 +176,18 @@ int lexReadToken(std::string& buffer) {
                 continue;
             }
             srcUngetc(d);
-            buffer = "/";
+            buffer.assign(1, '/');
             return tcUnknownOp;
         }
         if (c == '=') {
             int d = next();
             if (d == '=') {
                 srcAddChar(d);
-                buffer = "==";
+                buffer.assign(2, '=');
                 return tcUnknownOp;
             }
             srcUngetc(d);
-            buffer = "=";
+            buffer.assign(1, '=');
             return tcUnknownOp;
         }
         buffer.assign(1, static_cast<char>(c));

@@ -128,7 +128,7 @@ std::string numFormat(const NumberPair& pair, int base) {
     if (base == 2) {
         bits = 1;
         if (v == 0) {
-            s = "0";
+            s.assign(1, '0');
         } else {
             for (int i = 31; i >= 0; --i) s += ((v >> i) & 1) ? '1' : '0';
         }

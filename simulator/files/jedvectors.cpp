@@ -374,7 +374,7 @@ void jedPrepare(const DeviceRecord& device, const std::string& design) {
     jed.prepared = true;
     put(jed.tmp, copyWithoutVectors(text), jed.tmpName);
     std::string field = "P";
-    for (int pin = 1; pin < static_cast<int>(jed.setup.size()); ++pin) field += " " + std::to_string(pin);
+    for (int pin = 1; pin < static_cast<int>(jed.setup.size()); ++pin) field += ' ' + std::to_string(pin);
     put(jed.tmp, field + "\n*", jed.tmpName);
     flushChecked(jed.tmp, jed.tmpName);
 }

@@ -105,7 +105,7 @@ int mainScan(std::string& text, bool eolTokens) {
         if (isBlank(c)) continue;
         if (c == '/') {
             if (slashComment()) continue;
-            text = "/";
+            text.assign(1, '/');
             return tcPunct;
         }
         if (isNameChar(c)) {
@@ -139,12 +139,12 @@ int vectorToken(std::string& text) {
         if (isBlank(c)) {
             while (c != '\n' && isBlank(c)) c = srcGet();
             srcUnget(c);
-            text = " ";
+            text.assign(1, ' ');
             return tcBlanks;
         }
         if (c == '/') {
             if (slashComment()) continue;
-            text = "/";
+            text.assign(1, '/');
             return tcVectorSlash;
         }
         if (isPrintable(c)) {

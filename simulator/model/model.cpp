@@ -541,7 +541,7 @@ const char* const* slotRoles(int code, int& count) {
 std::string signalName(int s) {
     if (s == -1) return "-";
     const SymbolEntry* e = archSymbol(s);
-    if (!e) return "#" + std::to_string(s);
+    if (!e) return '#' + std::to_string(s);
     std::string n = e->name;
     if (e->ext[0]) n += std::string(".") + e->ext;
     return n;

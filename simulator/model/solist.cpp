@@ -410,10 +410,10 @@ void lstVectorLine() {
 void lstReportFailedVectors() {
     if (lst.failedVectors == 0) return;
     const std::string so = simFileName(".so");
-    const std::string where = listing() ? "listed in " + so : "option l lists them in " + so;
-    const std::string line = std::to_string(lst.failedVectors) + " of " + std::to_string(ordState().vectors) +
-                             " vectors failed, " + where + "\n";
-    wpPutText(stdout, line.c_str());
+    wpPutText(stdout, (std::to_string(lst.failedVectors) + " of " + std::to_string(ordState().vectors) +
+                       (listing() ? " vectors failed, listed in " : " vectors failed, option l lists them in ") + so +
+                       "\n")
+                          .c_str());
 }
 
 void lstMessageLine(const SimList* list) {

@@ -21,7 +21,7 @@ std::array<std::string, testMessageCount> texts;
 std::array<const char*, testMessageCount> table = [] {
     std::array<const char*, testMessageCount> t{};
     for (int i = 0; i < testMessageCount; ++i) {
-        texts[i] = "t" + std::to_string(i) + " ";
+        texts[i] = 't' + std::to_string(i) + " ";
         t[i] = texts[i].c_str();
     }
     return t;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -207,7 +208,7 @@ const Pass passes[] = {{"va", "parser/messages.cpp", "vaMessages", "parser"},
                        {"sa", "simulator/front/messages.cpp", "saMessages", "simulator"}};
 
 struct Row {
-    std::string text, kind;
+    std::string text, kind, line;
 };
 
 // The rows "| NNNN | `text` | kind | ..." of each section "## ... (`tag`)".
@@ -219,8 +220,9 @@ std::map<std::string, std::map<int, Row>> pageRows() {
     while (std::getline(in, line)) {
         std::smatch m;
         if (std::regex_match(line, m, section)) tag = m[1];
-        else if (line.rfind("### ", 0) == 0) tag += "-internal";
-        else if (std::regex_match(line, m, row) && !tag.empty()) rows[tag][std::stoi(m[1])] = {m[2], m[3]};
+        else if (line.rfind("## ", 0) == 0) tag.clear();
+        else if (line.rfind("### ", 0) == 0 && !tag.empty()) tag += "-internal";
+        else if (std::regex_match(line, m, row) && !tag.empty()) rows[tag][std::stoi(m[1])] = {m[2], m[3], line};
     }
     return rows;
 }
@@ -303,7 +305,8 @@ TEST(Pages, TheMessagePageListsTheSharedLoadersCodes) {
 // ------------------------------------------------------------------ kinds
 
 // C++ source as tokens: words, numbers and operators (two-character ones
-// whole); comments dropped, string and character literals one token "\"".
+// whole); comments dropped, a string or character literal one token: its
+// quote and then its characters, escapes resolved.
 std::vector<std::string> cppTokens(const std::string& s) {
     static const std::set<std::string> pairs = {"==", "!=", "<=", ">=", "::", "->", "+=", "-=", "*=", "/=", "|=",
                                                 "&=", "^=", "<<", ">>", "&&", "||", "++", "--"};
@@ -318,10 +321,17 @@ std::vector<std::string> cppTokens(const std::string& s) {
             i = s.find("*/", i + 2);
             i = i == std::string::npos ? i : i + 2;
         } else if (c == '"' || c == '\'') {
-            for (++i; i < s.size() && s[i] != c; ++i)
-                if (s[i] == '\\') ++i;
+            std::string literal(1, c);
+            for (++i; i < s.size() && s[i] != c; ++i) {
+                if (s[i] == '\\' && i + 1 < s.size()) {
+                    const char e = s[++i];
+                    literal += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'f' ? '\f' : e;
+                } else {
+                    literal += s[i];
+                }
+            }
             ++i;
-            out.push_back("\"");
+            out.push_back(literal);
         } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
             size_t j = i;
             while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
@@ -372,8 +382,10 @@ std::map<std::string, std::string> namedConstants(const std::vector<std::string>
 // the calls of the message routines whose code is a number or a named
 // constant (a ternary's every branch), the codes the pass hands the shared
 // frame for "out of memory" and "too many errors", and the loader's codes.
-// A code handed on through a variable is not seen.
-std::map<int, std::set<std::string>> raisedKinds(const Pass& p) {
+// A code handed on through a variable is not seen. routinesOf, when given,
+// receives the message routines each code is raised through.
+std::map<int, std::set<std::string>> raisedKinds(const Pass& p,
+                                                 std::map<int, std::set<std::string>>* routinesOf = nullptr) {
     static const std::map<std::string, std::string> routines = {
         {"errReport", "error"},   {"errReportSymbol", "error"}, {"errReportSymbolPin", "error"},
         {"errReportPair", "error"}, {"errQueue", "error"},        {"errQueueSymbol", "error"},
@@ -404,8 +416,10 @@ std::map<int, std::set<std::string>> raisedKinds(const Pass& p) {
         return std::nullopt;
     };
     std::map<int, std::set<std::string>> kinds;
-    auto note = [&](std::optional<long> code, const std::string& kind) {
-        if (code && *code > 0 && *code < 1000) kinds[int(*code)].insert(kind);
+    auto note = [&](std::optional<long> code, const std::string& kind, const std::string& routine = "") {
+        if (!code || *code <= 0 || *code >= 1000) return;
+        kinds[int(*code)].insert(kind);
+        if (routinesOf && !routine.empty()) (*routinesOf)[int(*code)].insert(routine);
     };
     for (const auto& [file, t] : files) {
         for (size_t i = 1; i + 1 < t.size(); ++i) {
@@ -429,7 +443,7 @@ std::map<int, std::set<std::string>> raisedKinds(const Pass& p) {
                 if (t[j] == "(") ++depth;
                 if (t[j] == ")") --depth;
                 if (std::isalnum(static_cast<unsigned char>(t[j][0])) || t[j][0] == '_')
-                    note(resolve(file, t[j]), routine->second);
+                    note(resolve(file, t[j]), routine->second, routine->first);
             }
         }
     }
@@ -480,6 +494,272 @@ TEST(Pages, TheMessagePageGivesEachMessageTheKindsItsPassRaisesItWith) {
             }
         }
     }
+}
+
+// Pass B prints "pin/node N " before the text of a message about a symbol
+// on a pin (errReportSymbolPin): the rows of those codes say so.
+TEST(Pages, TheMessagePageShowsThePinPrefixOfPassBsPinMessages) {
+    auto rows = pageRows();
+    std::map<int, std::set<std::string>> routines;
+    raisedKinds(passes[1], &routines);
+    int seen = 0;
+    for (const auto& [code, used] : routines) {
+        if (!used.count("errReportSymbolPin")) continue;
+        ++seen;
+        auto found = rows["vb"].find(code);
+        if (found == rows["vb"].end()) continue;  // the table test reports it
+        EXPECT_NE(found->second.line.find("`pin/node"), std::string::npos)
+            << "docs/messages.md: [" << code << "vb] is printed after \"pin/node N\"; its row does not show it";
+    }
+    EXPECT_GE(seen, 4);
+}
+
+// ------------------------------------------------------------------ texts
+
+// The texts without a code that reach the user, read from the sources:
+// the arguments of the routines that print them. Each is kept as its fixed
+// parts with textValue where the program fills in a value (a name, a
+// number); a ternary gives each of its branches, a printf format its
+// conversions filled from their arguments when those are texts themselves.
+constexpr char textValue = '\x01';
+
+struct Printer {
+    std::vector<std::string> call;  // the tokens that end in the routine's name
+    size_t arg;                     // the argument holding the text
+    bool format;                    // a printf format
+};
+struct Speaker {
+    const char* heading;  // its section on the page: "### <heading>"
+    const char* dir;
+    bool recursive;
+    std::vector<Printer> printers;
+};
+const std::vector<Printer> outputPrinters = {{{"wpMsgPrintf"}, 0, true}};
+const Speaker speakers[] = {
+    {"Launcher", "launcher", false,
+     {{{"say"}, 0, false}, {{"runtime_error"}, 0, false}, {{"StatusInfo", ".", "setCaption"}, 0, false},
+      {{"fprintf"}, 1, true}}},
+    {"Drivers", "drivers", false, {{{"drvPrint"}, 1, false}}},
+    {"Pass A", "parser", true, outputPrinters},
+    {"Pass B", "expander", true, outputPrinters},
+    {"Pass M", "minimizer", true, outputPrinters},
+    {"Pass C", "fusemap", true, outputPrinters},
+    {"Every pass", "shell", true, outputPrinters},
+    {"Simulator", "simulator", true, {{{"wpMsgPrintf"}, 0, true}, {{"wpPutText"}, 1, false}}}};
+
+struct SourceText {
+    std::string text, where;
+};
+
+using Tokens = std::vector<std::string>;
+
+size_t closingOf(const Tokens& t, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i] == "(" || t[i] == "[" || t[i] == "{") ++depth;
+        if ((t[i] == ")" || t[i] == "]" || t[i] == "}") && --depth == 0) return i;
+    }
+    return t.size();
+}
+
+// The positions in [b, e) of the token sep outside brackets.
+std::vector<size_t> outside(const Tokens& t, size_t b, size_t e, const std::string& sep) {
+    std::vector<size_t> at;
+    for (size_t i = b; i < e; ++i) {
+        if (t[i] == "(" || t[i] == "[" || t[i] == "{") i = closingOf(t, i);
+        else if (t[i] == sep) at.push_back(i);
+    }
+    return at;
+}
+
+bool isLiteral(const std::string& token) { return !token.empty() && token[0] == '"'; }
+
+// The texts the expression [b, e) can be.
+std::vector<std::string> expressionTexts(const Tokens& t, size_t b, size_t e,
+                                         const std::map<std::string, std::string>& names) {
+    if (b >= e) return {std::string(1, textValue)};
+    if (const auto q = outside(t, b, e, "?"); !q.empty()) {
+        // c ? x : y, the first ':' after the '?' that no inner '?' takes
+        int open = 0;
+        size_t colon = e;
+        for (size_t i = q[0] + 1; i < e && colon == e; ++i) {
+            if (t[i] == "(" || t[i] == "[" || t[i] == "{") i = closingOf(t, i);
+            else if (t[i] == "?") ++open;
+            else if (t[i] == ":" && open-- == 0) colon = i;
+        }
+        std::vector<std::string> texts = expressionTexts(t, q[0] + 1, colon, names);
+        for (const std::string& s : expressionTexts(t, colon + 1, e, names)) texts.push_back(s);
+        return texts;
+    }
+    std::vector<size_t> cuts = outside(t, b, e, "+");
+    cuts.insert(cuts.begin(), b - 1);
+    cuts.push_back(e);
+    std::vector<std::string> texts = {""};
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const size_t ob = cuts[k] + 1, oe = cuts[k + 1];
+        std::vector<std::string> parts;
+        std::string joined;
+        bool literals = ob < oe;
+        for (size_t i = ob; i < oe && literals; ++i) literals = isLiteral(t[i]), joined += t[i].substr(1);
+        if (literals) {
+            parts = {joined};
+        } else if (t[ob] == "(") {
+            parts = expressionTexts(t, ob + 1, closingOf(t, ob), names);
+        } else if (t[ob] == "std" && ob + 3 < oe && t[ob + 2] == "string" && t[ob + 3] == "(") {
+            parts = expressionTexts(t, ob + 4, closingOf(t, ob + 3), names);
+        } else if (oe == ob + 1 && names.count(t[ob]) && isLiteral(names.at(t[ob]))) {
+            parts = {names.at(t[ob]).substr(1)};
+        } else {
+            parts = {std::string(1, textValue)};
+        }
+        std::vector<std::string> longer;
+        for (const std::string& head : texts)
+            for (const std::string& part : parts) longer.push_back(head + part);
+        texts = longer;
+    }
+    return texts;
+}
+
+// A printf format with its conversions filled: a %s from an argument that
+// is one text without values, every other conversion a value.
+std::string formatText(const std::string& format, const std::vector<std::vector<std::string>>& args) {
+    static const std::regex conversion(R"(^%[-+ #0]*(\*|\d+)?(\.(\*|\d+))?(hh|h|ll|l|z|j|t|L)?([diouxXeEfgGcsp]))");
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        std::smatch m;
+        const std::string rest = format.substr(i);
+        if (rest.rfind("%%", 0) == 0) {
+            out += '%';
+            ++i;
+        } else if (format[i] == '%' && std::regex_search(rest, m, conversion)) {
+            next += (m[1] == "*") + (m[3] == "*");
+            const bool text = m[5] == "s" && next < args.size() && args[next].size() == 1 &&
+                              args[next][0].find(textValue) == std::string::npos;
+            out += text ? args[next][0] : std::string(1, textValue);
+            ++next;
+            i += m.length(0) - 1;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+// Whether a text says something: a letter (a value is none).
+bool saysSomething(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+std::string trimmed(const std::string& text) {
+    const size_t b = text.find_first_not_of(" \n");
+    return b == std::string::npos ? "" : text.substr(b, text.find_last_not_of(" \n") - b + 1);
+}
+
+std::vector<SourceText> speakerTexts(const Speaker& s) {
+    std::vector<fs::path> paths;
+    auto take = [&](const fs::directory_entry& e) {
+        if (e.is_regular_file() && (e.path().extension() == ".cpp" || e.path().extension() == ".h"))
+            paths.push_back(e.path());
+    };
+    const fs::path dir = fs::path(SOURCE_DIR) / s.dir;
+    if (s.recursive) std::for_each(fs::recursive_directory_iterator(dir), fs::recursive_directory_iterator(), take);
+    else std::for_each(fs::directory_iterator(dir), fs::directory_iterator(), take);
+    std::sort(paths.begin(), paths.end());
+    std::map<std::string, std::string> names;
+    std::map<fs::path, Tokens> files;
+    for (const fs::path& path : paths) {
+        files[path] = cppTokens(readFile(path));
+        names.merge(namedConstants(files[path]));
+    }
+    std::vector<SourceText> found;
+    for (const auto& [path, t] : files) {
+        for (size_t i = 0; i + 1 < t.size(); ++i) {
+            for (const Printer& p : s.printers) {
+                const size_t n = p.call.size();
+                if (i + 1 < n || t[i + 1] != "(" || !std::equal(p.call.begin(), p.call.end(), t.begin() + long(i + 1 - n)))
+                    continue;
+                if (i >= n && (t[i - n] == "void" || t[i - n] == "int")) continue;  // its declaration
+                const size_t close = closingOf(t, i + 1);
+                std::vector<size_t> commas = outside(t, i + 2, close, ",");
+                commas.insert(commas.begin(), i + 1);
+                commas.push_back(close);
+                if (p.arg + 1 >= commas.size()) continue;
+                std::vector<std::vector<std::string>> args;
+                for (size_t k = 0; k + 1 < commas.size(); ++k)
+                    args.push_back(expressionTexts(t, commas[k] + 1, commas[k + 1], names));
+                std::vector<std::string> texts = args[p.arg];
+                if (p.format) {
+                    const std::vector<std::vector<std::string>> rest(args.begin() + long(p.arg) + 1, args.end());
+                    for (std::string& text : texts) text = formatText(text, rest);
+                }
+                const std::string where = fs::relative(path, SOURCE_DIR).string();
+                for (const std::string& text : texts)
+                    if (saysSomething(text)) found.push_back({trimmed(text), where});
+            }
+        }
+    }
+    return found;
+}
+
+// The rows "| `text` | ..." of the page's section "## Other texts", by the
+// heading "### ..." they stand under; "\|" in a text is a '|'.
+std::map<std::string, std::vector<std::string>> otherTextRows() {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::istringstream in(readFile(fs::path(SOURCE_DIR) / "docs" / "messages.md"));
+    bool within = false;
+    std::string line, heading;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) within = line == "## Other texts";
+        else if (within && line.rfind("### ", 0) == 0) heading = line.substr(4);
+        else if (within && line.rfind("| `", 0) == 0) {
+            const size_t end = line.find("` |", 3);
+            if (end == std::string::npos) continue;
+            rows[heading].push_back(std::regex_replace(line.substr(3, end - 3), std::regex(R"(\\\|)"), "|"));
+        }
+    }
+    return rows;
+}
+
+// A row shows a text when it reads as the text with anything standing for
+// each value (the page writes them as <file>, N ...).
+bool rowShows(const std::string& row, const std::string& text) {
+    std::string pattern;
+    for (char c : text) {
+        if (c == textValue) pattern += ".+";
+        else if (std::strchr(R"(\^$.|?*+()[]{})", c)) pattern += std::string("\\") + c;
+        else pattern += c;
+    }
+    return std::regex_match(trimmed(row), std::regex(pattern));
+}
+
+// Every text the launcher, the drivers, the passes and the simulator print
+// without a code stands on the page under its speaker's heading, and every
+// row there is a text that one of them prints.
+TEST(Pages, TheMessagePageListsEveryOtherTextOfTheSources) {
+    auto rows = otherTextRows();
+    std::map<std::string, std::set<size_t>> shown;
+    size_t texts = 0;
+    for (const Speaker& s : speakers) {
+        const std::vector<std::string>& page = rows[s.heading];
+        for (const SourceText& text : speakerTexts(s)) {
+            ++texts;
+            bool found = false;
+            for (size_t r = 0; r < page.size(); ++r)
+                if (rowShows(page[r], text.text)) found = true, shown[s.heading].insert(r);
+            if (!found) {
+                std::string readable = text.text;
+                for (char& c : readable) c = c == textValue ? '#' : c;
+                ADD_FAILURE() << "docs/messages.md, ### " << s.heading << ", lacks a row \"" << readable << "\" ("
+                              << text.where << "; # a value)";
+            }
+        }
+    }
+    EXPECT_GE(texts, 20u);
+    for (const auto& [heading, page] : rows)
+        for (size_t r = 0; r < page.size(); ++r)
+            EXPECT_TRUE(shown[heading].count(r))
+                << "docs/messages.md, ### " << heading << ": the row \"" << page[r] << "\" is no text the sources print";
 }
 
 // ------------------------------------------------------------------ devices

@@ -86,7 +86,10 @@ protected:
         std::istringstream log(tools.read("passes.log"));
         std::string run;
         for (std::string line; std::getline(log, line);)
-            if (!line.empty() && line[0] != ' ') run += (run.empty() ? "" : " ") + line.substr(0, 1);
+            if (!line.empty() && line[0] != ' ') {
+                if (!run.empty()) run += ' ';
+                run += line[0];
+            }
         return run;
     }
     // The job id the pass was handed (its first call).

@@ -78,7 +78,7 @@ std::string treeText(const ExprNode* n) {
     case ncNotNeg: return neg + "NOT81(" + operand(okPos, n->right) + ")";
     case ncNotFalse: return neg + "NOT82";
     case ncNotTrue: return neg + "NOT83";
-    default: return "?" + std::to_string(n->code);
+    default: return '?' + std::to_string(n->code);
     }
 }
 

@@ -36,7 +36,7 @@ private:
     FILE* file_;
 };
 
-std::string id(HWND h) { return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(h)) + "#"; }
+std::string id(HWND h) { return std::string("#") + std::to_string(reinterpret_cast<std::uintptr_t>(h)) + "#"; }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
@@ -63,7 +63,7 @@ protected:
         log = replaceAll(log, id(dialog.handle()), "form");
         log = replaceAll(log, id(dialog.StatusListBox.handle()), "list");
         log = replaceAll(log, tools.path(), "<tools>/");
-        log = replaceAll(log, "\"" + tools.path().substr(0, tools.path().size() - 1) + "\"", "\"<tools>\"");
+        log = replaceAll(log, std::string("\"") + tools.path().substr(0, tools.path().size() - 1) + "\"", "\"<tools>\"");
     }
     std::string status(const std::vector<std::string>& commandLine) {
         TVornExeStatusDialog dialog(commandLine);

@@ -80,7 +80,7 @@ TEST_F(PluginRun, BackupRoundsReuseTheOldest) {
     clock.Advance(minute);
     EXPECT_EQ(readFile(dir.file("bk/Demo.0cb")), "v0");
     for (int round = 1; round <= 3; ++round) {
-        setContent("v" + std::to_string(round));
+        setContent('v' + std::to_string(round));
         clock.Advance(2 * minute);
     }
     EXPECT_EQ(readFile(dir.file("bk/Demo.1cb")), "v1");

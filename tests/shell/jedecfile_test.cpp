@@ -70,7 +70,9 @@ TEST(JedecFile, FuseFields) {
         SCOPED_TRACE(c.text);
         const JedecFacts f = jfRead(c.text, true, 100);
         EXPECT_EQ(f.mapRead, c.mapRead);
-        if (c.mapRead) EXPECT_EQ(f.fuseCrc, c.crc);
+        if (c.mapRead) {
+            EXPECT_EQ(f.fuseCrc, c.crc);
+        }
         EXPECT_EQ(f.header, "head");
     }
     EXPECT_FALSE(jfRead("no STX*QF1*\3", true, 100).complete);

@@ -51,7 +51,7 @@ int option(char letter, const char* rest) {
 }
 
 std::string unescape(std::string s) {
-    for (size_t p; (p = s.find("\\n")) != std::string::npos;) s.replace(p, 2, "\n");
+    for (size_t p; (p = s.find("\\n")) != std::string::npos;) s.replace(p, 2, 1, '\n');
     return s;
 }
 

@@ -92,7 +92,7 @@ TEST_F(JedecPass, OptionsNamesAndModeOne) {
         {"jg", "counter", "0", "counter.jed", "*G1 ", {}},
         {"jn", "counter", "0", "design.jed", "*G0 ", {}},
         {"j", "no_name", "0", "no_name.jed", "*G0 ",
-         {"[0009vc] Please note: header name undefined, using no_namejed"}},
+         {"[0009vc] Please note: header name undefined, using no_name.jed"}},
         {"", "counter", "0", nullptr, "", {}},
         {"j", "counter", "1", nullptr, "", {}},  // slot 8 "1": no fuse map, no file
     };

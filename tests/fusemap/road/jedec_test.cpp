@@ -147,7 +147,7 @@ TEST_F(JedecUnit, NamesAfterDesignOrSource) {
         EXPECT_TRUE(std::filesystem::exists(dir / c.file)) << c.file;
         std::filesystem::remove(dir / c.file);
         std::vector<std::string> warned;
-        if (c.warns) warned = {"[0009vc] Please note: header name undefined, using no_namejed"};
+        if (c.warns) warned = {"[0009vc] Please note: header name undefined, using no_name.jed"};
         EXPECT_EQ(messages(), warned) << c.file;
     }
 }

@@ -148,7 +148,7 @@ TEST_F(PromMap, HexFileNamedAsTheJedecFile) {
     } cases[] = {
         {"", "seg", "seg.hex", {}},
         {"n", "seg", "design.hex", {}},
-        {"", "no_name", "no_name.hex", {"[0009vc] Please note: header name undefined, using no_namehex"}},
+        {"", "no_name", "no_name.hex", {"[0009vc] Please note: header name undefined, using no_name.hex"}},
     };
     for (const Case& c : cases) {
         prom(2, 16);

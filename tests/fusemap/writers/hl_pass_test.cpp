@@ -43,7 +43,7 @@ TEST_F(PassC, HlFileFramedAndNamedAsTheJedecFile) {
     } cases[] = {
         {"i", "gate", "0", "gate.hl", {}},
         {"in", "gate", "0", "design.hl", {}},
-        {"i", "no_name", "0", "no_name.hl", {"[0009vc] Please note: header name undefined, using no_namehl"}},
+        {"i", "no_name", "0", "no_name.hl", {"[0009vc] Please note: header name undefined, using no_name.hl"}},
         {"i", "gate", "1", "", {}},
     };
     for (const Case& c : cases) {
@@ -54,7 +54,9 @@ TEST_F(PassC, HlFileFramedAndNamedAsTheJedecFile) {
         EXPECT_EQ(messages(), c.messages);
         for (const char* f : {"gate.hl", "design.hl", "no_name.hl"})
             EXPECT_EQ(fs::exists(dir / f), std::string(f) == c.file) << f;
-        if (*c.file) EXPECT_EQ(readFile(dir / c.file), "\2" + crlf(andGateHl()) + "\3");
+        if (*c.file) {
+            EXPECT_EQ(readFile(dir / c.file), '\2' + crlf(andGateHl()) + "\3");
+        }
     }
 }
 

@@ -34,7 +34,9 @@ TEST(Pof, PacketsTagsLengthsTextsAndCrc) {
     const size_t sizes[12] = {0, 8, 0, 2, 12 + 40 * 128, 12 + 40 * 8, 12 + 40, 12 + 40 * 8, 12 + 40, 13, 13, 2};
     for (size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(pof.packets[i].tag, tags[i]) << i;
-        if (sizes[i]) EXPECT_EQ(pof.packets[i].data.size(), sizes[i]) << i;
+        if (sizes[i]) {
+            EXPECT_EQ(pof.packets[i].data.size(), sizes[i]) << i;
+        }
     }
     EXPECT_EQ(text(pof.packets[0]).rfind("Created by Vorn(QX) 4.8a  Serial# S123 on ", 0), 0u);
     EXPECT_EQ(text(pof.packets[0]).back(), '\0');

@@ -73,7 +73,9 @@ TEST_F(CubesTest, ConsensusLoweringAndActiveVariables) {
         SCOPED_TRACE(std::string(c.a) + " " + c.ao + " / " + c.b + " " + c.bo);
         Cube r = cubeNew();
         ASSERT_EQ(consensus(r, cubeOf(c.a, c.ao), cubeOf(c.b, c.bo)), c.exists);
-        if (c.exists) EXPECT_EQ(cubeText(r), c.r);
+        if (c.exists) {
+            EXPECT_EQ(cubeText(r), c.r);
+        }
     }
 
     Cube x = cubeNew();

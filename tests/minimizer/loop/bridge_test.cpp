@@ -127,7 +127,7 @@ std::string rowsText(const TermFrame& f) {
         }
         s += " ";
         for (int i = 0; i < f.header.nvar; ++i) s += tfTestBit(f.row(r), unsigned(i)) ? '1' : '0';
-        s += " " + std::to_string(f.row(r)[W]) + "\n";
+        s += ' ' + std::to_string(f.row(r)[W]) + "\n";
     }
     return s;
 }

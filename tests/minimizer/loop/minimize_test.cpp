@@ -171,7 +171,9 @@ TEST_F(MinimizeTest, NoLevelMakesACoverDearerThanTheOneRead) {
         else pla->F = how ? espressoLoopMeasured(pla->F, pla->D, pla->R) : espressoLoop(pla->F, pla->D, pla->R);
         const CoverCost out = coverCost(pla->F);
         EXPECT_LE(out.cubes, in.cubes);
-        if (out.cubes == in.cubes) EXPECT_LE(out.inLits + out.outLits, in.inLits + in.outLits);
+        if (out.cubes == in.cubes) {
+            EXPECT_LE(out.inLits + out.outLits, in.inLits + in.outLits);
+        }
         ASSERT_TRUE(tableImplies(coverTable(Fold), coverTable(pla->F, pla->D)));
         ASSERT_TRUE(tableImplies(coverTable(pla->F), coverTable(Fold, pla->D)));
         EXPECT_EQ(errCount(), 0);
@@ -202,7 +204,9 @@ TEST_F(MinimizeTest, TheSuperGaspKeepsTheFunctionAndAddsOnlyPrimes) {
         ASSERT_TRUE(tableImplies(coverTable(Fold), coverTable(S, pla->D)));
         for (int i = 0; i < S->count; ++i) {
             const std::string row = cubeText(coverCube(S, i));
-            if (!before.count(row)) EXPECT_TRUE(rowPrime(care, row)) << row;
+            if (!before.count(row)) {
+                EXPECT_TRUE(rowPrime(care, row)) << row;
+            }
         }
         ASSERT_EQ(errCount(), 0);
     }

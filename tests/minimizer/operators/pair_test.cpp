@@ -112,7 +112,7 @@ TEST_F(PairTest, EachMemberOfEachPairIsChecked) {
         Pla* pla = readPla(".i 4\n.o 1\n01-1 1\n.e\n");
         setPairs(pla, c.a, c.b);
         const std::string out = fatalOutput([&] { pairVariables(pla); });
-        EXPECT_EQ(out, "[" + std::to_string(c.code) + "vm] program error:  \n")
+        EXPECT_EQ(out, '[' + std::to_string(c.code) + "vm] program error:  \n")
             << ::testing::PrintToString(c.a) << ::testing::PrintToString(c.b);
     }
 }
@@ -169,8 +169,12 @@ TEST_F(PairTest, PairedCoversKeepTheirFunction) {
         for (uint32_t m = 0; m < (1u << inputs); ++m)
             for (int j = 0; j < outputs; ++j) {
                 const bool got = pairedHolds(rows, kept, a, b, mintermBits(m, inputs), j);
-                if (on.on(m, j) && !dc.on(m, j)) ASSERT_TRUE(got) << "minterm " << m << " output " << j << " lost";
-                if (got) ASSERT_TRUE(on.on(m, j) || dc.on(m, j)) << "minterm " << m << " output " << j << " added";
+                if (on.on(m, j) && !dc.on(m, j)) {
+                    ASSERT_TRUE(got) << "minterm " << m << " output " << j << " lost";
+                }
+                if (got) {
+                    ASSERT_TRUE(on.on(m, j) || dc.on(m, j)) << "minterm " << m << " output " << j << " added";
+                }
             }
     }
 }

@@ -44,7 +44,7 @@ protected:
     }
     static std::string entities(int n) {
         std::string s;
-        for (int i = 1; i <= n; ++i) s += "E" + std::to_string(i) + " : P 1 ;\n";
+        for (int i = 1; i <= n; ++i) s += 'E' + std::to_string(i) + " : P 1 ;\n";
         return s;
     }
 };

@@ -218,7 +218,7 @@ TEST_F(Grammar, KeywordsInAnyCase) {
 TEST_F(Grammar, ManyStatementsKeepTheWorkStackBalanced) {
     std::string src = header + pins;
     for (int i = 0; i < 120; ++i)
-        src += "v" + std::to_string(i) + ".d = ([a3, a2]:& # !b) & [a1..0]:[1..2];\n";
+        src += 'v' + std::to_string(i) + ".d = ([a3, a2]:& # !b) & [a1..0]:[1..2];\n";
     writeSource(src);
     EXPECT_EQ(run(""), 0);
     EXPECT_EQ(reaching(messages()), Lines{});

@@ -152,7 +152,7 @@ TEST_F(Ranges, MixedWarningOnceAfterAStateMachineBegins) {
 TEST_F(Ranges, LongListsDoNotFail) {
     // 33 variables without index: error 20, the highest position dropped.
     TokenList* v = tokListNew();
-    for (int i = 0; i < 33; ++i) tokListAppend(tokNewText(("v" + std::string(1, char('a' + i % 26)) + "x").c_str(), tcIdent), v);
+    for (int i = 0; i < 33; ++i) tokListAppend(tokNewText(std::string{'v', char('a' + i % 26), 'x'}.c_str(), tcIdent), v);
     numbers({"1"});
     std::string s = textAndFree(rngValuesStream(v, numList()));
     numListEmpty();

@@ -402,7 +402,7 @@ TEST_F(Sequence, ManyTransitionsGrowTheArray) {
     present("1");
     for (int i = 0; i < 120; ++i) {
         ifc();
-        out(seqIfOut, {"o" + std::to_string(i)});
+        out(seqIfOut, {'o' + std::to_string(i)});
         end();
     }
     EXPECT_EQ(seqMachine().count, 121);

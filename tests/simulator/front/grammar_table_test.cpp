@@ -23,7 +23,9 @@ TEST(SimGrammarTable, NodesStandWhereTheyWereWritten) {
             EXPECT_EQ(n.sub, i);
             continue;
         }
-        if (n.kind == nkCall || n.kind == nkMustCall) EXPECT_EQ(nodes[n.sub].kind, nkHead) << "node " << i;
+        if (n.kind == nkCall || n.kind == nkMustCall) {
+            EXPECT_EQ(nodes[n.sub].kind, nkHead) << "node " << i;
+        }
         const bool ends = n.kind == nkEnd || n.kind == nkAccept || n.kind == nkFail || n.kind == nkReject;
         if (!ends) {
             const int next = head + n.succ;
@@ -32,7 +34,9 @@ TEST(SimGrammarTable, NodesStandWhereTheyWereWritten) {
             EXPECT_EQ(prsHeadOf(next), head) << "node " << i;
         }
         // An alternative that fails goes to the next node, which must be its own.
-        if (n.kind == nkAlt || n.kind == nkCall) EXPECT_EQ(prsHeadOf(i + 1), head) << "node " << i;
+        if (n.kind == nkAlt || n.kind == nkCall) {
+            EXPECT_EQ(prsHeadOf(i + 1), head) << "node " << i;
+        }
     }
     EXPECT_EQ(heads, prsSubGrammarCount);
 }

@@ -63,9 +63,13 @@ TEST_F(StateReset, OncePerLoadingOrAtEveryLaterOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.si);
         EXPECT_EQ(run(false, c.si), c.kesta);
-        if (c.kesta) EXPECT_EQ(ordersAtReset, 1);  // right after the first signal
+        if (c.kesta) {  // right after the first signal
+            EXPECT_EQ(ordersAtReset, 1);
+        }
         EXPECT_EQ(run(true, c.si), c.pirla);
-        if (c.pirla) EXPECT_EQ(ordersAtReset, 0);  // before the layout's signals
+        if (c.pirla) {  // before the layout's signals
+            EXPECT_EQ(ordersAtReset, 0);
+        }
     }
 }
 
