@@ -76,9 +76,9 @@ struct Pin {
     bool low = false;   // declared active low
     bool reg = false;
     bool enabled = false;   // has an enable equation
-    std::vector<Term> terms;   // its equation (of its D input): a sum
+    std::vector<Term> terms{};   // its equation (of its D input): a sum
     bool negated = false;      // under a NOT at the root
-    Term enable;
+    Term enable{};
     std::string declared() const { return (low ? "!" : "") + name; }
 };
 

@@ -229,8 +229,9 @@ TEST_F(PromMap, MessagesOfTheMap) {
         prom(2, 16);
         c.run(*this);
         EXPECT_EQ(messages(), c.messages) << c.what;
-        if (!c.words.empty())
+        if (!c.words.empty()) {
             EXPECT_EQ(std::vector<uint16_t>(promWords().begin(), promWords().end()), c.words) << c.what;
+        }
         EXPECT_FALSE(std::filesystem::exists(dir / "design.hex")) << c.what;
     }
 }
