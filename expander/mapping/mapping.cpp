@@ -119,15 +119,20 @@ bool mapPolarity(ExpandContext& ctx, bool rootIsNot) {
     }
     const int d = (t.flags & tfDpol) ? 0 : 1;
     const int c = (t.flags & tfLpol) ? 0 : 1;
+    // A DeMorgan level flips the root whatever it is, and pass C then takes
+    // the cell of the other polarity than the choice names.
+    const bool forced = t.demorg > 0 && programmable;
     ctx.polarityChoice = 0;
     if (a == 2) {
-        const int x = (rootIsNot && !modeOne) ? 0 : 1;
+        // A NOT at the root asks for the choice that moves it into the cell;
+        // a forced flip moves it anyway and needs the choice of a flipped root.
+        const int x = (rootIsNot && !modeOne && !forced) ? 0 : 1;
         const int y = b == 0 ? c : (c == d ? 1 : 0);
         ctx.polarityChoice = x == y ? 1 : 0;
         a = ctx.polarityChoice;
     }
     if (isFlipFlopType(cell->type) && (d ^ a ^ c) == 0) errWarnSymbol(vbCodeDeMorgan, t);
-    if (t.demorg > 0 && programmable) {
+    if (forced) {
         if (t.demorg == 1 || t.demorg == 2) flip = !flip;
         return flip;
     }

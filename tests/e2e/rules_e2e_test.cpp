@@ -30,6 +30,11 @@ TEST_F(Compile, PolarityOfACellThatInvertsAsJedutilDecodesIt) {
         {"polflip.pld", "/o23 = /i2 +\n/i3\no23.oe = vcc\n"},
         // both on registers, pins 21 and 22
         {"polreg.pld", "/rf21 := /i2 +\n/i3\nrf21.oe = vcc\n/rf22 := i2 & i3\nrf22.oe = vcc\n"},
+        // DeMorgan 1 over a NOT at the root: the product under the NOT in
+        // the array and the cell's polarity as without the level, so that
+        // each pin reads the equation (14 and 16 active low, 15 and 17 high)
+        {"polnotdm.pld", "rf14 := i2 & i3\nrf14.oe = vcc\n/rf15 := i2 & i3\nrf15.oe = vcc\n"
+                         "o16 = i2 & i3\no16.oe = vcc\n/o17 = i2 & i3\no17.oe = vcc\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
