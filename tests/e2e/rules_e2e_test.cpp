@@ -71,8 +71,11 @@ TEST_F(Compile, RegisterPolarityOfTheListingAsJedutilDecodesIt) {
         // One function, two spellings: Q reads 1 after a reset, then 0.
         {"a NOT at the root", head + "PIN 14 = !Q;\nQ.d = !(A & B);\nQ.ar = R;\n", {"14 high"}, {notWarning + "Q.d"}},
         {"without it", head + "PIN 14 = !Q;\nQ.d = !A # !B;\nQ.ar = R;\n", {"14 low"}, {}},
-        {"a DeMorgan level", head + "PIN 14 = !Q;\nDEMORGAN Q.d = 1;\nQ.d = !(A & B);\nQ.ar = R;\n", {"14 low"},
+        // A DeMorgan level gives the setting of a NOT at the root, whatever the spelling.
+        {"a DeMorgan level", head + "PIN 14 = !Q;\nDEMORGAN Q.d = 1;\nQ.d = !(A & B);\nQ.ar = R;\n", {"14 high"},
          {notWarning + "Q.d"}},
+        {"a DeMorgan level without it", head + "PIN 14 = !Q;\nDEMORGAN Q.d = 1;\nQ.d = !A # !B;\nQ.ar = R;\n",
+         {"14 high"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

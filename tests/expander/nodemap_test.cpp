@@ -249,11 +249,15 @@ TEST_F(PassB, RegistersTheirControlsAndTheirLevels) {
                                           "Q.d = !A # !B;\nQ.ar = R;\n",
          {},
          {"Register Q.d (pin 14), active low: power-up H, reset H (Q.ar), no preset"}},
-        // A DeMorgan level turns the active-low cell pass C takes.
+        // A DeMorgan level gives the cell of a NOT at the root, however the
+        // equation is written.
         {"a DeMorgan level", "p22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [A, B, R];\nPIN 14 = !Q;\n"
                                        "DEMORGAN Q.d = 1;\nQ.d = !(A & B);\nQ.ar = R;\n",
          {"[0030vb] Please note: polarity chosen by the NOT of the equation, power-up and reset levels follow it:  Q.d"},
-         {"Register Q.d (pin 14), active low: power-up H, reset H (Q.ar), no preset"}},
+         {"Register Q.d (pin 14), active high: power-up L, reset L (Q.ar), no preset"}},
+        {"a DeMorgan level without a NOT at the root", "p22v10",
+         "PIN 1 = clk;\nPIN [2, 3, 4] = [A, B, R];\nPIN 14 = !Q;\nDEMORGAN Q.d = 1;\nQ.d = !A # !B;\nQ.ar = R;\n",
+         {}, {"Register Q.d (pin 14), active high: power-up L, reset L (Q.ar), no preset"}},
         // Fixed polarity: the p16r8's pins show /Q, cleared at power-up.
         {"p16r8", "p16r8", "PIN 1 = clk;\nPIN 2 = a;\nPIN 11 = !oe;\nPIN 19 = q;\nq.d = !a;\n",
          {},
