@@ -43,7 +43,7 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
         for (const char* ext : {".pld", ".si"})
             fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(design) + ext), dir / (std::string(design) + ext));
         const std::string source = (dir / (std::string(design) + ".pld")).string();
-        const std::string tail = "'" + tools.string() + "/' '" + source + "' ";
+        const std::string tail = std::string(1, '\'') + tools.string() + "/' '" + source + "' ";
         const auto compiled = runVornexe(dir, "RUNCOMPILE " + tail + "la '' '" + (tools / "vorn.dl").string() + "'");
         EXPECT_EQ(compiled.second, 0) << compiled.first;
         ASSERT_TRUE(fs::exists(dir / (std::string(design) + ".abs"))) << compiled.first;
@@ -63,7 +63,7 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
     std::string si = readFile(dir / "decoder.si");
     si.replace(si.find("'40' 1 0  LLLL"), 14, "'40' 1 0  HLLL");
     writeFile(dir / "decoder.si", si);
-    const std::string tail = "'" + tools.string() + "/' '" + (dir / "decoder.pld").string() + "' ";
+    const std::string tail = std::string(1, '\'') + tools.string() + "/' '" + (dir / "decoder.pld").string() + "' ";
     const auto failed = runVornexe(dir, "RUNSIMULATE " + tail + "l '' '" + (tools / "vorn.dl").string() + "'");
     EXPECT_EQ(failed.first, "1 of 11 vectors failed, listed in " + (dir / "decoder.so").string() +
                                 "\nUnexpected termination!\n");
@@ -94,7 +94,7 @@ TEST(Examples, PassBNamesTheLineOfTheEquation) {
               "y = a & b;\n"
               "z = c\n"
               "  & y;\n");
-    const std::string tail = "'" + tools.string() + "/' '" + (dir / "e14.pld").string() + "' ";
+    const std::string tail = std::string(1, '\'') + tools.string() + "/' '" + (dir / "e14.pld").string() + "' ";
     const std::string lst = (dir / "e14.lst").string();
     const std::string error = "[0014vb] :pin/node 19 invalid input:  y\n";
     for (const char* options : {"q", "lq"}) {
@@ -116,7 +116,7 @@ TEST(Examples, ToolDirectoryWithoutSeparatorAndDeviceNameInCapitals) {
     for (const char* ext : {".pld", ".si"})
         fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string("counter") + ext), dir / (std::string("counter") + ext));
     const fs::path tools = copyToolDir(dir);
-    const std::string tail = "'" + tools.string() + "' '" + (dir / "counter.pld").string() + "' ";
+    const std::string tail = std::string(1, '\'') + tools.string() + "' '" + (dir / "counter.pld").string() + "' ";
     const std::string lib = " '" + (tools / "vorn.dl").string() + "'";
     const auto compiled = runVornexe(dir, "RUNCOMPILE " + tail + "la P22V10" + lib);
     EXPECT_EQ(compiled.second, 0) << compiled.first;
@@ -158,9 +158,9 @@ TEST(Examples, PipelinesAtOnceInOneDirectory) {
             writeFile(dir / (design + ext), text);
         }
     }
-    const std::string library = "'" + (tools / "vorn.dl").string() + "'";
+    const std::string library = std::string(1, '\'') + (tools / "vorn.dl").string() + "'";
     auto pipeline = [&](const std::string& design) {
-        const std::string tail = "'" + tools.string() + "/' '" + (dir / (design + ".pld")).string() + "' ";
+        const std::string tail = std::string(1, '\'') + tools.string() + "/' '" + (dir / (design + ".pld")).string() + "' ";
         const auto compiled = runVornexe(dir, "RUNCOMPILE " + tail + "lja '' " + library);
         const auto simulated = runVornexe(dir, "RUNSIMULATE " + tail + "lj '' " + library);
         return compiled.first + simulated.first + jedecBody(readFile(dir / (design + ".jed")));

@@ -69,7 +69,8 @@ TEST_F(SimCompile, CombinationalOutputsOverEveryInput) {
                 in.push_back((v >> i) & 1);
                 line += bit((v >> i) & 1);
             }
-            line += " " + c.outputs(in);
+            line += ' ';
+            line += c.outputs(in);
             si += line + "\n";
             expected.push_back(line);
         }

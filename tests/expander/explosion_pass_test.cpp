@@ -27,7 +27,7 @@ std::string wideProduct() {
     std::string names, x, z;
     for (int i = 0; i < 256; ++i) {
         // One line each: a source line has a bounded length.
-        names += "x" + std::to_string(i) + ", z" + std::to_string(i) + ",\n";
+        names.append("x").append(std::to_string(i)).append(", z").append(std::to_string(i)).append(",\n");
         x += std::string(x.empty() ? "" : "\n # ") + "x" + std::to_string(i);
         z += std::string(z.empty() ? "" : "\n # ") + "z" + std::to_string(i);
     }

@@ -24,7 +24,10 @@ void minResetRun() { ++fakeMin.runResets; }
 
 void minimizeRun(std::span<TermFrame*> records, int level) {
     std::string run = std::to_string(level) + ":";
-    for (size_t i = 0; i < records.size(); ++i) run += (i ? "," : "") + std::to_string(records[i]->header.ptmax);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i) run += ',';
+        run += std::to_string(records[i]->header.ptmax);
+    }
     fakeMin.runs.push_back(run);
     fakeMin.held.push_back(memBlocksHeld());
     memAlloc(100, "fake cover");

@@ -38,7 +38,7 @@ void PrintTo(const Columns& c, std::ostream* os) {
 }
 
 Columns blifColumns(std::string text) {
-    for (size_t p; (p = text.find("\\\r\n")) != std::string::npos;) text.replace(p, 3, " ");
+    for (size_t p; (p = text.find("\\\r\n")) != std::string::npos;) text.replace(p, 3, 1, ' ');
     Columns c;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {

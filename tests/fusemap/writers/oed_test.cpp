@@ -91,7 +91,7 @@ TEST_F(Oed, TheSyntaxTraceNamesBothTokens) {
 TEST_F(Oed, DeclareDefTable) {
     // 21 entities: the last is not loaded
     std::string def;
-    for (int i = 1; i <= 21; ++i) def += "E" + std::to_string(i) + " : P 5 ;\n";
+    for (int i = 1; i <= 21; ++i) def.append("E").append(std::to_string(i)).append(" : P 5 ;\n");
     writeFile(tmp.file("declare.def"), def);
     EXPECT_EQ(copy("DECLARE E20 P :  [ a ] ;\nDECLARE E21 P :  [ a ] ;\n"), "#$ PROPERTY E20 P a \n");
     int count = -1;

@@ -110,7 +110,10 @@ TEST_F(VbFile, ExpansionPastAnyDeviceEndsThePass) {
     // every step, to hundreds of millions of tokens. The writer stops at
     // 16,777,216 token records of one block, and leaves no VB<id>.
     std::string body = "PIN 2 = a;\nPIN 23 = y;\ny = t0;\n";
-    for (int i = 0; i < 28; ++i) body += "t" + std::to_string(i) + " = t" + std::to_string(i + 1) + " & !t" + std::to_string(i + 1) + ";\n";
+    for (int i = 0; i < 28; ++i) {
+        const std::string next = std::to_string(i + 1);
+        body.append("t").append(std::to_string(i)).append(" = t").append(next).append(" & !t").append(next).append(";\n");
+    }
     body += "t28 = a;\n";
     EXPECT_EQ(failed(header("grows") + body), Lines{"[0015va] out of memory:  equations of block grows: more than 16777216 tokens"});
 }

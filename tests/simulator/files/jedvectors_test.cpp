@@ -220,7 +220,7 @@ TEST_F(SimJedec, EarlierFieldsDropped) {
         writeFile("counter.jed", c.before);
         ASSERT_FALSE(rerun({}, d));
         std::string expected = c.after;
-        for (size_t i = 0; (i = expected.find('\n', i)) != std::string::npos; i += 2) expected.insert(i, "\r");
+        for (size_t i = 0; (i = expected.find('\n', i)) != std::string::npos; i += 2) expected.insert(i, 1, '\r');
         const std::string jed = readFile("counter.jed");
         EXPECT_EQ(jed.substr(0, jed.size() - 4), expected);
         expectChecksumValid(jed);
@@ -357,7 +357,7 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
         if (c.stage == 2) {
             EXPECT_TRUE(fs::is_directory("counter.jed/kept"));
         } else if (c.stage == 4) {
-            EXPECT_EQ(readFile("counter.jed"), std::string(c.contents).replace(4, 1, "#"));
+            EXPECT_EQ(readFile("counter.jed"), std::string(c.contents).replace(4, 1, 1, '#'));
         } else if (!c.contents.empty()) {
             EXPECT_EQ(readFile("counter.jed"), c.contents);
         } else {
