@@ -29,7 +29,6 @@
 #include "library.h"
 #include "passfile.h"
 #include "sigguard.h"
-#include "textfile.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ struct JedecState {
     bool expecting = false;  // the contents are compared with expected
     JedecExpected expected;
     RunFileId readId;     // the file as it was read
-    std::string readText;  // its contents then
+    std::string readBytes;  // its bytes then
     std::string refusal;  // why the file does not receive the vectors; empty: it does
 };
 JedecState jed;
@@ -171,16 +170,15 @@ std::string mismatch(const std::string& text, const JedecExpected& e) {
 bool unchanged() {
     RunFileId now;
     if (!runFileIdOf(jed.jedName, &now) || !(now == jed.readId)) return false;
-    FILE* raw = std::fopen(jed.jedName.c_str(), "rb");
-    FILE* f = raw ? WrapTextFile(raw, "r") : nullptr;
+    FILE* f = std::fopen(jed.jedName.c_str(), "rb");
     if (!f) return false;
-    std::string text;
+    std::string bytes;
     char buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= jed.readText.size();)
-        text.append(buf, n);
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= jed.readBytes.size();)
+        bytes.append(buf, n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    return !failed && text == jed.readText;
+    return !failed && bytes == jed.readBytes;
 }
 
 [[noreturn]] void refuse(const std::string& why) {
@@ -364,10 +362,9 @@ void jedPrepare(const DeviceRecord& device, const std::string& design) {
     jed.inputs = device.inputs;
     setUpPins();
     jed.jedName = jedFileName(design);
-    const std::string bytes = readJedec(jed.jedName, &jed.readId);
-    jed.readText = asText(bytes);
-    const std::string& text = jed.readText;
-    jed.refusal = damage(bytes);
+    jed.readBytes = readJedec(jed.jedName, &jed.readId);
+    const std::string text = asText(jed.readBytes);
+    jed.refusal = damage(jed.readBytes);
     if (jed.refusal.empty() && jed.expecting) jed.refusal = mismatch(text, jed.expected);
     jed.tmp = createTemporary(".im", &jed.tmpName, &jed.tmpGuard);
     if (!jed.tmp) errFatal(smOpen, jed.tmpName.c_str());
