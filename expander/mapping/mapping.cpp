@@ -3,6 +3,7 @@
 #include "mapping.h"
 
 #include <cstring>
+#include <strings.h>
 #include <new>
 #include <string>
 
@@ -215,7 +216,41 @@ void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
     if (fballow != 0 && c->prim != 0 && fballow != c->type) m.noFeedback.set(s.pin);
 }
 
+namespace {
+
+// The partner input of a two-input register's extension ("j" for "k", "s"
+// for "r"), or nullptr for any other extension.
+const char* twoInputPartner(const char* ext) {
+    static const char* const pairs[][2] = {{"j", "k"}, {"k", "j"}, {"s", "r"}, {"r", "s"}};
+    for (const auto& p : pairs)
+        if (strcasecmp(ext, p[0]) == 0) return p[1];
+    return nullptr;
+}
+
+// The device-independent target has no cells that tell a register's kind:
+// a JK or SR register is known by its extensions, and one given a single
+// input (y.j without y.k) can be neither fitted nor simulated.
+void checkVirtualFlipFlops(ExpandContext& ctx) {
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const SymbolEntry& s = ctx.symbols[i];
+        const char* partner = (s.flags & tfLhsv) ? twoInputPartner(s.ext) : nullptr;
+        if (!partner) continue;
+        bool given = false;
+        for (int j = 0; j < ctx.nsym && !given; ++j) {
+            const SymbolEntry& e = ctx.symbols[j];
+            given = (e.flags & tfLhsv) && std::strcmp(e.name, s.name) == 0 && strcasecmp(e.ext, partner) == 0;
+        }
+        if (!given) errReportSymbol(vbCodeMissingFlipFlop, s);
+    }
+}
+
+}  // namespace
+
 void mapCheckFlipFlops(ExpandContext& ctx) {
+    if (secDevice().general().arch == 9) {
+        checkVirtualFlipFlops(ctx);
+        return;
+    }
     for (int i = 0; i < ctx.nsym; ++i) {
         const SymbolEntry& s = ctx.symbols[i];
         const CellRecord* c = secCell(s.lcell);

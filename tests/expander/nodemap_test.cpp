@@ -100,6 +100,31 @@ TEST_F(PassB, UsageErrorsNameTheSymbol) {
     }
 }
 
+// The virtual device has no cells to tell a register's kind: a JK or SR
+// register given one of its two inputs is refused as on a device with such
+// cells; both, or a D register, pass.
+TEST_F(PassB, VirtualRegisterGivenOneOfItsTwoInputsIsAnError) {
+    struct Case {
+        std::string equations;
+        Lines messages;
+    } cases[] = {
+        {"y.j = a;\n", {"[0018vb] missing flip-flop expression for:  y.j"}},
+        {"y.k = a;\n", {"[0018vb] missing flip-flop expression for:  y.k"}},
+        {"y.s = a;\n", {"[0018vb] missing flip-flop expression for:  y.s"}},
+        {"y.r = a;\n", {"[0018vb] missing flip-flop expression for:  y.r"}},
+        {"y.j = a;\nz.k = a;\n",
+         {"[0018vb] missing flip-flop expression for:  y.j", "[0018vb] missing flip-flop expression for:  z.k"}},
+        {"y.j = a;\ny.k = !a;\n", {}},
+        {"y.s = a;\ny.r = !a;\n", {}},
+        {"y.d = a;\n", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string body = "PIN 0 = [clk, a, y, z];\ny.ck = clk;\nz.ck = clk;\n" + c.equations;
+        EXPECT_EQ(compile(design("virtual", body)), c.messages.empty() ? 0 : 1) << c.equations;
+        EXPECT_EQ(messages(), c.messages) << c.equations;
+    }
+}
+
 TEST_F(PassB, EquationOnASupplyPinIsAnError) {
     // The frame is still built; it may have messages of its own after this.
     useTestDevices();
