@@ -191,10 +191,14 @@ const VariantRecord* mapChooseVariant() {
 void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
     ResourceMaps& m = ms.maps;
     const DeviceState& device = secDevice();
+    // A second signal on an I/O pin takes both its input and its cell: one
+    // message says so.
+    bool redeclared = false;
     if (s.lin != -1 && s.pin != 0 && device.general().arch != 9 && s.demorg != 2 && s.ext[0] == '\0') {
         if (m.inputUsed.test(s.lin)) {
             s.lin = -1;
             errReportSymbolPin(vbCodeRedeclared, s);
+            redeclared = true;
         } else {
             m.inputUsed.set(s.lin);
         }
@@ -203,7 +207,7 @@ void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
     if (!secModeOne() && s.demorg != 2) {
         if (m.cellUsed.test(s.lcell)) {
             s.lcell = -1;
-            errReportSymbolPin(vbCodeRedeclared, s);
+            if (!redeclared) errReportSymbolPin(vbCodeRedeclared, s);
             return;
         }
         m.cellUsed.set(s.lcell);

@@ -91,6 +91,8 @@ TEST_F(PassB, UsageErrorsNameTheSymbol) {
         {"tn", "PIN 1 = a;\nPINNODE 4200 = n;\nn.d = a;\n",
          {"[0024vb] output defined for node which does not exist:  n", "[1026vb] program  error:  "}},
         {"p22v10", "PIN 2 = a;\nPIN 23 = y;\ny = a;\ny.d = a;\n", {"[0025vb] pin/node 23 output mutually excluded by previous output:  y.d"}},
+        // Two outputs on one I/O pin: the second takes its input and its cell.
+        {"p22v10", "PIN 2 = a;\nPIN 14 = y;\nPIN 14 = z;\ny = a;\nz = a;\n", {"[0009vb] pin/node 14 redeclared:  z"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compile(design(c.device, c.body)), 1) << c.body;
