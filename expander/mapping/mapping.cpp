@@ -3,6 +3,7 @@
 #include "mapping.h"
 
 #include <cstring>
+#include <strings.h>
 #include <new>
 #include <string>
 
@@ -190,10 +191,14 @@ const VariantRecord* mapChooseVariant() {
 void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
     ResourceMaps& m = ms.maps;
     const DeviceState& device = secDevice();
+    // A second signal on an I/O pin takes both its input and its cell: one
+    // message says so.
+    bool redeclared = false;
     if (s.lin != -1 && s.pin != 0 && device.general().arch != 9 && s.demorg != 2 && s.ext[0] == '\0') {
         if (m.inputUsed.test(s.lin)) {
             s.lin = -1;
             errReportSymbolPin(vbCodeRedeclared, s);
+            redeclared = true;
         } else {
             m.inputUsed.set(s.lin);
         }
@@ -202,7 +207,7 @@ void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
     if (!secModeOne() && s.demorg != 2) {
         if (m.cellUsed.test(s.lcell)) {
             s.lcell = -1;
-            errReportSymbolPin(vbCodeRedeclared, s);
+            if (!redeclared) errReportSymbolPin(vbCodeRedeclared, s);
             return;
         }
         m.cellUsed.set(s.lcell);
@@ -215,7 +220,41 @@ void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {
     if (fballow != 0 && c->prim != 0 && fballow != c->type) m.noFeedback.set(s.pin);
 }
 
+namespace {
+
+// The partner input of a two-input register's extension ("j" for "k", "s"
+// for "r"), or nullptr for any other extension.
+const char* twoInputPartner(const char* ext) {
+    static const char* const pairs[][2] = {{"j", "k"}, {"k", "j"}, {"s", "r"}, {"r", "s"}};
+    for (const auto& p : pairs)
+        if (strcasecmp(ext, p[0]) == 0) return p[1];
+    return nullptr;
+}
+
+// The device-independent target has no cells that tell a register's kind:
+// a JK or SR register is known by its extensions, and one given a single
+// input (y.j without y.k) can be neither fitted nor simulated.
+void checkVirtualFlipFlops(ExpandContext& ctx) {
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const SymbolEntry& s = ctx.symbols[i];
+        const char* partner = (s.flags & tfLhsv) ? twoInputPartner(s.ext) : nullptr;
+        if (!partner) continue;
+        bool given = false;
+        for (int j = 0; j < ctx.nsym && !given; ++j) {
+            const SymbolEntry& e = ctx.symbols[j];
+            given = (e.flags & tfLhsv) && std::strcmp(e.name, s.name) == 0 && strcasecmp(e.ext, partner) == 0;
+        }
+        if (!given) errReportSymbol(vbCodeMissingFlipFlop, s);
+    }
+}
+
+}  // namespace
+
 void mapCheckFlipFlops(ExpandContext& ctx) {
+    if (secDevice().general().arch == 9) {
+        checkVirtualFlipFlops(ctx);
+        return;
+    }
     for (int i = 0; i < ctx.nsym; ++i) {
         const SymbolEntry& s = ctx.symbols[i];
         const CellRecord* c = secCell(s.lcell);

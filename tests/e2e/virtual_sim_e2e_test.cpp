@@ -117,19 +117,42 @@ TEST_F(VirtualSim, ListingsOnATargetNotFittedOutside) {
     });
 }
 
-// An SR register without R, a JK register without K: the model's set-up
-// stops with the internal error of the routine, named by its text, before
-// the input is read (so the run leaves no listing).
+// An SR register without R, a JK register without K: the compile refuses
+// them (error 18), so the absolute file is made from the design with both
+// inputs, the second input's symbol then turned into an enable (ext "oe",
+// code 2; the symbol's name at +0, its ext at +32, the low byte of its code
+// at +58, 0 for an extension the device's table does not list, as r). The model's set-up stops with the internal error of the routine,
+// named by its text, before the input is read (so the run leaves no
+// listing).
 TEST_F(VirtualSim, InternalErrorsNameTheRoutine) {
     const struct {
         const char* design;
         const char* partno;
+        const char* second;   // the input left out, and its extension code
+        char code;
         const char* message;
-    } cases[] = {{"srnor", "V13", "[1038sa] program error:  sr-type output initialization"},
-                 {"jknok", "V14", "[1039sa] program error:  jk-type output initialization"}};
+    } cases[] = {{"srnor", "V13", "r", 0, "[1038sa] program error:  sr-type output initialization"},
+                 {"jknok", "V14", "k", 11, "[1039sa] program error:  jk-type output initialization"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.design);
-        build(c.design);
+        const std::string source = readFile(std::string(E2E_DESIGNS) + "/virtual/" + c.design + ".pld");
+        fs::remove(dir / "design.abs");
+        EXPECT_FALSE(compileText(source, "a"));
+        EXPECT_EQ(log.back(), std::string("[0018vb] missing flip-flop expression for:  q.") + (c.second[0] == 'r' ? "s" : "j"));
+        EXPECT_FALSE(fs::exists(dir / "design.abs"));
+        log.clear();
+        const std::string input = c.second[0] == 'r' ? "s" : "j";
+        ASSERT_TRUE(compileText(source + "q." + c.second + " = " + input + ";\n", "a")) << testing::PrintToString(log);
+        std::string abs = readFile(dir / "design.abs");
+        size_t at = 0;
+        for (; at + 59 < abs.size(); ++at)
+            if (abs.compare(at, 2, std::string("q\0", 2)) == 0 && abs.compare(at + 32, 2, std::string(c.second) + '\0') == 0 &&
+                abs[at + 58] == c.code)
+                break;
+        ASSERT_LT(at + 59, abs.size()) << "no symbol q." << c.second;
+        abs.replace(at + 32, 2, "oe");
+        abs[at + 58] = 2;
+        writeFile(dir / "design.abs", abs);
         EXPECT_EQ(simulate(header(c.design, c.partno) + "order: clk, %1, q;\nvectors:\nC H\n"), 1);
         EXPECT_EQ(simLog, std::vector<std::string>{c.message});
         EXPECT_FALSE(fs::exists(dir / "design.so"));

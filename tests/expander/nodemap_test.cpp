@@ -91,12 +91,39 @@ TEST_F(PassB, UsageErrorsNameTheSymbol) {
         {"tn", "PIN 1 = a;\nPINNODE 4200 = n;\nn.d = a;\n",
          {"[0024vb] output defined for node which does not exist:  n", "[1026vb] program  error:  "}},
         {"p22v10", "PIN 2 = a;\nPIN 23 = y;\ny = a;\ny.d = a;\n", {"[0025vb] pin/node 23 output mutually excluded by previous output:  y.d"}},
+        // Two outputs on one I/O pin: the second takes its input and its cell.
+        {"p22v10", "PIN 2 = a;\nPIN 14 = y;\nPIN 14 = z;\ny = a;\nz = a;\n", {"[0009vb] pin/node 14 redeclared:  z"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compile(design(c.device, c.body)), 1) << c.body;
         EXPECT_EQ(messages(), c.messages) << c.body;
         EXPECT_FALSE(fs::exists(vmName)) << c.body;
         EXPECT_FALSE(fs::exists(vbName)) << c.body;
+    }
+}
+
+// The virtual device has no cells to tell a register's kind: a JK or SR
+// register given one of its two inputs is refused as on a device with such
+// cells; both, or a D register, pass.
+TEST_F(PassB, VirtualRegisterGivenOneOfItsTwoInputsIsAnError) {
+    struct Case {
+        std::string equations;
+        Lines messages;
+    } cases[] = {
+        {"y.j = a;\n", {"[0018vb] missing flip-flop expression for:  y.j"}},
+        {"y.k = a;\n", {"[0018vb] missing flip-flop expression for:  y.k"}},
+        {"y.s = a;\n", {"[0018vb] missing flip-flop expression for:  y.s"}},
+        {"y.r = a;\n", {"[0018vb] missing flip-flop expression for:  y.r"}},
+        {"y.j = a;\nz.k = a;\n",
+         {"[0018vb] missing flip-flop expression for:  y.j", "[0018vb] missing flip-flop expression for:  z.k"}},
+        {"y.j = a;\ny.k = !a;\n", {}},
+        {"y.s = a;\ny.r = !a;\n", {}},
+        {"y.d = a;\n", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string body = "PIN 0 = [clk, a, y, z];\ny.ck = clk;\nz.ck = clk;\n" + c.equations;
+        EXPECT_EQ(compile(design("virtual", body)), c.messages.empty() ? 0 : 1) << c.equations;
+        EXPECT_EQ(messages(), c.messages) << c.equations;
     }
 }
 
