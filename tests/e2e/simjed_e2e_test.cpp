@@ -441,8 +441,7 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
             continue;
         }
         EXPECT_EQ(result, 1);
-        ASSERT_FALSE(simLog.empty());
-        EXPECT_EQ(simLog.back(), message);
+        EXPECT_EQ(simLog.empty() ? "" : simLog.back(), message);
         if (c.during) {
             // what the compile or the writer in the middle of the run wrote
             EXPECT_NE(after, jed);
@@ -451,7 +450,9 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
             EXPECT_EQ(after, jed);
         }
         if (c.listed) {
-            EXPECT_EQ(lfLines(so).substr(lfLines(so).rfind(message.substr(0, 8))), message + "\n");
+            const std::string listing = lfLines(so);
+            const size_t last = listing.rfind(message.substr(0, 8));
+            EXPECT_EQ(last == std::string::npos ? listing : listing.substr(last), message + "\n");
         }
     }
     if (!disk.mounted())
