@@ -108,20 +108,26 @@ JedecFacts jfRead(std::string_view text, bool wantMap, uint32_t maxFuses) {
     JedecFacts f;
     const size_t start = text.find(stx);
     if (start == std::string_view::npos) return f;
+    const size_t end = text.find(etx, start);
+    f.hasEtx = end != std::string_view::npos;
     const size_t star = text.find('*', start);
     if (star == std::string_view::npos) return f;
     for (char c : text.substr(start + 1, star - start - 1))
         if (c != '\r') f.header += c;
-    const size_t end = text.find(etx, star);
-    f.complete = end != std::string_view::npos;
+    f.complete = f.hasEtx && star < end;
     if (f.complete) {
         for (size_t i = start; i <= end; ++i) f.transmitSum = uint16_t(f.transmitSum + (uint8_t(text[i]) & 127));
         uint32_t sum = 0;
-        int digits = 0;
-        for (size_t i = end + 1; i < text.size() && digits < 4 && hexDigit(text[i]) >= 0; ++i, ++digits)
+        size_t i = end + 1;
+        for (; i < text.size() && i - end <= 4 && hexDigit(text[i]) >= 0; ++i)
             sum = sum * 16 + uint32_t(hexDigit(text[i]));
-        f.hasTransmit = digits == 4;
+        const size_t digits = i - end - 1;
+        while (i < text.size() && isBlank(text[i])) ++i;
+        f.hasTransmit = digits == 4 && i == text.size();
+        f.transmitMalformed = (digits != 0 && digits != 4) || i != text.size();
         f.transmit = uint16_t(sum);
+        const size_t lastStar = text.rfind('*', end);
+        f.fieldsEnded = std::all_of(text.begin() + lastStar + 1, text.begin() + end, isBlank);
     }
     const std::string_view body = text.substr(star, f.complete ? end - star : std::string_view::npos);
 

@@ -31,6 +31,7 @@ uint16_t jfFuseSum(std::span<const uint8_t> bytes, uint32_t nfuses);
 // A JEDEC text as read (line ends CR LF or LF). Every field is what the file
 // says; a field it lacks reads as absent.
 struct JedecFacts {
+    bool hasEtx = false;    // an STX and an ETX after it
     bool complete = false;  // an STX, a '*' that ends the header, and an ETX after it
     std::string header;     // from the STX to the first '*', carriage returns left out
     bool hasFuseCount = false;
@@ -43,10 +44,15 @@ struct JedecFacts {
     bool mapRead = false;
     uint32_t fuseCrc = 0;
     uint16_t fuseSum = 0;  // of the map read, as jfFuseSum takes it
+    // Complete, and its last field ended: nothing but blanks between the
+    // last '*' and the ETX.
+    bool fieldsEnded = false;
     // The four hexadecimal digits after the ETX, and the sum of every byte
     // from the STX up to and including the ETX, masked with 127, that they
-    // should give.
+    // should give. After the ETX stand four digits or none, then only
+    // blanks; anything else is no checksum the file could be said to carry.
     bool hasTransmit = false;
+    bool transmitMalformed = false;
     uint16_t transmit = 0;
     uint16_t transmitSum = 0;
 };

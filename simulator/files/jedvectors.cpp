@@ -123,15 +123,21 @@ std::string hex4(unsigned value) {
 // Fuse counts beyond this are no device's: the map is not read.
 constexpr uint32_t checkedFuses = 1u << 24;
 
-// Why the file's own checksums show it damaged, its bytes as they are;
-// empty when they hold (or it has no ETX, which the copy reports). The
+// Why the file's fields or its own checksums show it damaged, its bytes as
+// they are; empty when they hold (or it has no ETX, which the copy
+// reports). The header and every field end with '*' before the ETX: a
+// field left open would run into the fields the copy adds. The
 // transmission checksum after the ETX is the sum of the bytes up to it; one
-// of 0000, or none, stands for none, as the format allows. The fuse
-// checksum of the C field is the sum of the fuses the L fields set over the
-// QF fuses; without a QF field there is no map to sum.
+// of 0000, or none, stands for none, as the format allows, and anything
+// else that is not four hex digits is damage (a file cut by a few bytes).
+// The fuse checksum of the C field is the sum of the fuses the L fields set
+// over the QF fuses; without a QF field there is no map to sum.
 std::string damage(const std::string& bytes) {
     const JedecFacts f = jfRead(bytes, true, checkedFuses);
-    if (!f.complete) return "";
+    if (!f.hasEtx) return "";
+    if (!f.complete) return "no * ends its header";
+    if (!f.fieldsEnded) return "no * ends its last field";
+    if (f.transmitMalformed) return "transmission checksum not four hex digits";
     if (f.hasTransmit && f.transmit != 0 && f.transmit != f.transmitSum)
         return "transmission checksum " + hex4(f.transmit) + ", its bytes " + hex4(f.transmitSum);
     if (!f.hasChecksum || !f.hasFuseCount) return "";
@@ -222,8 +228,9 @@ bool isVectorField(FieldId id) { return id.first == 'P' || id.first == 'V'; }
 // they stand; every other field is kept. The header runs to the first '*';
 // every '*' after it ends a field.
 std::string copyWithoutVectors(const std::string& text) {
-    const size_t end = text.find(etx);
-    if (end == std::string::npos) errFatal(23, jed.jedName.c_str());
+    const size_t from = text.find(stx);
+    const size_t end = text.find(etx, from == std::string::npos ? 0 : from);
+    if (end == std::string::npos) errFatal(23, (jed.jedName + " (no ETX: the file ends early)").c_str());
     const std::string_view body(text.data(), end);
     const size_t star = body.find('*');
     if (star == std::string_view::npos) return std::string(body);

@@ -291,7 +291,9 @@ TEST_F(DriverTest, SimulateCallsTheBuildItsFirstEntryNames) {
         const char* run;
         const char* deviceSlot;
     } cases[] = {{"kesta", "P22V10", "S", "P22V10"}, {"kesta", "", "S", "&"}, {"pirla", "VIRTUAL", "V", "&"},
-                   {"pirla", "virtual", "V", "&"}, {"pirla", "P22V10", "V", "P22V10"}};
+                   {"pirla", "virtual", "V", "&"}, {"pirla", "P22V10", "V", "P22V10"},
+                   // only the virtual build takes VIRTUAL for the absolute file's device
+                   {"kesta", "VIRTUAL", "S", "VIRTUAL"}};
     for (const Case& c : cases) {
         tools.remove("passes.log");
         EXPECT_EQ(simulate(c.build, c.device), 0) << c.build;

@@ -132,6 +132,7 @@ struct Listed {
     std::vector<std::string> listed;    // texts the .so must hold
     std::vector<std::string> absent = {};   // texts it must not hold
     int failed = 0;                     // vectors with messages, told on the output
+    std::vector<std::string> output = {};  // the messages on the output before that
 };
 
 const char* const cnt3 = "cnt3|CNT-16R8|U6";
@@ -197,6 +198,13 @@ const Listed listedRuns[] = {
     {"a stuck-at term set between vectors", "decoder.pld", "dec|DEC-16L8|U1",
      "order: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n0011 ***\nstuckh 32;\nvectors:\n0011 ***\n1011 ***\n", 0,
      {"0011 LHL", "0011 HHL", "1011 HLH"}, {}},
+    // A FIELD of the input named like the design's field is error 15, and
+    // its members take the field's place (here the selects in the other
+    // order): the vectors written for them pass.
+    {"a FIELD named like a design field", "decoder.pld", "dec|DEC-16L8|U1",
+     "field sel = [a0, a1, a2];\norder: sel, en, %1, y0, y1, y5;\nvectors:\n1001 LHL\n0011 LLL\n1011 LLH\n", 1,
+     {"1001 LHL", "0011 LLL", "1011 LLH"}, {"[0015sa] field already defined:  sel"}, {}, 0,
+     {"   2: field sel = [a0, a1, a2];", "              ^", "[0015sa] field already defined:  sel", ""}},
     // The output reads itself inverted: enabled it never settles, and each
     // settling of the vector queues message 20.
     {"a loop that never settles", "loop.pld", osc, "order: run, %1, osc;\nvectors:\n0 H\n1 *\n0 H\n", 1,
@@ -215,7 +223,7 @@ TEST_F(SimCompile, ListedRuns) {
             EXPECT_EQ(so().find("[00"), std::string::npos) << so();
         }
         // A run whose vectors failed says so on the output, with its listing.
-        std::vector<std::string> told;
+        std::vector<std::string> told = c.output;
         if (c.failed)
             told.push_back(std::to_string(c.failed) + " of " + std::to_string(c.vectors.size()) +
                            " vectors failed, listed in " + (dir / "design.so").string());

@@ -264,6 +264,7 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         std::function<void()> during;  // a compile or a write while it runs
         std::string message;           // the last of the run, none: it succeeds
         bool wholeSeconds = false;     // the file on a disk of whole-second times
+        bool listed = true;            // the run read its input and wrote its listing
     };
     // The file times of this disk are whole seconds: the file moved onto it
     // (a link under its name) and stamped as a second begins, then changed
@@ -288,8 +289,32 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         ASSERT_TRUE(compileText(text, options)) << testing::PrintToString(log);
     };
     std::string computed;  // the message of a row that computes it from the file
+    // The compiled file changed by edit; the transmission checksum made
+    // again for the bytes when sum is set.
+    auto edited = [&](const std::function<void(std::string&)>& edit, bool sum) {
+        build(gateDesign("a & b"), "ja");
+        std::string jed = readFile(jedName);
+        edit(jed);
+        writeFile(jedName, sum ? withTransmissionSum(jed) : jed);
+    };
+    // The checksum after the ETX replaced by text, or its last count bytes
+    // cut off.
+    auto checksumAs = [&](const std::string& text) {
+        return [&, text] { edited([&](std::string& jed) { jed.replace(jed.size() - 4, 4, text); }, false); };
+    };
+    auto cutBy = [&](size_t count) {
+        return [&, count] { edited([&](std::string& jed) { jed.resize(jed.size() - count); }, false); };
+    };
+    const std::string notFourDigits = refused + " (transmission checksum not four hex digits)";
+    const std::string lastFieldOpen = refused + " (no * ends its last field)";
     const Case cases[] = {
         {"one compile", [&] { build(gateDesign("a & b"), "ja"); }, nullptr, ""},
+        // the header's texts are summed as 7-bit bytes, as pass C sums them
+        {"a header byte above 127", [&] {
+             std::string text = gateDesign("a & b");
+             text.replace(text.find("Designer Vorn"), 13, "Designer M\xC3\xBCller");
+             build(text, "ja");
+         }, nullptr, ""},
         {"a later compile without a", [&] {
              build(gateDesign("a & b"), "ja");
              build(gateDesign("a # b"), "j");
@@ -336,6 +361,43 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
              writeFile(jedName, withTransmissionSum(jed));
              computed = refused + " (fuse checksum 0BD2, its fuses " + (set ? "0BD1" : "0BD3") + ")";
          }, nullptr, "computed"},
+        // After the ETX stand four hex digits or none (0000 too stands for
+        // none); a file cut by one to three bytes, or other text there, is
+        // damaged.
+        {"a file cut by a byte", cutBy(1), nullptr, notFourDigits},
+        {"a file cut by three bytes", cutBy(3), nullptr, notFourDigits},
+        {"a checksum of letters", checksumAs("ZZZZ"), nullptr, notFourDigits},
+        {"a checksum whose last digit is a letter", [&] {
+             edited([](std::string& jed) { jed.back() = 'G'; }, false);
+         }, nullptr, notFourDigits},
+        {"no transmission checksum", cutBy(4), nullptr, ""},
+        {"a transmission checksum 0000", checksumAs("0000"), nullptr, ""},
+        // cut before its ETX: refused as it is read, before the input
+        {"a file cut short", [&] { edited([](std::string& jed) { jed.resize(jed.rfind("*L")); }, false); },
+         nullptr, "[0023sa] could not read file:  " + jedName + " (no ETX: the file ends early)", false, false},
+        // the last L field moved to the end in place of the '*' that ends
+        // the fields, or that '*' dropped: the field before the ETX is open
+        {"the last field without its *", [&] {
+             edited([](std::string& jed) {
+                 const size_t from = jed.rfind("*L"), to = jed.find('*', from + 1);
+                 const std::string row = jed.substr(from, to - from);
+                 jed.erase(from, to - from);
+                 jed.replace(jed.rfind('*'), 1, row);
+             }, true);
+         }, nullptr, lastFieldOpen},
+        {"the closing * dropped", [&] { edited([](std::string& jed) { jed.erase(jed.rfind('*'), 1); }, true); },
+         nullptr, lastFieldOpen},
+        {"no * ends the header", [&] {
+             edited([](std::string& jed) {
+                 const size_t from = jed.find('*'), etx = jed.find('\3');
+                 jed.erase(from, etx - from);
+             }, true);
+         }, nullptr, refused + " (no * ends its header)"},
+        // the lock cannot be taken: the file stays, the run fails
+        {"a directory under the lock's name", [&] {
+             build(gateDesign("a & b"), "ja");
+             fs::create_directory(jedName + ".lock");
+         }, nullptr, "[0001sa] could not open:  " + jedName + ".lock"},
         // a P field before the last L field (the format allows it anywhere):
         // every L field is kept, only the P field is replaced
         {"a P field among the L fields", [&] {
@@ -348,7 +410,7 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.wholeSeconds && !disk.mounted()) continue;
-        for (const char* f : {"gate.jed", "design.abs", "design.so"}) std::filesystem::remove(dir / f);
+        for (const char* f : {"gate.jed", "gate.jed.lock", "design.abs", "design.so"}) std::filesystem::remove(dir / f);
         c.before();
         const std::string message = c.message == "computed" ? computed : c.message;
         const std::string jed = readFile(jedName);
@@ -365,7 +427,11 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         const std::string after = readFile(jedName);
         EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
         const std::string so = readFile(dir / "design.so");
-        EXPECT_NE(so.find("0002: 000L"), std::string::npos) << so;
+        if (c.listed) {
+            EXPECT_NE(so.find("0002: 000L"), std::string::npos) << so;
+        } else {
+            EXPECT_FALSE(fs::exists(dir / "design.so"));
+        }
         if (message.empty()) {
             EXPECT_EQ(result, 0) << testing::PrintToString(simLog);
             EXPECT_EQ(readVectorFields(after).counts, Lines{"2"});
@@ -375,8 +441,7 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
             continue;
         }
         EXPECT_EQ(result, 1);
-        ASSERT_FALSE(simLog.empty());
-        EXPECT_EQ(simLog.back(), message);
+        EXPECT_EQ(simLog.empty() ? "" : simLog.back(), message);
         if (c.during) {
             // what the compile or the writer in the middle of the run wrote
             EXPECT_NE(after, jed);
@@ -384,7 +449,11 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         } else {
             EXPECT_EQ(after, jed);
         }
-        EXPECT_EQ(lfLines(so).substr(lfLines(so).rfind("[0004sa]")), message + "\n");
+        if (c.listed) {
+            const std::string listing = lfLines(so);
+            const size_t last = listing.rfind(message.substr(0, 8));
+            EXPECT_EQ(last == std::string::npos ? listing : listing.substr(last), message + "\n");
+        }
     }
     if (!disk.mounted())
         GTEST_SKIP() << "no ext4 of whole-second file times could be loop-mounted here (it needs root, mkfs.ext4 "
@@ -429,6 +498,29 @@ TEST_F(SimCompiled, ACompileKeepsAnotherDesignsJedecFile) {
     EXPECT_TRUE(std::filesystem::exists(dir / "design.jed"));
     EXPECT_EQ(simulate(gateInput(one), "j"), 0) << testing::PrintToString(simLog);
     EXPECT_EQ(readVectorFields(readFile(jedName)).counts, Lines{"2"});
+    // Both JEDEC files of a source of two blocks taken by another design's
+    // file meanwhile (after the second block's write): each is named.
+    ASSERT_TRUE(compileText(gateDesign("a & b", "other"), "j")) << testing::PrintToString(log);
+    const std::string other = readFile(dir / "other.jed");
+    const std::string first = (dir / "first.jed").string(), second = (dir / "second.jed").string();
+    status = OnWarning::create();
+    OnWarning::job() = [&] {
+        OnWarning::job() = [&] {
+            writeFile(first, other);
+            writeFile(second, other);
+        };
+    };
+    log.clear();
+    EXPECT_FALSE(compile("twoblocks.pld", "jh"));
+    OnWarning::job() = nullptr;
+    DestroyWindow(status);
+    status = recorder;
+    EXPECT_EQ(log, (Lines{"[0007vc] Please note: invalid download format:  ascii-hex",
+                          "[0007vc] Please note: invalid download format:  ascii-hex",
+                          "[0026vc] JEDEC file of another design:  " + first + " (other)",
+                          "[0026vc] JEDEC file of another design:  " + second + " (other)"}));
+    EXPECT_EQ(readFile(first), other);
+    EXPECT_EQ(readFile(second), other);
 }
 
 // '$' programs on the decoder, its field sel = [a2..0] a variable after

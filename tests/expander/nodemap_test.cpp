@@ -247,6 +247,8 @@ TEST_F(PassB, RegistersTheirControlsAndTheirLevels) {
         std::string body;
         Lines messages;
         Lines listed;
+        const char* modeFlag = "0";
+        bool testDevice = false;  // the device is one of expander.dl
     } cases[] = {
         // One reset row for every register: q0's reset is q1's too.
         {"shared reset", "p22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [a, b, r];\nPIN [14, 15] = [q0, q1];\n"
@@ -259,6 +261,10 @@ TEST_F(PassB, RegistersTheirControlsAndTheirLevels) {
          {"[0029vb] Please note: register reset or preset by another register's equation:  q0 (q1.sp)"},
          {"Register q0.d (pin 14), active high: power-up L, no reset, preset H (q1.sp)",
           "Register q1.d (pin 15), active high: power-up L, no reset, preset H (q1.sp)"}},
+        // Mode flag 1 (no fuse map): nothing is told or listed.
+        {"shared reset, mode flag 1", "p22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [a, b, r];\nPIN [14, 15] = [q0, q1];\n"
+                                                "q0.d = a;\nq1.d = b;\nq0.ar = r;\n",
+         {}, {}, "1"},
         // Both given: nothing to tell.
         {"own resets", "p22v10", "PIN 1 = clk;\nPIN [2, 3, 4] = [a, b, r];\nPIN [14, 15] = [q0, q1];\n"
                                  "q0.d = a;\nq1.d = b;\n[q0, q1].ar = r;\n",
@@ -285,6 +291,12 @@ TEST_F(PassB, RegistersTheirControlsAndTheirLevels) {
         {"a DeMorgan level without a NOT at the root", "p22v10",
          "PIN 1 = clk;\nPIN [2, 3, 4] = [A, B, R];\nPIN 14 = !Q;\nDEMORGAN Q.d = 1;\nQ.d = !A # !B;\nQ.ar = R;\n",
          {}, {"Register Q.d (pin 14), active high: power-up L, reset L (Q.ar), no preset"}},
+        // Registers that power up undefined: the preset alone has a level
+        // that follows the NOT.
+        {"a NOT at the root, a preset only", "t22v10u", "PIN 1 = clk;\nPIN [2, 3, 4] = [A, B, S];\nPIN 14 = !Q;\n"
+                                                       "Q.d = !(A & B);\nQ.sp = S;\n",
+         {"[0030vb] Please note: polarity chosen by the NOT of the equation, power-up and reset levels follow it:  Q.d"},
+         {"Register Q.d (pin 14), active high: power-up X, no reset, preset H (Q.sp)"}, "0", true},
         // Fixed polarity: the p16r8's pins show /Q, cleared at power-up.
         {"p16r8", "p16r8", "PIN 1 = clk;\nPIN 2 = a;\nPIN 11 = !oe;\nPIN 19 = q;\nq.d = !a;\n",
          {},
@@ -293,7 +305,9 @@ TEST_F(PassB, RegistersTheirControlsAndTheirLevels) {
     for (const Case& c : cases) {
         // The listing is appended to: this case's part follows the last.
         const size_t before = fs::exists(listingPath()) ? readFile(listingPath()).size() : 0;
-        EXPECT_EQ(compile(design(c.device, c.body), "l"), 0) << c.what;
+        libPath = c.testDevice ? EXPANDER_TEST_LIBRARY : VORN_LIBRARY_PATH;
+        passAOn(design(c.device, c.body));
+        EXPECT_EQ(runB("l", c.modeFlag), 0) << c.what;
         EXPECT_EQ(messages(), c.messages) << c.what;
         Lines listed;
         std::istringstream in(readFile(listingPath()).substr(before));

@@ -79,6 +79,44 @@ TEST(JedecFile, FuseFields) {
     EXPECT_FALSE(jfRead("\2head*QF1*", true, 100).complete);
 }
 
+// What follows the ETX is four hex digits or nothing, line ends aside;
+// the fields end with '*' before the ETX, the header's included.
+TEST(JedecFile, TheEndOfTheText) {
+    struct Case {
+        const char* text;
+        bool complete, fieldsEnded, hasTransmit, malformed;
+        uint16_t transmit;
+    };
+    const Case cases[] = {
+        {"\2h*QF1*\3", true, true, false, false, 0},
+        {"\2h*QF1*\3ABCD", true, true, true, false, 0xABCD},
+        {"\2h*QF1*\3abcd\r\n", true, true, true, false, 0xABCD},
+        {"\2h*QF1* \r\n\3\r\n", true, true, false, false, 0},
+        {"\2h*QF1*\3ABC", true, true, false, true, 0},
+        {"\2h*QF1*\3A", true, true, false, true, 0},
+        {"\2h*QF1*\3ABCDE", true, true, false, true, 0},
+        {"\2h*QF1*\3ZZZZ", true, true, false, true, 0},
+        {"\2h*QF1*\3ABCG", true, true, false, true, 0},
+        {"\2h*QF1\3ABCD", true, false, true, false, 0xABCD},
+        {"\2h*QF1*L0 1\r\n\3ABCD", true, false, true, false, 0xABCD},
+        {"\2h\3*", false, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        const JedecFacts f = jfRead(c.text, false, 0);
+        EXPECT_TRUE(f.hasEtx);
+        EXPECT_EQ(f.complete, c.complete);
+        EXPECT_EQ(f.fieldsEnded, c.fieldsEnded);
+        EXPECT_EQ(f.hasTransmit, c.hasTransmit);
+        EXPECT_EQ(f.transmitMalformed, c.malformed);
+        if (c.hasTransmit) {
+            EXPECT_EQ(f.transmit, c.transmit);
+        }
+    }
+    EXPECT_FALSE(jfRead("\2h*QF1*", false, 0).hasEtx);
+    EXPECT_FALSE(jfRead("\3\2h*QF1*", false, 0).hasEtx);
+}
+
 // A header text is compared as the writer writes it: '*' made a blank, and
 // a line the writer cut at 511 characters as far as it reaches.
 TEST(JedecFile, HeaderLinesAsWritten) {

@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 #include "lockprobe.h"
 #include "testfiles.h"
@@ -64,6 +72,62 @@ TEST(JedecLock, ALockFileRemovedMeanwhileLocksNothing) {
         EXPECT_TRUE(jedLockTaken(jed));
     }
     close(stale);
+}
+
+// Whether the kernel's lock table shows a holder waiting for the flock of
+// the file now under the name.
+bool awaited(const std::string& name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) return false;
+    char id[64];
+    std::snprintf(id, sizeof id, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::ifstream in("/proc/locks");
+    for (std::string line; std::getline(in, line);)
+        if (line.find("-> FLOCK") != std::string::npos && line.find(id) != std::string::npos) return true;
+    return false;
+}
+
+std::atomic<bool> heldByWaiter{false};
+
+// A holder waiting on a lock file that is removed and made anew under the
+// name by another holder, who takes the new one before the old one is let
+// go: the waiter gets the old file's lock, finds another file under the
+// name and waits for that one; it never goes on while the other holds the
+// name's file, nor removes it.
+TEST(JedecLock, AWaiterOnAReplacedLockFileWaitsForTheNewOne) {
+    TempDir dir;
+    const std::string jed = dir.file("x.jed"), name = jlkLockName(jed);
+    auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    const int old = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(old, 0);
+    ASSERT_EQ(flock(old, LOCK_EX), 0);
+    heldByWaiter = false;
+    jlkSetHeldHook([] { heldByWaiter = true; });
+    std::thread waiter([&] { const JedecLock lock({jed}); });
+    ASSERT_TRUE(waitUntil([&] { return awaited(name); }));
+    // the other holder's new file under the name, taken, then the old let go
+    ASSERT_EQ(unlink(name.c_str()), 0);
+    const int now = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ASSERT_GE(now, 0);
+    ASSERT_EQ(flock(now, LOCK_EX), 0);
+    struct stat mine;
+    ASSERT_EQ(fstat(now, &mine), 0);
+    close(old);
+    EXPECT_TRUE(waitUntil([&] { return heldByWaiter || awaited(name); }));
+    EXPECT_FALSE(heldByWaiter);
+    struct stat under;
+    EXPECT_TRUE(lstat(name.c_str(), &under) == 0 && under.st_ino == mine.st_ino);
+    // the other holder lets go as a holder does: its file removed first
+    unlink(name.c_str());
+    close(now);
+    waiter.join();
+    jlkSetHeldHook(nullptr);
+    EXPECT_TRUE(heldByWaiter);
+    EXPECT_EQ(filesStartingWith(dir.path(), ""), std::vector<std::string>{});
 }
 
 TEST(JedecLock, ANameThatTakesNoLockFileHoldsNone) {

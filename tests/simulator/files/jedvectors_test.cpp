@@ -319,7 +319,7 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
     const char* changed = "[0004sa] test vectors not written to:  counter.jed (changed while the simulation ran)";
     const Case cases[] = {
         {"no file", "", 0, "[0001sa] could not open:  counter.jed"},
-        {"no ETX", noEtx, 0, "[0023sa] could not read file:  counter.jed"},
+        {"no ETX", noEtx, 0, "[0023sa] could not read file:  counter.jed (no ETX: the file ends early)"},
         {"fatal during the run", counter, 1, "[0014sa] insufficient test values"},
         {"the file turned into a directory", counter, 2, changed},
         {"the file replaced by a copy of itself", counter, 3, changed},
