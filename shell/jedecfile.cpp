@@ -122,6 +122,9 @@ JedecFacts jfRead(std::string_view text, bool wantMap, uint32_t maxFuses) {
         for (; i < text.size() && i - end <= 4 && hexDigit(text[i]) >= 0; ++i)
             sum = sum * 16 + uint32_t(hexDigit(text[i]));
         const size_t digits = i - end - 1;
+        // Blanks and one end-of-file byte (Ctrl-Z, as DOS tools append) may follow.
+        while (i < text.size() && isBlank(text[i])) ++i;
+        if (i < text.size() && text[i] == '\x1a') ++i;
         while (i < text.size() && isBlank(text[i])) ++i;
         f.hasTransmit = digits == 4 && i == text.size();
         f.transmitMalformed = (digits != 0 && digits != 4) || i != text.size();
