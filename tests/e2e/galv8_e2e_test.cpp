@@ -52,9 +52,9 @@ std::string modeOfMap(const std::string& jed) {
     return bits == "10" ? "simple" : bits == "11" ? "complex" : bits == "01" ? "registered" : "SYN AC0 " + bits;
 }
 
-// Every design the first drafts of these devices fell short on, and what
-// moves a design from one mode to another: the mode the listing tells (and
-// why), or the messages that refuse the design.
+// What moves a design from one mode to another, and what no mode can take:
+// the mode the listing tells (and why), or the messages that refuse the
+// design.
 TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
     const std::string twoInputs = "PIN 2 = a;\nPIN 3 = b;\n";
     const std::string regHead = "PIN 1 = clk;\nPIN 2 = a;\nPIN 3 = e;\nPIN 11 = !oe;\nPIN 14 = q;\n";
@@ -179,9 +179,7 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
 }
 
 // Designs of each mode of both parts: the map jedutil decodes to the design,
-// in the mode the design needs. Where another assembler accepts the design
-// in the same mode, these are its decoded equations too (outputs it drives
-// without terms and the order of terms aside).
+// in the mode the design needs.
 TEST_F(Compile, GalV8MapsAsJedutilDecodesThem) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
     const std::string decoder16 = "PIN 2 = a0;\nPIN 3 = a1;\nPIN 4 = g;\nPIN 19 = !y0;\nPIN 18 = !y1;\nPIN 13 = !y2;\n"
