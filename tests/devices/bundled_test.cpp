@@ -81,7 +81,8 @@ TEST_F(Bundled, TheDumpShowsEveryPart) {
     for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
     std::fclose(f);
     std::remove(out.c_str());
-    for (const char* part : {"p16l8", "p16r8", "p22v10", "g22v10"})
+    for (const char* part : {"p16l8", "p16r8", "p22v10", "g22v10", "g16v8", "g16v8s", "g16v8ma", "g16v8ms", "g20v8",
+                             "g20v8s", "g20v8ma", "g20v8ms"})
         EXPECT_NE(text.find("lib(vorn) part(" + std::string(part) + ") cgrev("), std::string::npos) << part;
     EXPECT_EQ(text.find("bad device record"), std::string::npos);
 }
@@ -232,9 +233,122 @@ TEST_F(Bundled, P22v10AndG22v10) {
     }
 }
 
+// The GAL16V8 and GAL20V8: each mode device against the part's column table
+// of that mode, its OLMC rows and configuration fuses; the automatic entry
+// by its variant records.
+struct GalV8 {
+    const char* name;
+    int npins, gnd, vcc, cols, oePin;
+    uint32_t nfuses, xorFuse, uesFuse, ac1Fuse, synFuse;
+    std::map<int, int> simple, complex, registered;
+};
+
+const GalV8 galV8[] = {
+    {"g16v8", 20, 10, 20, 32, 11, 2194, 2048, 2056, 2120, 2192,
+     {{2, 0}, {1, 2}, {3, 4}, {19, 6}, {4, 8}, {18, 10}, {5, 12}, {17, 14},
+      {6, 16}, {14, 18}, {7, 20}, {13, 22}, {8, 24}, {12, 26}, {9, 28}, {11, 30}},
+     {{2, 0}, {1, 2}, {3, 4}, {18, 6}, {4, 8}, {17, 10}, {5, 12}, {16, 14},
+      {6, 16}, {15, 18}, {7, 20}, {14, 22}, {8, 24}, {13, 26}, {9, 28}, {11, 30}},
+     {{2, 0}, {19, 2}, {3, 4}, {18, 6}, {4, 8}, {17, 10}, {5, 12}, {16, 14},
+      {6, 16}, {15, 18}, {7, 20}, {14, 22}, {8, 24}, {13, 26}, {9, 28}, {12, 30}}},
+    {"g20v8", 24, 12, 24, 40, 13, 2706, 2560, 2568, 2632, 2704,
+     {{2, 0}, {1, 2}, {3, 4}, {23, 6}, {4, 8}, {22, 10}, {5, 12}, {21, 14}, {6, 16}, {20, 18},
+      {7, 20}, {17, 22}, {8, 24}, {16, 26}, {9, 28}, {15, 30}, {10, 32}, {14, 34}, {11, 36}, {13, 38}},
+     {{2, 0}, {1, 2}, {3, 4}, {23, 6}, {4, 8}, {21, 10}, {5, 12}, {20, 14}, {6, 16}, {19, 18},
+      {7, 20}, {18, 22}, {8, 24}, {17, 26}, {9, 28}, {16, 30}, {10, 32}, {14, 34}, {11, 36}, {13, 38}},
+     {{2, 0}, {23, 2}, {3, 4}, {22, 6}, {4, 8}, {21, 10}, {5, 12}, {20, 14}, {6, 16}, {19, 18},
+      {7, 20}, {18, 22}, {8, 24}, {17, 26}, {9, 28}, {16, 30}, {10, 32}, {15, 34}, {11, 36}, {14, 38}}},
+};
+
+TEST_F(Bundled, GalV8Modes) {
+    for (const GalV8& part : galV8) {
+        const std::string base = part.name;
+        const int top = part.npins - 1 - (part.npins == 24 ? 1 : 0);  // the pin of OLMC 0
+        // The value a fuse range of the device gives a fuse, or -1.
+        auto ranged = [&](uint32_t fuse) {
+            int v = -1;
+            for (const auto& r : device.fuseRanges)
+                if (fuse >= r.first && fuse <= r.last) v = r.value;
+            return v;
+        };
+        for (const char* mode : {"s", "ma", "ms"}) {
+            SCOPED_TRACE(base + mode);
+            load((base + mode).c_str());
+            const GeneralRecord& g = device.general;
+            const bool simple = mode[1] == '\0', registered = mode[1] == 's';
+            EXPECT_EQ(g.npins, part.npins);
+            EXPECT_EQ(g.gndpin, part.gnd);
+            EXPECT_EQ(g.vccpin, part.vcc);
+            EXPECT_EQ(g.nfuses, part.nfuses);
+            EXPECT_EQ(g.uesbits, 64);  // the signature, from Partno
+            EXPECT_EQ(g.uesfuse, part.uesFuse);
+            EXPECT_EQ(g.outinv, registered ? 2 : 0);  // registered: the pin shows /Q
+            EXPECT_EQ(g.nffs, registered ? 8 : 0);
+            expectColumns(simple ? part.simple : registered ? part.registered : part.complex, part.cols);
+            EXPECT_EQ(ranged(part.synFuse), registered ? -1 : 1);
+            EXPECT_EQ(ranged(part.synFuse + 1), simple ? -1 : 1);
+            for (uint32_t f = part.ac1Fuse + 8; f < part.synFuse; ++f) EXPECT_EQ(ranged(f), 1) << "PTD " << f;
+            EXPECT_EQ(device.extensionCode("d"), registered ? extD : -1);
+            EXPECT_EQ(device.extensionCode("oe"), simple ? -1 : extOe);
+            if (registered) {
+                EXPECT_EQ(inputsOf(1).at(0)->itype, 5);  // the clock, not in the array
+                EXPECT_EQ(inputsOf(part.oePin).at(0)->itype, 9);  // the registers' /OE, not in the array
+            }
+            for (int k = 0; k < 8; ++k) {
+                const int pin = top - k;
+                SCOPED_TRACE("pin " + std::to_string(pin));
+                const uint32_t rows = uint32_t(part.cols) * 8 * k;
+                if (registered) {
+                    for (const InputRecord* in : inputsOf(pin)) EXPECT_EQ(in->itype, 11);  // read back
+                    ASSERT_EQ(inputsOf(pin).size(), 2u);
+                }
+                // Each polarity: XOR(n) 0 active low, 1 active high; AC1(n) 0
+                // for the register and simple mode's output, 1 for an I/O.
+                for (int type : registered ? std::vector<int>{extD, 0} : std::vector<int>{0})
+                    for (int pol : {6, 7}) {
+                        const CellRecord* out = cell(pin, type, pol);
+                        ASSERT_NE(out, nullptr) << type << " " << pol;
+                        EXPECT_EQ(out->ajnum, part.xorFuse + k);
+                        EXPECT_EQ(out->jwidth, 1);
+                        EXPECT_EQ(out->cfgval, pol == 7 ? 1 : 0);
+                        EXPECT_EQ(out->cfgfuse2, part.ac1Fuse + k);
+                        EXPECT_EQ(out->cfgval2, (type == 0 && !simple) ? 1 : 0);
+                        const CellRecord* sum = ptOf(out);
+                        ASSERT_NE(sum, nullptr);
+                        const bool eightRows = simple || type == extD;
+                        EXPECT_EQ(sum->ptmax, eightRows ? 8 : 7);
+                        EXPECT_EQ(sum->ajnum, rows + (eightRows ? 0 : part.cols));
+                        if (type == extD) {
+                            EXPECT_TRUE(connected(*out, extCk, 1));
+                            EXPECT_TRUE(connected(*out, extOePin, part.oePin));
+                        }
+                    }
+                const CellRecord* oe = ptOf(cell(pin, extOe));
+                if (simple) {
+                    EXPECT_EQ(oe, nullptr);
+                    continue;
+                }
+                ASSERT_NE(oe, nullptr);
+                EXPECT_EQ(oe->ptmax, 1);
+                EXPECT_EQ(oe->ajnum, rows);
+                EXPECT_TRUE(connected(*cell(pin, 0, 6), extOe, pin));
+            }
+        }
+        // The automatic entry chooses among the three.
+        SCOPED_TRACE(base);
+        load(part.name);
+        std::vector<std::string> variants;
+        for (const auto& v : device.variants)
+            variants.push_back(v.name + " " + std::to_string(v.kind) + " " + std::to_string(v.prio));
+        EXPECT_EQ(variants, (std::vector<std::string>{base + "s 4 0", base + "ma 2 1", base + "ma 3 1", base + "ms 1 2"}));
+        for (int pin = 1; pin <= part.npins; ++pin) EXPECT_FALSE(inputsOf(pin).empty()) << "pin " << pin;
+    }
+}
+
 // What the passes take for granted in every device of the library.
 TEST_F(Bundled, EveryDeviceIsConsistent) {
-    for (const char* part : {"p16l8", "p16r8", "p22v10", "g22v10"}) {
+    for (const char* part : {"p16l8", "p16r8", "p22v10", "g22v10", "g16v8", "g16v8s", "g16v8ma", "g16v8ms", "g20v8",
+                             "g20v8s", "g20v8ma", "g20v8ms"}) {
         SCOPED_TRACE(part);
         load(part);
         const GeneralRecord& g = device.general;
