@@ -51,8 +51,8 @@ struct Part {
     std::vector<int> noFeedback;   // outputs without an array column
     // A mode of a part of several modes: the device that chooses the mode
     // from the design, by which every other design is compiled. Its designs
-    // have a register each (a registered mode) or an enable (a mode of
-    // enables), so that the automatic device comes to this mode.
+    // have at least one register (a registered mode) or one enable (a mode
+    // of enables), so that the automatic device comes to this mode.
     const char* automatic = nullptr;
     bool enables = true;        // combinational outputs may have enables
     // The register's column reads the level its pin shows (/Q behind the
