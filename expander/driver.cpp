@@ -14,6 +14,7 @@
 #include "mapping/items.h"
 #include "listing.h"
 #include "mapping/mapping.h"
+#include "mapping/modes.h"
 #include "reader/messages.h"
 #include "reader/nodecodes.h"
 #include "mapping/nodemap.h"
@@ -83,19 +84,23 @@ void loadSectionDevice(ExpandContext& ctx) {
     DeviceState& device = secDevice();
     device.name = ctx.header.part;
     std::vector<std::string> tried;
+    modeBeginSection();
     for (;;) {
         nmapLoadDevice(ctx, device, device.name);
         tried.push_back(device.name);
         mapFreeMaps();
         mapAllocMaps(ctx, device);
         const VariantRecord* v = nmapBuild(ctx, device);
-        if (!v) return;
-        for (const std::string& t : tried)
-            if (t == v->name) return;
+        if (!v) break;
+        bool again = false;
+        for (const std::string& t : tried) again = again || t == v->name;
+        if (again) break;
         // A longer name is no directory entry; cut, it might name another part.
         if (v->name.size() > deviceNameMax) errFatal(codeVariantName, v->name.c_str());
+        modeNoteVariant(device.name, *v);
         device.name = v->name;
     }
+    modeReportListing();
 }
 
 }  // namespace
@@ -114,6 +119,7 @@ void passReset() {
     drv.listing = nullptr;
     drv.listingPath.clear();
     mapReset();
+    modeReset();
     nmapReset();
     itmReset();
     poolReset();

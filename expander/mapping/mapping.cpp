@@ -18,6 +18,7 @@ constexpr int codeVariantKind = 1033;
 struct MapState {
     ResourceMaps maps;
     int kind1Count = 0, kind2Count = 0, kind3Count = 0, kind5Count = 0;
+    VariantAsk asked[6];  // by variant kind: the first symbol that counted for it
     // Per pin or node: the symbol whose .ar (.sp) equation resets (presets)
     // the register there, its own or another's through a shared row; -1.
     std::vector<int> resetBy, presetBy;
@@ -150,20 +151,68 @@ bool mapPolarity(ExpandContext& ctx, bool rootIsNot) {
     return flip;
 }
 
-void mapResetCounts() { ms.kind1Count = ms.kind2Count = ms.kind3Count = ms.kind5Count = 0; }
+void mapResetCounts() {
+    ms.kind1Count = ms.kind2Count = ms.kind3Count = ms.kind5Count = 0;
+    for (VariantAsk& a : ms.asked) a = VariantAsk{};
+}
+
+namespace {
+
+// The first symbol of the section that asks for a variant kind, and how.
+void ask(int kind, const SymbolEntry& s, VariantAsk::Why why) {
+    VariantAsk& a = ms.asked[size_t(kind)];
+    if (a.why != VariantAsk::none) return;
+    a.why = why;
+    a.name = s.name;
+    if (s.ext[0] != '\0' && s.ext[0] != ' ') a.name += std::string(".") + s.ext;
+    a.pin = s.pin;
+}
+
+}  // namespace
 
 void mapCountKinds(const SymbolEntry& s) {
     const CellRecord* c = secCell(s.lcell);
-    if (!c || !(s.flags & tfLhsv)) return;
+    const InputRecord* in = secInput(s.lin);
+    const bool assigned = s.flags & tfLhsv, read = s.flags & tfRhsv;
+    // A pin only read through a column that some variants lack (itype 7,
+    // an I/O pin) asks for a variant that reads I/O pins.
+    if (!assigned && read && in && in->itype == 7 && s.ext[0] == '\0') {
+        ++ms.kind3Count;
+        ask(3, s, VariantAsk::input);
+    }
+    if (!c || !assigned) return;
     switch (c->type) {
     case 0:
-        if (s.lin != -1 && (s.flags & tfRhsv)) ++ms.kind3Count;
+        if (!in || !read) break;
+        // An output read back through a column that only the variant with
+        // registers has (itype 11) asks for that variant.
+        if (in->itype == 11) {
+            ++ms.kind1Count;
+            ask(1, s, VariantAsk::readBackOnly);
+        } else {
+            ++ms.kind3Count;
+            ask(3, s, VariantAsk::readBack);
+        }
         break;
-    case 1: ++ms.kind1Count; break;
-    case 2: ++ms.kind2Count; break;
-    case 43: ++ms.kind5Count; break;
+    case 1:
+        ++ms.kind1Count;
+        ask(1, s, VariantAsk::reg);
+        break;
+    case 2:
+        ++ms.kind2Count;
+        ask(2, s, VariantAsk::enable);
+        break;
+    case 43:
+        ++ms.kind5Count;
+        ask(5, s, VariantAsk::other);
+        break;
     default: break;
     }
+}
+
+VariantAsk mapVariantAsk(int kind) {
+    if (kind == 4) return VariantAsk{VariantAsk::nothing, {}, 0};
+    return kind >= 1 && kind <= 5 ? ms.asked[size_t(kind)] : VariantAsk{};
 }
 
 const VariantRecord* mapChooseVariant() {
@@ -331,7 +380,10 @@ void mapReportRegister(ExpandContext& ctx, bool rootIsNot, int demorgGiven) {
     // A fixed cell of class 0 shows the complement of its sum (the prepass
     // complements an equation written plain for it), class 1 the sum.
     const bool activeHigh = cls == 2 ? (cell->pol == 6 && demorgGiven != 0 ? !choice : choice) : cls == 1;
-    auto level = [&](int q) { return q < 0 ? "X" : (q == 1) == activeHigh ? "H" : "L"; };
+    // A device whose pins show /Q (outinv 2) has the polarity before its
+    // register: the pin is the complement of Q whatever the polarity.
+    const bool showsNotQ = secDevice().general().outinv == 2;
+    auto level = [&](int q) { return q < 0 ? "X" : (q == 1) == (activeHigh && !showsNotQ) ? "H" : "L"; };
     const int pwrup = secDevice().general().pwrup;
     const int q = pwrup == 1 ? 0 : pwrup == 2 ? 1 : -1;
     const int reset = t.pin < ms.resetBy.size() ? ms.resetBy[t.pin] : -1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "reader/section.h"
@@ -45,8 +46,23 @@ void mapPolarityPrepass(ExpandContext& ctx);
 // Returns true when the tree's root is to be complemented.
 bool mapPolarity(ExpandContext& ctx, bool rootIsNot);
 
+// The first thing in a design that asked for a variant kind: a register, an
+// enable, an input that some variants cannot read, an output read back
+// (readBackOnly: through a column only the variant with registers has).
+struct VariantAsk {
+    enum Why { none, reg, enable, input, readBack, readBackOnly, other, nothing } why = none;
+    std::string name;  // the symbol, with its extension
+    int pin = 0;
+};
+
 void mapResetCounts();
+// Counts what the symbol asks of the device's variants: an assigned register
+// (kind 1), enable (kind 2) or other cell of type 43 (kind 5); an output read
+// back (kind 3, or kind 1 through a column of itype 11); a pin only read
+// through a column of itype 7 (kind 3).
 void mapCountKinds(const SymbolEntry& s);
+// What asked for a kind in the last count (kind 4: nothing).
+VariantAsk mapVariantAsk(int kind);
 // The variant the design needs, or none; fatal 1033 on an unknown kind.
 const VariantRecord* mapChooseVariant();
 void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s);

@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "items.h"
 #include "mapping.h"
+#include "modes.h"
 #include "reader/messages.h"
 #include "pass.h"
 
@@ -210,6 +211,8 @@ const VariantRecord* nmapBuild(ExpandContext& ctx, DeviceState& device) {
         }
         mapCheckUsage(ctx, s);
     }
+    modeCheckOneUse(ctx);
+    modeCheckReservedPins(ctx);
     if (errCount() != 0) errFatal(-1, nullptr);
     mapCheckFlipFlops(ctx);
     if (const VariantRecord* v = mapChooseVariant()) return v;

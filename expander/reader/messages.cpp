@@ -38,6 +38,11 @@ const char* const vbMessages[vbMessageCount] = {
     /* 28 */ "excessive number of product terms:  ",
     /* 29 */ "register reset or preset by another register's equation:  ",
     /* 30 */ "polarity chosen by the NOT of the equation, power-up and reset levels follow it:  ",
+    /* 31 */ "a register and a combinational output on one pin, whose cell is one or the other:  ",
+    /* 32 */ "output enable written for a register, which the device's /OE pin enables:  ",
+    /* 33 */ "clock or /OE pin of the registers in registered mode, which no equation reads:  ",
+    /* 34 */ "output read back only in registered mode, whose clock or /OE pin the design reads:  ",
+    /* 35 */ "pin keeps its role in registered mode, whatever the design calls it:  ",
 };
 
 void errReportSymbol(int code, const SymbolEntry& symbol) { errReportSymbol(code, symbol.name, symbol.ext); }

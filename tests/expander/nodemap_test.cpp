@@ -262,6 +262,16 @@ TEST_F(PassB, RegistersTheirControlsAndTheirLevels) {
         {"p16r8", "p16r8", "PIN 1 = clk;\nPIN 2 = a;\nPIN 11 = !oe;\nPIN 19 = q;\nq.d = !a;\n",
          {},
          {"Register q.d (pin 19), active low: power-up H, no reset, no preset"}},
+        // Polarity before the register: the pins of the g16v8 and g20v8 in
+        // registered mode show /Q, high after power-up either way.
+        {"g16v8", "g16v8", "PIN 1 = clk;\nPIN 2 = a;\nPIN 11 = !oe;\nPIN 19 = !q0;\nPIN 18 = q1;\nq0.d = a;\nq1.d = a;\n",
+         {},
+         {"Register q0.d (pin 19), active low: power-up H, no reset, no preset",
+          "Register q1.d (pin 18), active high: power-up H, no reset, no preset"}},
+        {"g20v8ms", "g20v8ms", "PIN 1 = clk;\nPIN 2 = a;\nPIN 13 = !oe;\nPIN 22 = !q0;\nPIN 15 = q1;\nq0.d = a;\nq1.d = !a;\n",
+         {},
+         {"Register q0.d (pin 22), active low: power-up H, no reset, no preset",
+          "Register q1.d (pin 15), active high: power-up H, no reset, no preset"}},
     };
     for (const Case& c : cases) {
         // The listing is appended to: this case's part follows the last.

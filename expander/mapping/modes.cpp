@@ -1,0 +1,169 @@
+// Devices of several modes: the mode a section took and why, and the checks
+// that keep one output cell to one use and the clock and /OE pins of a
+// registered mode out of the equations.
+#include "modes.h"
+
+#include <cstring>
+
+#include "errors.h"
+#include "mapping.h"
+#include "output.h"
+#include "reader/messages.h"
+
+namespace {
+
+constexpr int extEnable = 2;     // cell type of an output enable
+constexpr int extEnablePin = 17; // connection peer: the pin that enables a register
+constexpr int itypeClock = 5, itypeEnablePin = 9;
+
+struct ModeState {
+    std::string base;    // the device the section named, when a variant was taken
+    std::string chosen;  // the variant the section settled on
+    int kind = 0;
+    VariantAsk asked;
+};
+ModeState mode;
+
+bool assigned(const SymbolEntry& s) { return s.flags & tfLhsv; }
+bool read(const SymbolEntry& s) { return s.flags & tfRhsv; }
+bool isRegisterType(int type) { return type == 1 || (type >= 8 && type <= 11); }
+
+std::string symbolText(const SymbolEntry& s) {
+    std::string t = s.name;
+    if (s.ext[0] != '\0' && s.ext[0] != ' ') t += std::string(".") + s.ext;
+    return t;
+}
+
+const char* modeName(int kind) {
+    switch (kind) {
+    case 1: return "registered mode";
+    case 2:
+    case 3: return "complex mode";
+    case 4: return "simple mode";
+    default: return nullptr;
+    }
+}
+
+std::string askText(const VariantAsk& a) {
+    const std::string pin = " (pin " + std::to_string(a.pin) + ")";
+    switch (a.why) {
+    case VariantAsk::reg: return "the register " + a.name + pin;
+    case VariantAsk::enable: return "the output enable " + a.name + pin;
+    case VariantAsk::input: return "the input " + a.name + pin + ", which simple mode cannot read";
+    case VariantAsk::readBack: return "the output " + a.name + pin + " read back";
+    case VariantAsk::readBackOnly: return "the output " + a.name + pin + " read back, which complex mode cannot";
+    case VariantAsk::other: return a.name + pin;
+    case VariantAsk::nothing: return "no register, output enable or read-back";
+    default: return "";
+    }
+}
+
+// Whether the device connects the cell to a peer of the type on the pin;
+// owner -1: any owner.
+bool connected(const CellRecord& c, int type, int pin, int owner) {
+    const DeviceRecord& dev = secDevice().dev();
+    ConnectionProbe probe{c.cid, c.pin, c.type};
+    while (libFindConnection(dev, probe) >= 0) {
+        probe.lastPeer = -1;
+        while (libFindConnectionPeer(dev, type, pin, probe) >= 0)
+            if (owner < 0 || dev.connections[size_t(probe.lastPeer)].owner == owner) return true;
+    }
+    return false;
+}
+
+// The role of a pin that no equation of the device reads: its input record
+// is the registers' clock or /OE pin without a column, and no cell of the
+// device takes it in its equation (clock or enable cells). 0 when none.
+int reservedRole(const InputRecord* in) {
+    if (!in || in->tcol != 0 || in->ccol != 0) return 0;
+    if (in->itype != itypeClock && in->itype != itypeEnablePin) return 0;
+    for (const CellRecord& c : secDevice().dev().cells) {
+        const int t = c.type;
+        if (in->itype == itypeClock && (t == 42 || t == 44 || t == 67)) return 0;
+        if (in->itype == itypeEnablePin && (t == 43 || t == 62 || t == 63)) return 0;
+    }
+    return in->itype;
+}
+
+}  // namespace
+
+void modeReset() { mode = ModeState{}; }
+
+void modeBeginSection() { mode = ModeState{}; }
+
+void modeNoteVariant(const std::string& from, const VariantRecord& v) {
+    if (mode.base.empty()) mode.base = from;
+    mode.chosen = v.name;
+    mode.kind = v.kind;
+    mode.asked = mapVariantAsk(v.kind);
+}
+
+void modeReportListing() {
+    FILE* listing = errListing();
+    if (!listing || mode.base.empty()) return;
+    std::string line = "Device " + mode.base + " as " + mode.chosen;
+    if (const char* name = modeName(mode.kind)) line += std::string(", ") + name;
+    const std::string why = askText(mode.asked);
+    if (!why.empty()) line += ": " + why;
+    wpMsgFprintf(listing, "%s\n", line.c_str());
+}
+
+void modeCheckOneUse(ExpandContext& ctx) {
+    if (secModeOne()) return;
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const SymbolEntry& s = ctx.symbols[size_t(i)];
+        const CellRecord* c = secCell(s.lcell);
+        if (!c || !assigned(s)) continue;
+        for (int j = 0; j < i; ++j) {
+            const SymbolEntry& t = ctx.symbols[size_t(j)];
+            const CellRecord* d = secCell(t.lcell);
+            if (!d || !assigned(t) || t.pin != s.pin || d->cid == c->cid || !c->prim || !d->prim) continue;
+            // One macrocell's register and its combinational output.
+            if (isRegisterType(c->type) != isRegisterType(d->type) && (c->type == 0 || d->type == 0)) {
+                errReportSymbolPin(vbCodeOneUse, s);
+                break;
+            }
+        }
+        if (c->type != extEnable) continue;
+        // An enable for the pin's register, which the device enables by a pin.
+        for (int j = 0; j < ctx.nsym; ++j) {
+            const SymbolEntry& o = ctx.symbols[size_t(j)];
+            const CellRecord* d = secCell(o.lcell);
+            if (j == i || !d || !assigned(o) || o.pin != s.pin || !d->prim || !isRegisterType(d->type)) continue;
+            if (connected(*d, extEnable, s.pin, c->cid)) continue;
+            bool byPin = false;
+            for (const InputRecord& in : secDevice().dev().inputs)
+                byPin = byPin || (in.itype == itypeEnablePin && connected(*d, extEnablePin, in.pin, -1));
+            if (byPin) {
+                errReportSymbolPin(vbCodeRegisterEnable, s);
+                break;
+            }
+        }
+    }
+}
+
+void modeCheckReservedPins(ExpandContext& ctx) {
+    if (secModeOne()) return;
+    bool reservedRead = false;
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const SymbolEntry& s = ctx.symbols[size_t(i)];
+        const int role = reservedRole(secInput(s.lin));
+        if (role == 0 || s.ext[0] != '\0') continue;
+        if (read(s)) {
+            errReportSymbolPin(vbCodeReservedPin, s);
+            reservedRead = true;
+            continue;
+        }
+        // Declared for another role: an active-low clock, an active-high enable.
+        const bool low = s.flags & tfDpol;  // declared with !
+        if (role == itypeClock ? !low : low) continue;
+        const std::string text = symbolText(s) + " (pin " + std::to_string(s.pin) +
+                                 (role == itypeClock ? ": the clock, rising edge)" : ": the registers' /OE, low enables)");
+        errWarn(vbCodeReservedName, text.c_str());
+    }
+    if (!reservedRead || mode.asked.why != VariantAsk::readBackOnly) return;
+    // The read-back that took the design into this mode cannot have it.
+    errSetPin(mode.asked.pin);
+    errReport(vbCodeReadBackMode, mode.asked.name.c_str());
+    errSetPin(-1);
+}

@@ -1,0 +1,255 @@
+// The g16v8 and g20v8 compiled from source: the mode each design takes and
+// the listing line that tells why, the rules of one output cell for one use
+// and of the clock and /OE pins of registered mode, and the maps of each
+// mode as jedutil decodes them.
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "jedutil.h"
+#include "testfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string design(const std::string& device, const std::string& body) {
+    return "Name gv8; Partno gv8; Revision 01; Date 1/1/1; Designer A; Company B; Assembly C;\n"
+           "Location D; Device " + device + ";\n" + body;
+}
+
+// The messages of the passes (numbered lines only).
+std::vector<std::string> numbered(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    for (const std::string& m : log)
+        if (m.rfind("[0", 0) == 0) out.push_back(m);
+    return out;
+}
+
+// The lines pass B adds to the listing about the device and its registers.
+std::vector<std::string> deviceLines(const std::string& listing) {
+    std::vector<std::string> out;
+    const std::regex line(R"((^|\n)((Device|Register) [^\r\n]*))");
+    for (std::sregex_iterator i(listing.begin(), listing.end(), line), e; i != e; ++i) out.push_back((*i)[2].str());
+    return out;
+}
+
+// SYN and AC0 of a JEDEC file as the mode they set, from its L fields.
+std::string modeOfMap(const std::string& jed) {
+    std::smatch qf;
+    if (!std::regex_search(jed, qf, std::regex(R"(\*QF(\d+))"))) return "no QF";
+    const size_t n = std::stoul(qf[1].str());
+    std::vector<char> fuses(n, '0');
+    const std::regex field(R"(\*L(\d+)\s+([01\s]+))");
+    for (std::sregex_iterator i(jed.begin(), jed.end(), field), e; i != e; ++i) {
+        size_t at = std::stoul((*i)[1].str());
+        for (char c : (*i)[2].str())
+            if ((c == '0' || c == '1') && at < n) fuses[at++] = c;
+    }
+    const std::string bits = {fuses[n - 2], fuses[n - 1]};
+    return bits == "10" ? "simple" : bits == "11" ? "complex" : bits == "01" ? "registered" : "SYN AC0 " + bits;
+}
+
+// What moves a design from one mode to another, and what no mode can take:
+// the mode the listing tells (and why), or the messages that refuse the
+// design.
+TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
+    const std::string twoInputs = "PIN 2 = a;\nPIN 3 = b;\n";
+    const std::string regHead = "PIN 1 = clk;\nPIN 2 = a;\nPIN 3 = e;\nPIN 11 = !oe;\nPIN 14 = q;\n";
+    // x on the pin given, read back by y on the pin beside it.
+    auto readBack = [&](int x, int y) {
+        return twoInputs + "PIN " + std::to_string(x) + " = x;\nPIN " + std::to_string(y) + " = y;\nx = a & b;\ny = x # a;\n";
+    };
+    const std::string in14 = "[0014vb] pin/node ";
+    struct Case {
+        const char* what;
+        const char* device;
+        std::string body;
+        std::vector<std::string> listing;   // the device and register lines of the listing
+        std::vector<std::string> messages;  // numbered messages
+    } cases[] = {
+        // Simple mode unless something asks for more.
+        {"in13: an outer OLMC pin read", "g16v8", "PIN 2 = a;\nPIN 13 = b;\nPIN 19 = y;\ny = a & b;\n",
+         {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back"}, {}},
+        {"pins 1 and 11 read", "g16v8", "PIN 1 = a;\nPIN 11 = b;\nPIN 12 = y;\ny = a & b;\n",
+         {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back"}, {}},
+        // A centre pin only read: complex mode, the one that has its column.
+        {"in15", "g16v8", "PIN 2 = a;\nPIN 15 = b;\nPIN 19 = y;\ny = a & b;\n",
+         {"Device g16v8 as g16v8ma, complex mode: the input b (pin 15), which simple mode cannot read"}, {}},
+        {"in18 of the 20V8", "g20v8", "PIN 2 = a;\nPIN 18 = b;\nPIN 22 = y;\ny = a & b;\n",
+         {"Device g20v8 as g20v8ma, complex mode: the input b (pin 18), which simple mode cannot read"}, {}},
+        {"an enable", "g16v8", twoInputs + "PIN 4 = en;\nPIN 17 = y;\ny = a & b;\ny.oe = en;\n",
+         {"Device g16v8 as g16v8ma, complex mode: the output enable y.oe (pin 17)"}, {}},
+        // An output read back: complex mode where it has the column ...
+        {"fb15", "g16v8", readBack(15, 18), {"Device g16v8 as g16v8ma, complex mode: the output x (pin 15) read back"}, {}},
+        {"fb17", "g16v8", readBack(17, 18), {"Device g16v8 as g16v8ma, complex mode: the output x (pin 17) read back"}, {}},
+        // ... registered mode, whose combinational I/O reads every OLMC back,
+        // for the pins complex mode does not read ...
+        {"fb19", "g16v8", readBack(19, 18),
+         {"Device g16v8 as g16v8ms, registered mode: the output x (pin 19) read back, which complex mode cannot"}, {}},
+        {"fb12", "g16v8", readBack(12, 13),
+         {"Device g16v8 as g16v8ms, registered mode: the output x (pin 12) read back, which complex mode cannot"}, {}},
+        {"fb15 of the 20V8", "g20v8", readBack(15, 16),
+         {"Device g20v8 as g20v8ms, registered mode: the output x (pin 15) read back, which complex mode cannot"}, {}},
+        {"fb22 of the 20V8", "g20v8", readBack(22, 21),
+         {"Device g20v8 as g20v8ms, registered mode: the output x (pin 22) read back, which complex mode cannot"}, {}},
+        // ... and refused where that mode's clock or /OE pin is read.
+        {"fb19 reading pin 11", "g16v8", "PIN 2 = a;\nPIN 11 = b;\nPIN 19 = x;\nPIN 18 = y;\nx = a & b;\ny = x # b;\n", {},
+         {"[0033vb] pin/node 11 clock or /OE pin of the registers in registered mode, which no equation reads:  b",
+          "[0034vb] pin/node 19 output read back only in registered mode, whose clock or /OE pin the design reads:  x"}},
+        // Complex mode given: pins 12 and 19 (15 and 22) have no column.
+        {"fb19 in complex mode", "g16v8ma", readBack(19, 18), {}, {in14 + "19 invalid input:  x"}},
+        {"fb12 in complex mode", "g16v8ma", readBack(12, 13), {}, {in14 + "12 invalid input:  x"}},
+        {"fb15 in complex mode of the 20V8", "g20v8ma", readBack(15, 16), {}, {in14 + "15 invalid input:  x"}},
+        {"fb22 in complex mode of the 20V8", "g20v8ma", readBack(22, 21), {}, {in14 + "22 invalid input:  x"}},
+        {"fb17 in simple mode", "g16v8s", readBack(17, 18), {}, {in14 + "17 invalid input:  x"}},
+        // One OLMC, one use.
+        {"both", "g16v8", regHead + "q.d = a;\nq = !a;\n", {},
+         {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q.d"}},
+        {"regoe", "g16v8", regHead + "q.d = a;\nq.oe = e;\n", {},
+         {"[0032vb] pin/node 14 output enable written for a register, which the device's /OE pin enables:  q.oe"}},
+        {"regoe2", "g16v8", regHead + "q.d = a;\nq.oe = a;\n", {},
+         {"[0032vb] pin/node 14 output enable written for a register, which the device's /OE pin enables:  q.oe"}},
+        {"regoe in registered mode given", "g20v8ms",
+         "PIN 1 = clk;\nPIN 2 = a;\nPIN 3 = e;\nPIN 13 = !oe;\nPIN 17 = q;\nq.d = a;\nq.oe = e;\n", {},
+         {"[0032vb] pin/node 17 output enable written for a register, which the device's /OE pin enables:  q.oe"}},
+        // Registers: the pin shows /Q, high after power-up whatever its polarity.
+        {"cntlo", "g16v8",
+         "PIN 1 = clk;\nPIN 2 = en;\nPIN 11 = !oe;\nPIN 14 = !q0;\nPIN 15 = q1;\nq0.d = q0 $ en;\nq1.d = q1 $ (en & q0);\n",
+         {"Device g16v8 as g16v8ms, registered mode: the register q0.d (pin 14)",
+          "Register q0.d (pin 14), active low: power-up H, no reset, no preset",
+          "Register q1.d (pin 15), active high: power-up H, no reset, no preset"},
+         {}},
+        // Pins 1 and 11 (13) of registered mode: read, an error; named for
+        // another role, a note.
+        {"reg11", "g16v8", "PIN 1 = clk;\nPIN 2 = a;\nPIN 11 = b;\nPIN 14 = q;\nq.d = a & b;\n", {},
+         {"[0033vb] pin/node 11 clock or /OE pin of the registers in registered mode, which no equation reads:  b"}},
+        {"pin 1 read", "g16v8", "PIN 1 = clk;\nPIN 2 = a;\nPIN 11 = !oe;\nPIN 14 = q;\nq.d = a & clk;\n", {},
+         {"[0033vb] pin/node 1 clock or /OE pin of the registers in registered mode, which no equation reads:  clk"}},
+        {"reg13 of the 20V8", "g20v8", "PIN 1 = clk;\nPIN 2 = a;\nPIN 13 = b;\nPIN 17 = q;\nq.d = a & b;\n", {},
+         {"[0033vb] pin/node 13 clock or /OE pin of the registers in registered mode, which no equation reads:  b"}},
+        {"OE without !", "g16v8", "PIN 1 = clk;\nPIN 2 = a;\nPIN 11 = OE;\nPIN 14 = q;\nq.d = a;\n",
+         {"Device g16v8 as g16v8ms, registered mode: the register q.d (pin 14)",
+          "Register q.d (pin 14), active high: power-up H, no reset, no preset"},
+         {"[0035vb] Please note: pin keeps its role in registered mode, whatever the design calls it:  OE (pin 11: the "
+          "registers' /OE, low enables)"}},
+        {"!clk", "g16v8", "PIN 1 = !clk;\nPIN 2 = a;\nPIN 11 = !oe;\nPIN 14 = q;\nq.d = a;\n",
+         {"Device g16v8 as g16v8ms, registered mode: the register q.d (pin 14)",
+          "Register q.d (pin 14), active high: power-up H, no reset, no preset"},
+         {"[0035vb] Please note: pin keeps its role in registered mode, whatever the design calls it:  clk (pin 1: the "
+          "clock, rising edge)"}},
+        {"OLMC pins read as inputs in registered mode", "g16v8",
+         "PIN 1 = clk;\nPIN 11 = !oe;\nPIN 19 = a;\nPIN 12 = b;\nPIN 14 = q;\nPIN 15 = y;\nq.d = a & b;\ny = a # b;\n",
+         {"Device g16v8 as g16v8ms, registered mode: the register q.d (pin 14)",
+          "Register q.d (pin 14), active high: power-up H, no reset, no preset"},
+         {}},
+        // Eight terms fit simple mode's cell; with an enable the design is
+        // in complex mode, whose cells take seven.
+        {"t8", "g16v8",
+         "PIN [2..9] = [a0..7];\nPIN 19 = y;\nPIN 18 = z;\n"
+         "y = a0&!a1 # a1&!a2 # a2&!a3 # a3&!a4 # a4&!a5 # a5&!a6 # a6&!a7 # a7&!a0;\nz = a0;\n",
+         {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back"}, {}},
+        {"t8oe", "g16v8",
+         "PIN [2..9] = [a0..7];\nPIN 19 = y;\nPIN 18 = z;\n"
+         "y = a0&!a1 # a1&!a2 # a2&!a3 # a3&!a4 # a4&!a5 # a5&!a6 # a6&!a7 # a7&!a0;\nz = a0;\nz.oe = a1;\n",
+         {"Device g16v8 as g16v8ma, complex mode: the output enable z.oe (pin 18)"},
+         {"[0006vc] excessive number of product terms:  y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        fs::remove(dir / "design.lst");
+        const bool compiled = compileText(design(c.device, c.body), "j", "l");
+        bool errors = false;
+        for (const std::string& m : c.messages) errors = errors || m.find("Please note") == std::string::npos;
+        EXPECT_EQ(compiled, !errors) << testing::PrintToString(log);
+        EXPECT_EQ(numbered(log), c.messages);
+        EXPECT_EQ(deviceLines(readFile(dir / "design.lst")), c.listing);
+        if (compiled) {
+            // The map is of the mode the listing names.
+            const std::string jed = readFile(dir / "gv8.jed");
+            std::string mode = c.device[5] == '\0' ? "" : c.device[5] == 's' ? "simple" : c.device[6] == 'a' ? "complex" : "registered";
+            for (const char* m : {"simple", "complex", "registered"})
+                if (!c.listing.empty() && c.listing[0].find(std::string(m) + " mode") != std::string::npos) mode = m;
+            EXPECT_EQ(modeOfMap(jed), mode);
+        }
+    }
+}
+
+// Designs of each mode of both parts: the map jedutil decodes to the design,
+// in the mode the design needs.
+TEST_F(Compile, GalV8MapsAsJedutilDecodesThem) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    const std::string decoder16 = "PIN 2 = a0;\nPIN 3 = a1;\nPIN 4 = g;\nPIN 19 = !y0;\nPIN 18 = !y1;\nPIN 13 = !y2;\n"
+                                  "PIN 12 = !y3;\nPIN 17 = any;\n";
+    const std::string decoder20 = "PIN 2 = a0;\nPIN 3 = a1;\nPIN 14 = g;\nPIN 22 = !y0;\nPIN 21 = !y1;\nPIN 16 = !y2;\n"
+                                  "PIN 15 = !y3;\nPIN 20 = any;\n";
+    const std::string decode = "y0 = g & !a1 & !a0;\ny1 = g & !a1 & a0;\ny2 = g & a1 & !a0;\ny3 = g & a1 & a0;\nany = g;\n";
+    const std::string counter = "q0.d = !clr & (q0 $ en);\nq1.d = !clr & (q1 $ (en & q0));\n"
+                                "q2.d = !clr & (q2 $ (en & q0 & q1));\ncarry = en & q0 & q1 & q2;\nzero = !q0 & !q1 & !q2;\n";
+    const std::string bus = "PIN 2 = a;\nPIN 3 = b;\nPIN 4 = en;\n";
+    struct Case {
+        const char* what;
+        const char* device;
+        const char* part;
+        std::string body;
+        const char* mode;
+        const char* equations;
+    } cases[] = {
+        {"decoder", "g16v8", "GAL16V8", decoder16 + decode, "simple",
+         "/o12 = i2 & i3 & i4\no12.oe = vcc\n/o13 = /i2 & i3 & i4\no13.oe = vcc\no17 = i4\no17.oe = vcc\n"
+         "/o18 = i2 & /i3 & i4\no18.oe = vcc\n/o19 = /i2 & /i3 & i4\no19.oe = vcc\n"},
+        {"decoder in registered mode", "g16v8ms", "GAL16V8", decoder16 + decode, "registered",
+         "/o12 = i2 & i3 & i4\no12.oe = vcc\n/o13 = /i2 & i3 & i4\no13.oe = vcc\no17 = i4\no17.oe = vcc\n"
+         "/o18 = i2 & /i3 & i4\no18.oe = vcc\n/o19 = /i2 & /i3 & i4\no19.oe = vcc\n"},
+        {"decoder of the 20V8", "g20v8", "GAL20V8", decoder20 + decode, "simple",
+         "/o15 = i2 & i3 & i14\no15.oe = vcc\n/o16 = /i2 & i3 & i14\no16.oe = vcc\no20 = i14\no20.oe = vcc\n"
+         "/o21 = i2 & /i3 & i14\no21.oe = vcc\n/o22 = /i2 & /i3 & i14\no22.oe = vcc\n"},
+        {"bus driver", "g16v8", "GAL16V8", bus + "PIN 17 = y;\nPIN 18 = !z;\ny = a & b;\ny.oe = en;\nz = a # b;\n", "complex",
+         "o17 = i2 & i3\no17.oe = i4\n/o18 = i2 +\ni3\no18.oe = vcc\n"},
+        {"bus driver of the 20V8", "g20v8", "GAL20V8", bus + "PIN 20 = y;\nPIN 21 = !z;\ny = a & b;\ny.oe = en;\nz = a # b;\n",
+         "complex", "o20 = i2 & i3\no20.oe = i4\n/o21 = i2 +\ni3\no21.oe = vcc\n"},
+        {"in15", "g16v8", "GAL16V8", "PIN 2 = a;\nPIN 15 = b;\nPIN 19 = y;\ny = a & b;\n", "complex",
+         "o19 = i2 & i15\no19.oe = vcc\n"},
+        {"fb17", "g16v8", "GAL16V8", "PIN 2 = a;\nPIN 3 = b;\nPIN 17 = x;\nPIN 18 = y;\nx = a & b;\ny = x # a;\n", "complex",
+         "o17 = i2 & i3\no17.oe = vcc\no18 = o17 +\ni2\no18.oe = vcc\n"},
+        {"fb19", "g16v8", "GAL16V8", "PIN 2 = a;\nPIN 3 = b;\nPIN 19 = x;\nPIN 18 = y;\nx = a & b;\ny = x # a;\n",
+         "registered", "o18 = o19 +\ni2\no18.oe = vcc\no19 = i2 & i3\no19.oe = vcc\n"},
+        {"counter", "g16v8", "GAL16V8",
+         "PIN 1 = clk;\nPIN 2 = en;\nPIN 3 = clr;\nPIN 11 = !oe;\nPIN [14..16] = [q0..2];\nPIN 17 = carry;\n"
+         "PIN 18 = !zero;\n" + counter,
+         "registered",
+         "rf14 := i2 & /i3 & /rf14 +\n/i2 & /i3 & rf14\nrf14.oe = OE\n"
+         "rf15 := i2 & /i3 & rf14 & /rf15 +\n/i3 & /rf14 & rf15 +\n/i2 & /i3 & rf15\nrf15.oe = OE\n"
+         "rf16 := i2 & /i3 & rf14 & rf15 & /rf16 +\n/i2 & /i3 & rf16 +\n/i3 & /rf15 & rf16 +\n/i3 & /rf14 & rf16\n"
+         "rf16.oe = OE\no17 = i2 & rf14 & rf15 & rf16\no17.oe = vcc\n/o18 = /rf14 & /rf15 & /rf16\no18.oe = vcc\n"},
+        {"counter of the 20V8", "g20v8", "GAL20V8",
+         "PIN 1 = clk;\nPIN 2 = en;\nPIN 3 = clr;\nPIN 13 = !oe;\nPIN [17..19] = [q0..2];\nPIN 20 = carry;\n"
+         "PIN 21 = !zero;\n" + counter,
+         "registered",
+         "rf17 := i2 & /i3 & /rf17 +\n/i2 & /i3 & rf17\nrf17.oe = OE\n"
+         "rf18 := i2 & /i3 & rf17 & /rf18 +\n/i3 & /rf17 & rf18 +\n/i2 & /i3 & rf18\nrf18.oe = OE\n"
+         "rf19 := i2 & /i3 & rf17 & rf18 & /rf19 +\n/i2 & /i3 & rf19 +\n/i3 & /rf18 & rf19 +\n/i3 & /rf17 & rf19\n"
+         "rf19.oe = OE\no20 = i2 & rf17 & rf18 & rf19\no20.oe = vcc\n/o21 = /rf17 & /rf18 & /rf19\no21.oe = vcc\n"},
+        {"active-low registers", "g16v8", "GAL16V8",
+         "PIN 1 = clk;\nPIN 2 = en;\nPIN 11 = !oe;\nPIN 14 = !q0;\nPIN 15 = q1;\nq0.d = q0 $ en;\nq1.d = q1 $ (en & q0);\n",
+         "registered",
+         "/rf14 := /i2 & /rf14 +\ni2 & rf14\nrf14.oe = OE\nrf15 := /i2 & rf15 +\nrf14 & rf15 +\ni2 & /rf14 & /rf15\n"
+         "rf15.oe = OE\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        ASSERT_TRUE(compileText(design(c.device, c.body), "j")) << testing::PrintToString(log);
+        const std::string jed = (dir / "gv8.jed").string();
+        EXPECT_EQ(modeOfMap(readFile(jed)), c.mode);
+        const JedutilView v = jedutilView(jed, c.part);
+        EXPECT_EQ(v.status, 0);
+        EXPECT_EQ(v.err, "");
+        EXPECT_EQ(jedutilEquations(v.out), c.equations) << v.out;
+    }
+}
+
+}  // namespace
