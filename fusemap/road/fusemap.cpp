@@ -75,9 +75,19 @@ int fuseRowUsed(uint32_t first) {
 }
 
 void fuseWriteRow(const uint8_t* image, uint32_t first, int width) {
-    if (fuse.usedRows.size() >= fuse.usedRowLimit) errFatal(1026, "");
-    fuse.usedRows.push_back(first);
+    if (!fuseRowUsed(first)) {
+        if (fuse.usedRows.size() >= fuse.usedRowLimit) errFatal(1026, "");
+        fuse.usedRows.push_back(first);
+    }
     for (int i = 0; i < width; ++i) fuseSet(first + i, image[i]);
+}
+
+bool fuseWriteTermRow(const uint8_t* image, uint32_t first, int width) {
+    bool differs = false;
+    if (fuseRowUsed(first))
+        for (int i = 0; i < width && !differs; ++i) differs = fuseGet(first + uint32_t(i)) != image[i];
+    fuseWriteRow(image, first, width);
+    return differs;
 }
 
 void promSet(int index, int value) {

@@ -53,7 +53,12 @@ void fuseSetBitsGap(uint32_t first, uint32_t value, int count);
 // Copies a row into buffer (one byte per fuse); 1 when every fuse is `jval`.
 int fuseReadRow(uint8_t* buffer, uint32_t first, int width);
 int fuseRowUsed(uint32_t first);
+// Enters the row in the used-row list (once) and writes the image.
 void fuseWriteRow(const uint8_t* image, uint32_t first, int width);
+// A term's row, whatever its terms: written as fuseWriteRow does; true when
+// a term wrote the row before and it held other fuses, so that two owners
+// ask different things of one row.
+bool fuseWriteTermRow(const uint8_t* image, uint32_t first, int width);
 void promSet(int index, int value);
 
 // The initial map of a section: allocation, `jval`, the FuseRange records,

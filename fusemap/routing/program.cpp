@@ -261,27 +261,19 @@ void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, 
     const int width = c.width;
     if (width > fuseMaxRowWidth) errFatal(1025, "");
     if (c.row >= fuse().nfuses) return;
-    uint8_t image[fuseMaxRowWidth], present[fuseMaxRowWidth];
+    uint8_t image[fuseMaxRowWidth];
     for (int i = 0; i < width; ++i) image[i] = 1;
-    const int atDefault = fuseReadRow(present, c.row, width);
 
     const bool has0 = term.test(TermVector::dat, tfColFalse), has1 = term.test(TermVector::dat, tfColTrue);
-    if ((has0 && term.test(TermVector::pol, tfColFalse)) || (has1 && !term.test(TermVector::pol, tfColTrue))) {
-        // always false: every column connected
-        for (int i = 0; i < width; ++i) {
-            if (fuse().promMode)
-                promSet(int(c.row) + i, 0);
-            else
-                fuseSet(c.row + uint32_t(i), 0);
-        }
-        return;
-    }
     if (has0 || has1) {
-        // always true: no input connected (a PROM-decoded output: every address)
+        // always false: every column connected; always true: none (a
+        // PROM-decoded output: every address)
+        if ((has0 && term.test(TermVector::pol, tfColFalse)) || (has1 && !term.test(TermVector::pol, tfColTrue)))
+            for (int i = 0; i < width; ++i) image[i] = 0;
         if (fuse().promMode)
             promWriteRow(image, c.row, width);
         else
-            fuseWriteRow(image, c.row, width);
+            fuseProgramRow(lib, sec, image, c.row, width, owner);
         return;
     }
 
@@ -317,16 +309,17 @@ void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, 
         promWriteRow(image, c.row, width);
         return;
     }
-    // Two outputs on one row must ask for the same connections.
-    if (!vcModeOne() && d.general.arch != 3 && !atDefault && fuseRowUsed(c.row)) {
-        for (int i = 0; i < width; ++i) {
-            if (image[i] != present[i]) {
-                if (owner >= 0 && owner < nsym) vcReportSymbol(vcmsg::conflictingUse, sec.entries[size_t(owner)]);
-                break;
-            }
-        }
-    }
-    fuseWriteRow(image, c.row, width);
+    fuseProgramRow(lib, sec, image, c.row, width, owner);
+}
+
+void fuseProgramRow(const LibraryContext& lib, SectionContext& sec, const uint8_t* image, uint32_t row, int width,
+                    int owner) {
+    // Two owners of one row must ask for the same connections, whatever
+    // their terms; on arch 3 a row also holds the OR connections that each
+    // owner adds after its term, so a second owner's term is no conflict.
+    const bool differs = fuseWriteTermRow(image, row, width);
+    if (differs && !vcModeOne() && lib.device.general.arch != 3 && owner >= 0 && owner < sec.symbolCount())
+        vcReportSymbol(vcmsg::conflictingUse, sec.entries[size_t(owner)]);
 }
 
 void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const FrameTerm& term) {

@@ -18,6 +18,11 @@ void fuseProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntr
 // One term into the row at the cursor; the senses of its literals become
 // those programmed.
 void fuseProgramTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int alternate, int owner);
+// Writes a term's row (constant or not) for the owner symbol: a row that a
+// term wrote before with other fuses is error 13 on the owner (not on arch 3
+// nor with slot 8 "1").
+void fuseProgramRow(const LibraryContext& lib, SectionContext& sec, const uint8_t* image, uint32_t row, int width,
+                    int owner);
 // The OR connections of the term's owners at the cursor.
 void fuseProgramOwners(LibraryContext& lib, SectionContext& sec, const FrameTerm& term);
 // The cell of a symbol's index in the device's table, or null.

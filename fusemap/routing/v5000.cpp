@@ -238,17 +238,12 @@ void v5kProgramTerm(LibraryContext& lib, SectionContext& sec, const FrameTerm& t
     const int width = local == 1 ? v5kLocalWidth : v5kGlobalWidth;
     if (!inMap(first, width)) return;
     const uint32_t f = uint32_t(first);
-    uint8_t image[v5kGlobalWidth], present[v5kGlobalWidth];
-    std::fill(image, image + width, uint8_t(1));
-    if (alwaysFalse(term)) {
-        for (int i = 0; i < width; ++i) fuseSet(f + uint32_t(i), 0);
-        return;
-    }
+    uint8_t image[v5kGlobalWidth];
+    std::fill(image, image + width, uint8_t(alwaysFalse(term) ? 0 : 1));
     if (constantTerm(term)) {
-        fuseWriteRow(image, f, width);
+        fuseProgramRow(lib, sec, image, f, width, owner);
         return;
     }
-    const int atDefault = fuseReadRow(present, f, width);
     term.forEach(TermVector::dat, sec.symbolCount(), [&](int i) {
         const SymbolEntry& s = sec.entries[size_t(i)];
         if (!inputAt(d, s.lin)) return;  // reported when the row was chosen
@@ -259,10 +254,7 @@ void v5kProgramTerm(LibraryContext& lib, SectionContext& sec, const FrameTerm& t
         image[t] = effective ? 0 : 1;
         image[c] = effective ? 1 : 0;
     });
-    if (!atDefault && !std::equal(image, image + width, present)) {
-        if (const SymbolEntry* o = symbolAt(sec, owner)) vcReportSymbol(vcmsg::conflictingUse, *o);
-    }
-    fuseWriteRow(image, f, width);
+    fuseProgramRow(lib, sec, image, f, width, owner);
 }
 
 void v5kProgramEntry(LibraryContext& lib, SectionContext& sec, const OrTermEntry& entry) {

@@ -69,17 +69,14 @@ bool rowInMap(uint32_t row, int width) { return uint64_t(row) + uint64_t(width) 
 
 // A term of the constant columns only programs the current row: all 0 when
 // it is never true, all 1 when it always is. True when the term was one.
-bool constantTerm(const FrameTerm& term) {
+bool constantTerm(LibraryContext& lib, SectionContext& sec, const FrameTerm& term, int owner) {
     const bool has0 = term.test(TermVector::dat, tfColFalse), has1 = term.test(TermVector::dat, tfColTrue);
     if (!has0 && !has1) return false;
     const FuseCursor& c = fuseState().cursor;
     if (!rowInMap(c.row, c.width)) return true;
-    if ((has0 && term.test(TermVector::pol, tfColFalse)) || (has1 && !term.test(TermVector::pol, tfColTrue))) {
-        for (int i = 0; i < c.width; ++i) fuseSet(c.row + uint32_t(i), 0);
-    } else {
-        const std::vector<uint8_t> ones(size_t(c.width), 1);
-        fuseWriteRow(ones.data(), c.row, c.width);
-    }
+    const bool never = (has0 && term.test(TermVector::pol, tfColFalse)) || (has1 && !term.test(TermVector::pol, tfColTrue));
+    const std::vector<uint8_t> image(size_t(c.width), never ? 0 : 1);
+    fuseProgramRow(lib, sec, image.data(), c.row, c.width, owner);
     return true;
 }
 
@@ -109,7 +106,7 @@ void xlProgramTerm(LibraryContext& lib, SectionContext& sec, FrameRecord& frame,
 int xlTermColumn(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int alternate, int owner) {
     const int width = fuseState().cursor.width;
     if (width > fuseMaxRowWidth) errFatal(1025, "");
-    if (constantTerm(term)) return -1;
+    if (constantTerm(lib, sec, term, owner)) return -1;
     const TermLiterals t = readLiterals(lib, sec, term, alternate);
     if (t.count == 1) {
         if (t.read.empty()) return -1;
@@ -141,11 +138,11 @@ void xlSingleTerm(LibraryContext& lib, SectionContext& sec, FrameTerm& term, int
         else
             fuseSetBitsGap(p.ajnum, p.cfgval, p.jwidth);
     }
-    if (constantTerm(term)) return;
+    if (constantTerm(lib, sec, term, owner)) return;
     const TermLiterals t = readLiterals(lib, sec, term, alternate);
     uint8_t image[fuseMaxRowWidth];
     fillImage(t, image, c.width);
-    if (rowInMap(c.row, c.width)) fuseWriteRow(image, c.row, c.width);
+    if (rowInMap(c.row, c.width)) fuseProgramRow(lib, sec, image, c.row, c.width, owner);
 }
 
 int xlPlaceRow(const uint8_t* image, int width, const LibraryContext& lib, int ownerPin) {
@@ -159,7 +156,9 @@ int xlPlaceRow(const uint8_t* image, int width, const LibraryContext& lib, int o
         for (size_t r = 0; r < d.cells.size(); ++r) {
             const CellRecord& row = d.cells[r];
             if (r == k || row.cid != buried.cid || !rowInMap(row.ajnum, width)) continue;
-            if (fuseReadRow(present, row.ajnum, width)) {
+            // free: never written (a row of a term that is never true
+            // also reads as the default)
+            if (fuseReadRow(present, row.ajnum, width) && !fuseRowUsed(row.ajnum)) {
                 fuseWriteRow(image, row.ajnum, width);
                 return xlColumnOfPin(d, buried.pin);
             }

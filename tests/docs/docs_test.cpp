@@ -911,7 +911,8 @@ std::vector<std::vector<std::string>> marked(const std::string& kind, const std:
     return rows;
 }
 
-const std::vector<std::string> registerDevices = {"p16l8", "p16r8", "p22v10", "g22v10"};
+const std::vector<std::string> registerDevices = {"p16l8",   "p16r8",  "p22v10",  "g22v10",  "g16v8s",
+                                                   "g16v8ma", "g16v8ms", "g20v8s", "g20v8ma", "g20v8ms"};
 
 // The role of each pin as the description gives it: its input record's
 // itype, and for a pin without one or with a cell, the cells on it.
@@ -927,6 +928,7 @@ std::map<int, std::string> describedRoles(const std::string& device) {
         static const std::map<std::string, std::string> byType = {
             {"0", "input"}, {"2", "GND"}, {"3", "VCC"}, {"5", "clock"}, {"7", "I/O"}, {"9", "enable"}, {"12", "clock and input"}};
         if (itype == "11") roles[pin] = cellTypes[pin].count("0") ? "macrocell" : "register";
+        else if (itype == "0" && cellTypes.count(pin)) roles[pin] = "output or input";
         else if (byType.count(itype)) roles[pin] = byType.at(itype);
         else roles[pin] = "itype " + itype;
     }
@@ -961,7 +963,7 @@ TEST(Pages, TheDevicePagesDiagramsAreTheCompilersOwn) {
     std::map<std::string, std::string> diagrams;
     const std::regex fence(R"(```text chip (\S+)\n([\s\S]*?)```)");
     for (std::sregex_iterator i(page.begin(), page.end(), fence), e; i != e; ++i) diagrams[(*i)[1]] = (*i)[2];
-    ASSERT_EQ(diagrams.size(), 3u);
+    ASSERT_EQ(diagrams.size(), 9u);
     std::map<std::string, std::string> designs;
     for (const Block& b : pageBlocks())
         if (b.page == "devices.md" && b.kind == "pld") designs[fs::path(b.name).stem().string()] = b.text;
@@ -1056,7 +1058,7 @@ TEST(Pages, TheDevicePagesFuseRowsAndColumnsAreWhereTheCompilerWritesATerm) {
         ASSERT_FALSE(rows.empty());
         ASSERT_FALSE(columns.empty());
         const bool wide = device.find("22v10") != std::string::npos;
-        const int width = wide ? 44 : 32;
+        const int width = wide ? 44 : device.find("20v8") != std::string::npos ? 40 : 32;
         const bool registered = device == "p16r8";
         // Each output pin once, each column pin once, paired in turn.
         std::vector<int> outs, ins;

@@ -1,7 +1,9 @@
 // The simulator against the programmed part: seeded random designs on the
 // bundled p16l8, p16r8, p22v10 and g22v10 (combinational and registered
 // outputs, NOTs at the root, enables, the shared reset and preset rows
-// written through one register, active-low pins) are compiled with options
+// written through one register, active-low pins), and on each mode of the
+// g16v8 and g20v8 (every other design through the device that chooses the
+// mode, which must come to the mode drawn for) are compiled with options
 // j and a; jedutil decodes each JEDEC file, whose equations must be the
 // functions the design was drawn from (so that the compiler is judged as
 // well); a small model of the part's macrocells here runs the decoded
@@ -40,13 +42,42 @@ struct Draw {
 struct Part {
     const char* device;
     const char* jedutilName;
-    std::vector<int> inputs;    // dedicated inputs the equations read
+    std::vector<int> inputs;    // pins the equations read as inputs
     std::vector<int> outputs;   // macrocell pins
     int clock;                  // the clock pin of the registers, 0 none
     int enablePin;              // the registers' active-low enable pin, 0 none
     bool registers, combinational, sharedRows;
     bool polarity;              // each macrocell chooses its output's polarity
     std::vector<int> noFeedback;   // outputs without an array column
+    // A mode of a part of several modes: the device that chooses the mode
+    // from the design, by which every other design is compiled. Its designs
+    // have at least one register (a registered mode) or one enable (a mode
+    // of enables), so that the automatic device comes to this mode.
+    const char* automatic = nullptr;
+    bool enables = true;        // combinational outputs may have enables
+    // The register's column reads the level its pin shows (/Q behind the
+    // inverting buffer, whichever polarity the XOR gives), and every
+    // registered pin is high after power-up.
+    bool pinFeedback = false;
+};
+
+// The GAL modes: simple (its outer macrocells read as inputs, no output
+// read back), complex (a centre macrocell read as an input, enables, the
+// outputs read back but those without a column) and registered (the clock
+// and enable pins, registers beside combinational outputs with enables).
+const Part galParts[] = {
+    {"g16v8s", "GAL16V8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 19}, {13, 14, 15, 16, 17, 18}, 0, 0, false, true, false,
+     true, {13, 14, 15, 16, 17, 18}, "g16v8", false},
+    {"g16v8ma", "GAL16V8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 15}, {12, 13, 14, 16, 17, 18, 19}, 0, 0, false, true,
+     false, true, {12, 19}, "g16v8"},
+    {"g16v8ms", "GAL16V8", {2, 3, 4, 5, 6, 7, 8, 9}, {12, 13, 14, 15, 16, 17, 18, 19}, 1, 11, true, true, false, true,
+     {}, "g16v8", true, true},
+    {"g20v8s", "GAL20V8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 23, 15, 22}, {16, 17, 18, 19, 20, 21}, 0, 0,
+     false, true, false, true, {16, 17, 18, 19, 20, 21}, "g20v8", false},
+    {"g20v8ma", "GAL20V8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 23, 18}, {15, 16, 17, 19, 20, 21, 22}, 0, 0,
+     false, true, false, true, {15, 22}, "g20v8"},
+    {"g20v8ms", "GAL20V8", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 23}, {15, 16, 17, 18, 19, 20, 21, 22}, 1, 13, true,
+     true, false, true, {}, "g20v8", true, true},
 };
 
 const Part parts[] = {
@@ -98,9 +129,21 @@ Term product(Draw& d, std::vector<std::string> pool, int most) {
     return t;
 }
 
+bool holds(const Term& t, const std::map<std::string, int>& v);
+
+// Whether the sum holds at every value of the signals of the pool.
+bool alwaysTrue(const std::vector<Term>& sum, const std::vector<std::string>& pool) {
+    for (unsigned at = 0; at < (1u << pool.size()); ++at) {
+        std::map<std::string, int> v;
+        for (size_t k = 0; k < pool.size(); ++k) v[pool[k]] = (at >> k) & 1;
+        if (std::none_of(sum.begin(), sum.end(), [&](const Term& t) { return holds(t, v); })) return false;
+    }
+    return true;
+}
+
 // The NOTs at the root come from a draw of their own (nots), so that the
 // rest of each design is drawn as it was before them.
-Design makeDesign(const Part& part, Draw& d, Draw& nots) {
+Design makeDesign(const Part& part, Draw& d, Draw& nots, const char* device) {
     Design g;
     g.hasClock = part.clock != 0;
     g.hasEnablePin = part.enablePin != 0;
@@ -117,13 +160,24 @@ Design makeDesign(const Part& part, Draw& d, Draw& nots) {
     for (int p : outs) {
         Pin o{p, "y" + std::to_string(p), d.chance(2)};
         o.reg = part.registers && (!part.combinational || d.chance(2));
-        o.enabled = part.enablePin == 0 && d.chance(3);
+        o.enabled = part.enables && (!o.reg || part.enablePin == 0) && d.chance(3);
         g.outputs.push_back(o);
+    }
+    // What brings the automatic device to the part's mode.
+    if (part.automatic) {
+        const auto has = [&](bool Pin::*what) {
+            return std::any_of(g.outputs.begin(), g.outputs.end(), [&](const Pin& o) { return o.*what; });
+        };
+        if (part.registers && !has(&Pin::reg)) {
+            g.outputs[0].reg = true;
+            g.outputs[0].enabled = g.outputs[0].enabled && part.enablePin == 0;
+        }
+        if (!part.registers && part.enables && !has(&Pin::enabled)) g.outputs[0].enabled = true;
     }
     std::ostringstream text;
     text << "Name agree; Partno AGR; Revision 01; Date 12/16/26; Designer Vorn; Company Vorn;\n"
             "Assembly Test board; Location U1;\n"
-         << "Device " << part.device << ";\n";
+         << "Device " << device << ";\n";
     if (g.hasClock) text << "pin " << part.clock << " = clk;\n";
     if (g.hasEnablePin) text << "pin " << part.enablePin << " = !oe;\n";
     for (const Pin& p : g.inputs) text << "pin " << p.pin << " = " << p.declared() << ";\n";
@@ -138,8 +192,13 @@ Design makeDesign(const Part& part, Draw& d, Draw& nots) {
         std::vector<std::string> pool = inputNames;
         pool.insert(pool.end(), registers.begin(), registers.end());
         pool.insert(pool.end(), earlier.begin(), earlier.end());
-        const int terms = 1 + d.below(3);
-        for (int t = 0; t < terms; ++t) o.terms.push_back(product(d, pool, 3));
+        // jedutil prints a sum row that is always true as no term at all, so
+        // a sum that is always true is drawn again.
+        do {
+            o.terms.clear();
+            const int terms = 1 + d.below(3);
+            for (int t = 0; t < terms; ++t) o.terms.push_back(product(d, pool, 3));
+        } while (alwaysTrue(o.terms, pool));
         o.negated = nots.chance(3);
         text << o.name << (o.reg ? ".d" : "") << " = " << (o.negated ? "!(" : "");
         for (const Term& t : o.terms) text << (&t == &o.terms[0] ? "" : " # ") << textOf(t);
@@ -291,9 +350,12 @@ Decoded decode(const std::string& view) {
 // while it is true and the preset row sets every one at the clock.
 class PartModel {
 public:
-    PartModel(const Decoded& dec, int enablePin) : dec_(dec), enablePin_(enablePin) {
+    PartModel(const Decoded& dec, int enablePin, bool pinFeedback)
+        : dec_(dec), enablePin_(enablePin), pinFeedback_(pinFeedback) {
+        // The registers power up cleared; where the pin shows /Q, every
+        // registered pin is high.
         for (const auto& [pin, m] : dec.cells)
-            if (m.registered) q_[pin] = 0;   // the registers power up cleared
+            if (m.registered) q_[pin] = pinFeedback && !m.activeLow ? 1 : 0;
     }
     void setInput(int pin, int level) { in_[pin] = level; }
     // A preload: the pin of a register shows the level written.
@@ -344,7 +406,7 @@ private:
         switch (l.kind) {
         case 'v': v = 1; break;
         case 'E': v = 1; break;
-        case 'r': v = !q_.at(l.pin); break;
+        case 'r': v = pinFeedback_ && !dec_.cells.at(l.pin).activeLow ? q_.at(l.pin) : !q_.at(l.pin); break;
         case 'o': v = pin(l.pin) == 'H'; break;
         default: v = in_.count(l.pin) ? in_.at(l.pin) : 0; break;
         }
@@ -361,6 +423,7 @@ private:
 
     const Decoded& dec_;
     int enablePin_;
+    bool pinFeedback_;
     std::map<int, int> in_, q_, sum_;
 };
 
@@ -401,7 +464,7 @@ std::string designDifference(const Design& g, const Decoded& dec, const Part& pa
     for (const Pin& o : g.outputs)
         if (o.reg) free.push_back(&o);
     for (unsigned at = 0; at < (1u << free.size()); ++at) {
-        PartModel model(dec, 0);
+        PartModel model(dec, 0, part.pinFeedback);
         Values v;
         std::string where;
         for (size_t k = 0; k < free.size(); ++k) {
@@ -433,10 +496,13 @@ class Agreement : public SimCompileTest {
 protected:
     Agreement() : SimCompileTest(KESTA3_PATH, "KestaProc", "kesta") {}
 
+    // Designs of the part compiled, decoded and simulated.
+    void agree(const Part& part, int designs, Draw& d, Draw& nots);
+
     // The vectors of one design with the levels the model gives, as the
     // ORDER statement and vector lines of a simulation input.
     std::string vectors(const Design& g, const Decoded& dec, const Part& part, Draw& d) {
-        PartModel model(dec, part.enablePin);
+        PartModel model(dec, part.enablePin, part.pinFeedback);
         bool registered = false;
         for (const Pin& o : g.outputs) registered = registered || o.reg;
         std::string si = "order: ";
@@ -489,25 +555,46 @@ protected:
 TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
     Draw d{20261216}, nots{20261217};
-    const int perPart = 8;
     for (const Part& part : parts) {
-        for (int n = 0; n < perPart; ++n) {
-            const Design g = makeDesign(part, d, nots);
-            SCOPED_TRACE(std::string(part.device) + " design " + std::to_string(n) + ":\n" + g.text);
-            log.clear();
-            ASSERT_TRUE(compileText(g.text, "ja")) << testing::PrintToString(log);
-            const JedutilView view = jedutilView((dir / "agree.jed").string(), part.jedutilName);
-            ASSERT_EQ(view.status, 0) << view.err;
-            ASSERT_EQ(view.err, "");
-            const Decoded dec = decode(view.out);
-            ASSERT_EQ(dec.error, "") << view.out;
-            for (const Pin& o : g.outputs) ASSERT_EQ(dec.cells.count(o.pin), 1u) << view.out;
-            EXPECT_EQ(designDifference(g, dec, part), "") << jedutilEquations(view.out);
-            const std::string si = SimCompileTest::header("agree", "AGR", "U1") + vectors(g, dec, part, d);
-            EXPECT_EQ(simulateWith(si, "l", "&"), 0) << si << "\n" << jedutilEquations(view.out) << so();
-            EXPECT_EQ(so().find("[00"), std::string::npos) << si << "\n" << jedutilEquations(view.out) << so();
-            EXPECT_EQ(simLog, std::vector<std::string>{});
+        agree(part, 8, d, nots);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Each mode of the GAL16V8 and GAL20V8, every other design compiled for
+// the device that chooses the mode itself.
+TEST_F(Agreement, SimulatorAgreesWithTheDecodedPartInEveryGalMode) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    Draw d{20261217}, nots{20261218};
+    for (const Part& part : galParts) {
+        agree(part, 8, d, nots);
+        if (HasFatalFailure()) return;
+    }
+}
+
+void Agreement::agree(const Part& part, int designs, Draw& d, Draw& nots) {
+    for (int n = 0; n < designs; ++n) {
+        const char* device = part.automatic && n % 2 ? part.automatic : part.device;
+        const Design g = makeDesign(part, d, nots, device);
+        SCOPED_TRACE(std::string(device) + " design " + std::to_string(n) + ":\n" + g.text);
+        log.clear();
+        ASSERT_TRUE(compileText(g.text, "ja")) << testing::PrintToString(log);
+        // The automatic device came to the mode the design was drawn for.
+        if (part.automatic) {
+            EXPECT_NE(readFile(dir / "agree.jed").find("\nDevice          " + std::string(part.device) + " "),
+                      std::string::npos);
         }
+        const JedutilView view = jedutilView((dir / "agree.jed").string(), part.jedutilName);
+        ASSERT_EQ(view.status, 0) << view.err;
+        ASSERT_EQ(view.err, "");
+        const Decoded dec = decode(view.out);
+        ASSERT_EQ(dec.error, "") << view.out;
+        for (const Pin& o : g.outputs) ASSERT_EQ(dec.cells.count(o.pin), 1u) << view.out;
+        EXPECT_EQ(designDifference(g, dec, part), "") << jedutilEquations(view.out);
+        const std::string si = SimCompileTest::header("agree", "AGR", "U1") + vectors(g, dec, part, d);
+        EXPECT_EQ(simulateWith(si, "l", "&"), 0) << si << "\n" << jedutilEquations(view.out) << so();
+        EXPECT_EQ(so().find("[00"), std::string::npos) << si << "\n" << jedutilEquations(view.out) << so();
+        EXPECT_EQ(simLog, std::vector<std::string>{});
     }
 }
 

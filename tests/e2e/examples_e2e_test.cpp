@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "jedutil.h"
 #include "launch.h"
 #include "testfiles.h"
 
@@ -38,7 +39,7 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
     TempDir work;
     const fs::path dir = work.path();
     const fs::path tools = copyToolDir(dir);
-    for (const char* design : {"decoder", "counter", "sequencer", "shifter", "lights"}) {
+    for (const char* design : {"decoder", "counter", "sequencer", "shifter", "lights", "selector", "busport", "updown"}) {
         SCOPED_TRACE(design);
         for (const char* ext : {".pld", ".si"})
             fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(design) + ext), dir / (std::string(design) + ext));
@@ -74,6 +75,35 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
         << so;
     EXPECT_NE(lfLines(readFile(dir / "decoder.wo")).find("#V 0003 0100000010LLLL\n#E 0019 H rom_cs\n"),
               std::string::npos);
+}
+
+// The GAL examples, one a mode, compiled for the device that chooses the
+// mode: the JEDEC file names the mode device, and jedutil decodes it to the
+// design's equations (held in an expected file).
+TEST(Examples, GalExamplesTakeTheirModeAndDecodeToTheirDesigns) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = copyToolDir(dir);
+    struct Case {
+        const char* design;
+        const char* mode;
+        const char* part;
+    } cases[] = {{"selector", "g16v8s", "GAL16V8"}, {"busport", "g20v8ma", "GAL20V8"}, {"updown", "g16v8ms", "GAL16V8"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.design);
+        fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(c.design) + ".pld"), dir / (std::string(c.design) + ".pld"));
+        const std::string source = (dir / (std::string(c.design) + ".pld")).string();
+        const auto compiled = runVornexe(dir, "RUNCOMPILE '" + tools.string() + "/' '" + source + "' j '' '" +
+                                                   (tools / "vorn.dl").string() + "'");
+        ASSERT_EQ(compiled.second, 0) << compiled.first;
+        const fs::path jed = dir / (std::string(c.design) + ".jed");
+        EXPECT_NE(readFile(jed).find("\nDevice          " + std::string(c.mode) + " "), std::string::npos);
+        const JedutilView view = jedutilView(jed.string(), c.part);
+        ASSERT_EQ(view.status, 0) << view.err;
+        EXPECT_EQ(view.err, "");
+        expectFile(jedutilEquations(view.out), expected / (std::string(c.design) + ".eq"));
+    }
 }
 
 // A message of pass B about an equation names the equation's first source

@@ -55,6 +55,17 @@ TEST_F(PassC, MessagesOfBindingAndLimits) {
     SymbolEntry fed = testSymbol("f", "", 13, 2, 4, 8, -1, tfRhsv);
     SymbolEntry q = out("q", 15, 3, 4, "d");
     q.extcode = 1;
+    // One macrocell of tcolmc: the register q, the combinational y on the
+    // register's second row and y's enable on its first.
+    SymbolEntry reg = out("q", 14, 1, 2, "d");
+    reg.extcode = 1;
+    SymbolEntry enable = out("y", 14, 5, 6, "oe");
+    enable.extcode = 2;
+    const std::vector<SymbolEntry> olmc = {reg, out("y", 14, 3, 4), enable};
+    const auto olmcFrames = [](std::vector<Term> d, Term y, Term oe) {
+        return std::vector<TestFrame>{sumOf(5, d), sumOf(6, {y}), sumOf(7, {oe})};
+    };
+    const Term one = {{1, true}}, never = {{0, true}};
     struct Case {
         const char* what;
         TestSection section;
@@ -87,6 +98,18 @@ TEST_F(PassC, MessagesOfBindingAndLimits) {
          "0",
          // the limit check on y, then the fuse map on q's row, which is y's row on this device
          {"[0013vc] conflicting usage of pinnode:  y", "[0013vc] conflicting usage of pinnode:  q.d"}},
+        // A constant row is checked as any other: the derived all-one
+        // enable, or one that is never true, on the register's row.
+        {"an all-one enable row on a register's row",
+         withOutputs("tcolmc", olmc, olmcFrames({{{A, true}}}, {{B, true}}, one)), "0",
+         {"[0013vc] conflicting usage of pinnode:  y.oe"}},
+        {"a never-true enable row on a register's row",
+         withOutputs("tcolmc", olmc, olmcFrames({{{A, true}}}, {{B, true}}, never)), "0",
+         {"[0013vc] conflicting usage of pinnode:  y.oe"}},
+        {"a register's term under the combinational one",
+         withOutputs("tcolmc", olmc, olmcFrames({{{A, true}}, {{C, true}}}, {{B, true}}, one)), "0",
+         {"[0013vc] conflicting usage of pinnode:  y", "[0013vc] conflicting usage of pinnode:  y.oe"}},
+        {"rows that agree", withOutputs("tcolmc", olmc, olmcFrames({one}, {{B, true}}, one)), "0", {}},
     };
     for (Case& c : cases) {
         writeVc(c.section);

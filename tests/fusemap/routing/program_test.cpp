@@ -62,15 +62,16 @@ public:  // the cases of a table set themselves up
 };
 
 TEST_F(ProgramRows, ConstantTermsGiveRowsOfOneOrZero) {
+    // Either row is entered as used, so that no later owner writes it in
+    // silence.
     struct Case {
         Lit literal;
         const char* row;
-        bool used;
     } cases[] = {
-        {{tfColTrue, true}, "11111111", true},
-        {{tfColFalse, false}, "11111111", true},
-        {{tfColFalse, true}, "00000000", false},
-        {{tfColTrue, false}, "00000000", false},
+        {{tfColTrue, true}, "11111111"},
+        {{tfColFalse, false}, "11111111"},
+        {{tfColFalse, true}, "00000000"},
+        {{tfColTrue, false}, "00000000"},
     };
     for (const Case& c : cases) {
         DeviceRecord d = rowDevice();
@@ -81,7 +82,7 @@ TEST_F(ProgramRows, ConstantTermsGiveRowsOfOneOrZero) {
         program();
         EXPECT_EQ(fuses(0, 8), c.row);
         EXPECT_EQ(fuses(8, 8), "11111111");  // the next row keeps its default
-        EXPECT_EQ(fuseRowUsed(0), c.used ? 1 : 0);
+        EXPECT_EQ(fuseRowUsed(0), 1);
         EXPECT_TRUE(messages().empty());
     }
 }
@@ -167,17 +168,33 @@ TEST_F(ProgramRows, InputConfigurationBits) {
     }
 }
 
+// The second owner of a row (z, programmed after y) asks for other fuses:
+// error 13 on it, whether either term is a literal or a constant (a derived
+// enable's all-one row, a term that is never true).
 TEST_F(ProgramRows, TwoOutputsOnOneRow) {
+    constexpr int A = -1, B = -2;  // the inputs a and b, true
+    const Lit one{tfColTrue, true}, zero{tfColFalse, true};
     struct Case {
         uint8_t arch;
         const char* modeFlag;
-        bool sameTerm;
+        Lit first, second;
         bool error;
     } cases[] = {
-        {0, "0", false, true},
-        {0, "0", true, false},
-        {3, "0", false, false},
-        {0, "1", false, false},
+        {0, "0", {A, true}, {B, true}, true},
+        {0, "0", {A, true}, {A, true}, false},
+        {0, "0", {A, true}, one, true},
+        {0, "0", one, {A, true}, true},
+        {0, "0", {A, true}, zero, true},
+        {0, "0", zero, {A, true}, true},
+        {0, "0", one, zero, true},
+        {0, "0", zero, one, true},
+        {0, "0", one, one, false},
+        {0, "0", zero, zero, false},
+        {0, "0", {A, false}, {B, false}, true},
+        {3, "0", {A, true}, {B, true}, false},
+        {3, "0", {A, true}, one, false},
+        {0, "1", {A, true}, {B, true}, false},
+        {0, "1", {A, true}, one, false},
     };
     for (const Case& c : cases) {
         DeviceRecord d = rowDevice(c.arch);
@@ -186,12 +203,14 @@ TEST_F(ProgramRows, TwoOutputsOnOneRow) {
         fresh(d);
         const int y = out9(), z = out8();
         const int a = in("a", 2), b = in("b", 3);
-        sum(y, {{{a, true}}});
-        sum(z, {{{c.sameTerm ? a : b, true}}});
+        const auto literal = [&](Lit l) { return l.first == A ? Lit{a, l.second} : l.first == B ? Lit{b, l.second} : l; };
+        sum(y, {{literal(c.first)}});
+        sum(z, {{literal(c.second)}});
         program();
         EXPECT_EQ(messages(), c.error ? std::vector<std::string>{"[0013vc] conflicting usage of pinnode:  z"}
                                       : std::vector<std::string>{})
-            << int(c.arch) << c.modeFlag;
+            << int(c.arch) << c.modeFlag << " " << c.first.first << c.first.second << " " << c.second.first
+            << c.second.second;
     }
 }
 

@@ -1,0 +1,12 @@
+/o13 = /i2 & /i3 & /i4
+o13.oe = vcc
+/o14 = i2 & /i3 & /i4
+o14.oe = vcc
+/o15 = /i2 & i3 & /i4
+o15.oe = vcc
+/o16 = i2 & i3 & /i4
+o16.oe = vcc
+o17 = i2
+o17.oe = vcc
+o18 = i2 & i3 & /i4
+o18.oe = vcc
