@@ -100,16 +100,20 @@ std::string createTemporary(const std::string& name, int* fd = nullptr) {
 }
 
 // A second name for the file (or link) under name, beside it: a hard link,
-// or where the file system has none, the file itself moved there. Empty
-// when neither can be made (an immutable file). Called with the signals
-// held.
-std::string keepTemporary(const std::string& name) {
+// or where the file system has none, the file itself moved there (*moved
+// set: the name is empty meanwhile). Empty when neither can be made (an
+// immutable file). Called with the signals held.
+std::string keepTemporary(const std::string& name, bool* moved) {
+    *moved = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string kept = temporaryName(name, attempt);
         if (link(name.c_str(), kept.c_str()) == 0) return kept;
         struct stat st;
         if (errno == EEXIST || lstat(kept.c_str(), &st) == 0) continue;
-        if (rename(name.c_str(), kept.c_str()) == 0) return kept;
+        if (rename(name.c_str(), kept.c_str()) == 0) {
+            *moved = true;
+            return kept;
+        }
         return std::string();
     }
     return std::string();
@@ -269,58 +273,68 @@ void fileStageOutputs() {
     sigGuard(removeStagedTemps);
 }
 
+std::string fileRenameAll(const std::vector<FileRename>& outputs) {
+    SigHeld blocked;
+    struct Commit {
+        const FileRename* output;
+        std::string kept;  // the earlier file; empty: there was none
+        bool moved;        // kept by moving it: its name is empty meanwhile
+    };
+    std::string failed;
+    std::vector<Commit> commits;
+    for (const FileRename& o : outputs) {
+        Commit c{&o, std::string(), false};
+        struct stat st;
+        if (lstat(o.name.c_str(), &st) == 0) {
+            // Only a file or a link can give way; anything else would
+            // refuse the rename.
+            if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) c.kept = keepTemporary(o.name, &c.moved);
+            if (c.kept.empty()) {
+                failed = o.name;
+                break;
+            }
+        }
+        commits.push_back(c);
+    }
+    size_t renamed = 0;
+    if (failed.empty())
+        for (; renamed < commits.size(); ++renamed) {
+            const FileRename& o = *commits[renamed].output;
+            if (rename(o.temp.c_str(), o.name.c_str()) != 0) {
+                failed = o.name;
+                break;
+            }
+        }
+    // Done: the kept files go. Failed: a name renamed over gets its earlier
+    // file back (or loses the new one), one not renamed keeps its file.
+    for (size_t k = 0; k < commits.size(); ++k) {
+        const Commit& c = commits[k];
+        const char* name = c.output->name.c_str();
+        if (failed.empty()) {
+            if (!c.kept.empty()) unlink(c.kept.c_str());
+        } else if (k < renamed) {
+            if (c.kept.empty()) unlink(name);
+            else rename(c.kept.c_str(), name);
+        } else if (!c.kept.empty()) {
+            if (c.moved) rename(c.kept.c_str(), name);
+            else unlink(c.kept.c_str());
+        }
+    }
+    return failed;
+}
+
 std::string fileCommitOutputs() {
     std::string failed;
     {
         SigHeld blocked;
-        // Every file under an output's name is kept under a second name of
-        // its own until every output has taken its name; when one cannot,
-        // the renamed ones give way to the files they replaced again.
-        struct Commit {
-            const Staged* staged;
-            std::string kept;  // the earlier file; empty: there was none
-        };
-        std::vector<Commit> commits;
+        std::vector<FileRename> outputs;
+        for (const Staged& s : files.staged)
+            if (!s.temp.empty()) outputs.push_back(FileRename{s.temp, s.name});
+        failed = fileRenameAll(outputs);
         for (const Staged& s : files.staged) {
-            if (s.temp.empty()) continue;
-            Commit c{&s, std::string()};
-            struct stat st;
-            if (lstat(s.name.c_str(), &st) == 0) {
-                // Only a file or a link can give way; anything else would
-                // refuse the rename.
-                if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) c.kept = keepTemporary(s.name);
-                if (c.kept.empty()) {
-                    failed = s.name;
-                    break;
-                }
-            }
-            commits.push_back(c);
-        }
-        size_t renamed = 0;
-        if (failed.empty())
-            for (; renamed < commits.size(); ++renamed) {
-                const Staged& s = *commits[renamed].staged;
-                if (rename(s.temp.c_str(), s.name.c_str()) != 0) {
-                    failed = s.name;
-                    break;
-                }
-            }
-        for (size_t k = 0; k < commits.size(); ++k) {
-            const Commit& c = commits[k];
-            if (failed.empty() || k >= renamed) {
-                if (!c.kept.empty()) unlink(c.kept.c_str());
-            } else if (c.kept.empty()) {
-                unlink(c.staged->name.c_str());
-            } else {
-                rename(c.kept.c_str(), c.staged->name.c_str());
-            }
-        }
-        for (const Staged& s : files.staged) {
-            if (s.temp.empty()) continue;
-            if (!failed.empty()) {
-                unlink(s.temp.c_str());
-                files.discarded.push_back(s.name);
-            }
+            if (s.temp.empty() || failed.empty()) continue;
+            unlink(s.temp.c_str());
+            files.discarded.push_back(s.name);
         }
         files.staged.clear();
     }

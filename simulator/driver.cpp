@@ -167,6 +167,22 @@ void simRun() {
     }
 }
 
+void simCommitOutputs() {
+    std::vector<FileRename> outputs;
+    lstListingRenames(&outputs);
+    // The JEDEC file last, under its lock since jedFinish looked at it.
+    FileRename jedec;
+    const bool replacing = jedReplacement(&jedec);
+    if (replacing) outputs.push_back(jedec);
+    const std::string failed = fileRenameAll(outputs);
+    lstListingsPlaced(failed.empty());
+    if (!failed.empty()) {
+        jedAbandon();
+        errFatal(smWrite, failed.c_str());
+    }
+    if (replacing) jedReplaced();
+}
+
 int passMain(int argc, char** argv) {
     (void)argc;
     passCopyArgs(argv);
@@ -175,8 +191,10 @@ int passMain(int argc, char** argv) {
     if (simOption(optListing)) lstOpenListing();
     simRun();
     lstReportFailedVectors();
-    // The listings are the run's report, whatever its vectors gave.
+    // The listings are the run's report, whatever its vectors gave; they and
+    // the JEDEC file take their names together or not at all.
     if (simOption(optListing)) lstCloseListings();
+    simCommitOutputs();
     if (errCount() != 0) errFatal(-1, nullptr);
     return 0;
 }
