@@ -2,12 +2,15 @@
 // and the staged outputs that take their names only when they are complete.
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <vector>
 
 #include "sigguard.h"
@@ -30,6 +33,8 @@ struct FileState {
     // Outputs whose temporaries a failed call discarded: their names hold
     // the last good files, which a writer's own error path must not remove.
     std::vector<std::string> discarded;
+    // The directories whose stale temporaries this staging has removed.
+    std::vector<std::string> swept;
     unsigned serial = 0;
 };
 FileState files;
@@ -68,16 +73,55 @@ void forgetStaged(const std::string& name) {
     files.staged.erase(it);
 }
 
-// A name beside the output for its temporaries: ".vorn" and six characters
-// in the output's directory, another one at each attempt.
-std::string temporaryName(const std::string& name, int attempt) {
+// A name beside the output for its temporaries: ".vorn", the process id,
+// '-' and a number of the process's own, in the output's directory; the
+// earlier file kept during a commit ".vornkept" and the same. A process
+// never takes a name that stands already (they are created exclusively).
+constexpr const char* tempStem = ".vorn";
+constexpr const char* keptStem = ".vornkept";
+
+std::string directoryOf(const std::string& name) {
     const size_t slash = name.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".vorn";
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    unsigned long n = static_cast<unsigned long>(getpid()) * 7919ul + ++files.serial * 104729ul +
-                      static_cast<unsigned long>(attempt);
-    for (int i = 0; i < 6; ++i, n /= 36) temp += digits[n % 36];
-    return temp;
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string temporaryName(const std::string& name, const char* stem = tempStem) {
+    return directoryOf(name) + stem + std::to_string(static_cast<long>(getpid())) + "-" +
+           std::to_string(++files.serial);
+}
+
+// The process id of a temporary ".vorn<pid>-<n>" (not a kept file); 0 for
+// any other name.
+pid_t temporaryOwner(const char* name) {
+    const size_t stem = std::strlen(tempStem);
+    if (std::strncmp(name, tempStem, stem) != 0) return 0;
+    const char* p = name + stem;
+    long long pid = 0;
+    const char* digits = p;
+    for (; *p >= '0' && *p <= '9' && p - digits < 10; ++p) pid = pid * 10 + (*p - '0');
+    if (p == digits || *p++ != '-') return 0;
+    const char* serial = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p == serial || *p) return 0;
+    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+// The temporaries that calls ended by force (kill -9, a crash) left in
+// dir: a regular file whose process no longer exists. A kept file may be
+// the only copy of an earlier output and is never removed here.
+void removeStaleTemporaries(const std::string& dir) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    const int at = dirfd(d);
+    while (const dirent* e = readdir(d)) {
+        const pid_t owner = temporaryOwner(e->d_name);
+        if (owner == 0 || owner == getpid()) continue;
+        // A process that exists, ours or another user's, may be writing it.
+        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) unlinkat(at, e->d_name, 0);
+    }
+    closedir(d);
 }
 
 // A new file beside the output, created exclusively. Called with the
@@ -86,7 +130,7 @@ std::string temporaryName(const std::string& name, int attempt) {
 // for writing there.
 std::string createTemporary(const std::string& name, int* fd = nullptr) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = temporaryName(name, attempt);
+        std::string temp = temporaryName(name);
         int created = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (created >= 0) {
             if (fd) *fd = created;
@@ -106,7 +150,7 @@ std::string createTemporary(const std::string& name, int* fd = nullptr) {
 std::string keepTemporary(const std::string& name, bool* moved) {
     *moved = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string kept = temporaryName(name, attempt);
+        std::string kept = temporaryName(name, keptStem);
         if (link(name.c_str(), kept.c_str()) == 0) return kept;
         struct stat st;
         if (errno == EEXIST || lstat(kept.c_str(), &st) == 0) continue;
@@ -159,6 +203,11 @@ FILE* openStaged(const std::string& name, const char* mode) {
     if (lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return nullptr;
+    }
+    const std::string dir = directoryOf(name);
+    if (std::find(files.swept.begin(), files.swept.end(), dir) == files.swept.end()) {
+        files.swept.push_back(dir);
+        removeStaleTemporaries(dir);
     }
     std::string temp;
     {
@@ -270,6 +319,7 @@ void fileStageOutputs() {
     if (files.staging) return;
     files.staging = true;
     files.discarded.clear();
+    files.swept.clear();
     sigGuard(removeStagedTemps);
 }
 

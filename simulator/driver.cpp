@@ -183,11 +183,29 @@ void simCommitOutputs() {
     if (replacing) jedReplaced();
 }
 
+namespace {
+
+std::string directoryOf(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// The temporaries of runs killed before they could remove them, beside the
+// listings and the JEDEC file.
+void removeStaleTemporaries() {
+    const std::string listings = directoryOf(simFileName(".so")), jedec = directoryOf(simCompiledName(".jed"));
+    runRemoveStale(listings, "tmpkest");
+    if (jedec != listings) runRemoveStale(jedec, "tmpkest");
+}
+
+}  // namespace
+
 int passMain(int argc, char** argv) {
     (void)argc;
     passCopyArgs(argv);
     passOptions(passArg(argOptions));
     simSplitSource(arg(argSourcePath));
+    removeStaleTemporaries();
     if (simOption(optListing)) lstOpenListing();
     simRun();
     lstReportFailedVectors();
