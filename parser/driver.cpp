@@ -134,7 +134,7 @@ int passOptions(const char* letters) {
     passScanOptions(letters, [](char letter, const char*) {
         if (letter == 'v') wpSetMode(1);
         return letter == 'k' || letter == 'm' || letter == 'z' ? 1 : 0;
-    });
+    }, false);
     passScanOptions(letters, option);
     return 0;
 }

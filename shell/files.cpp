@@ -2,12 +2,15 @@
 // and the staged outputs that take their names only when they are complete.
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <vector>
 
 #include "sigguard.h"
@@ -30,6 +33,8 @@ struct FileState {
     // Outputs whose temporaries a failed call discarded: their names hold
     // the last good files, which a writer's own error path must not remove.
     std::vector<std::string> discarded;
+    // The directories whose stale temporaries this staging has removed.
+    std::vector<std::string> swept;
     unsigned serial = 0;
 };
 FileState files;
@@ -68,16 +73,55 @@ void forgetStaged(const std::string& name) {
     files.staged.erase(it);
 }
 
-// A name beside the output for its temporaries: ".vorn" and six characters
-// in the output's directory, another one at each attempt.
-std::string temporaryName(const std::string& name, int attempt) {
+// A name beside the output for its temporaries: ".vorn", the process id,
+// '-' and a number of the process's own, in the output's directory; the
+// earlier file kept during a commit ".vornkept" and the same. A process
+// never takes a name that stands already (they are created exclusively).
+constexpr const char* tempStem = ".vorn";
+constexpr const char* keptStem = ".vornkept";
+
+std::string directoryOf(const std::string& name) {
     const size_t slash = name.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".vorn";
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    unsigned long n = static_cast<unsigned long>(getpid()) * 7919ul + ++files.serial * 104729ul +
-                      static_cast<unsigned long>(attempt);
-    for (int i = 0; i < 6; ++i, n /= 36) temp += digits[n % 36];
-    return temp;
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string temporaryName(const std::string& name, const char* stem = tempStem) {
+    return directoryOf(name) + stem + std::to_string(static_cast<long>(getpid())) + "-" +
+           std::to_string(++files.serial);
+}
+
+// The process id of a temporary ".vorn<pid>-<n>" (not a kept file); 0 for
+// any other name.
+pid_t temporaryOwner(const char* name) {
+    const size_t stem = std::strlen(tempStem);
+    if (std::strncmp(name, tempStem, stem) != 0) return 0;
+    const char* p = name + stem;
+    long long pid = 0;
+    const char* digits = p;
+    for (; *p >= '0' && *p <= '9' && p - digits < 10; ++p) pid = pid * 10 + (*p - '0');
+    if (p == digits || *p++ != '-') return 0;
+    const char* serial = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p == serial || *p) return 0;
+    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+// The temporaries that calls ended by force (kill -9, a crash) left in
+// dir: a regular file whose process no longer exists. A kept file may be
+// the only copy of an earlier output and is never removed here.
+void removeStaleTemporaries(const std::string& dir) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    const int at = dirfd(d);
+    while (const dirent* e = readdir(d)) {
+        const pid_t owner = temporaryOwner(e->d_name);
+        if (owner == 0 || owner == getpid()) continue;
+        // A process that exists, ours or another user's, may be writing it.
+        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) unlinkat(at, e->d_name, 0);
+    }
+    closedir(d);
 }
 
 // A new file beside the output, created exclusively. Called with the
@@ -86,7 +130,7 @@ std::string temporaryName(const std::string& name, int attempt) {
 // for writing there.
 std::string createTemporary(const std::string& name, int* fd = nullptr) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = temporaryName(name, attempt);
+        std::string temp = temporaryName(name);
         int created = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (created >= 0) {
             if (fd) *fd = created;
@@ -100,16 +144,20 @@ std::string createTemporary(const std::string& name, int* fd = nullptr) {
 }
 
 // A second name for the file (or link) under name, beside it: a hard link,
-// or where the file system has none, the file itself moved there. Empty
-// when neither can be made (an immutable file). Called with the signals
-// held.
-std::string keepTemporary(const std::string& name) {
+// or where the file system has none, the file itself moved there (*moved
+// set: the name is empty meanwhile). Empty when neither can be made (an
+// immutable file). Called with the signals held.
+std::string keepTemporary(const std::string& name, bool* moved) {
+    *moved = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string kept = temporaryName(name, attempt);
+        std::string kept = temporaryName(name, keptStem);
         if (link(name.c_str(), kept.c_str()) == 0) return kept;
         struct stat st;
         if (errno == EEXIST || lstat(kept.c_str(), &st) == 0) continue;
-        if (rename(name.c_str(), kept.c_str()) == 0) return kept;
+        if (rename(name.c_str(), kept.c_str()) == 0) {
+            *moved = true;
+            return kept;
+        }
         return std::string();
     }
     return std::string();
@@ -155,6 +203,11 @@ FILE* openStaged(const std::string& name, const char* mode) {
     if (lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return nullptr;
+    }
+    const std::string dir = directoryOf(name);
+    if (std::find(files.swept.begin(), files.swept.end(), dir) == files.swept.end()) {
+        files.swept.push_back(dir);
+        removeStaleTemporaries(dir);
     }
     std::string temp;
     {
@@ -266,61 +319,72 @@ void fileStageOutputs() {
     if (files.staging) return;
     files.staging = true;
     files.discarded.clear();
+    files.swept.clear();
     sigGuard(removeStagedTemps);
+}
+
+std::string fileRenameAll(const std::vector<FileRename>& outputs) {
+    SigHeld blocked;
+    struct Commit {
+        const FileRename* output;
+        std::string kept;  // the earlier file; empty: there was none
+        bool moved;        // kept by moving it: its name is empty meanwhile
+    };
+    std::string failed;
+    std::vector<Commit> commits;
+    for (const FileRename& o : outputs) {
+        Commit c{&o, std::string(), false};
+        struct stat st;
+        if (lstat(o.name.c_str(), &st) == 0) {
+            // Only a file or a link can give way; anything else would
+            // refuse the rename.
+            if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) c.kept = keepTemporary(o.name, &c.moved);
+            if (c.kept.empty()) {
+                failed = o.name;
+                break;
+            }
+        }
+        commits.push_back(c);
+    }
+    size_t renamed = 0;
+    if (failed.empty())
+        for (; renamed < commits.size(); ++renamed) {
+            const FileRename& o = *commits[renamed].output;
+            if (rename(o.temp.c_str(), o.name.c_str()) != 0) {
+                failed = o.name;
+                break;
+            }
+        }
+    // Done: the kept files go. Failed: a name renamed over gets its earlier
+    // file back (or loses the new one), one not renamed keeps its file.
+    for (size_t k = 0; k < commits.size(); ++k) {
+        const Commit& c = commits[k];
+        const char* name = c.output->name.c_str();
+        if (failed.empty()) {
+            if (!c.kept.empty()) unlink(c.kept.c_str());
+        } else if (k < renamed) {
+            if (c.kept.empty()) unlink(name);
+            else rename(c.kept.c_str(), name);
+        } else if (!c.kept.empty()) {
+            if (c.moved) rename(c.kept.c_str(), name);
+            else unlink(c.kept.c_str());
+        }
+    }
+    return failed;
 }
 
 std::string fileCommitOutputs() {
     std::string failed;
     {
         SigHeld blocked;
-        // Every file under an output's name is kept under a second name of
-        // its own until every output has taken its name; when one cannot,
-        // the renamed ones give way to the files they replaced again.
-        struct Commit {
-            const Staged* staged;
-            std::string kept;  // the earlier file; empty: there was none
-        };
-        std::vector<Commit> commits;
+        std::vector<FileRename> outputs;
+        for (const Staged& s : files.staged)
+            if (!s.temp.empty()) outputs.push_back(FileRename{s.temp, s.name});
+        failed = fileRenameAll(outputs);
         for (const Staged& s : files.staged) {
-            if (s.temp.empty()) continue;
-            Commit c{&s, std::string()};
-            struct stat st;
-            if (lstat(s.name.c_str(), &st) == 0) {
-                // Only a file or a link can give way; anything else would
-                // refuse the rename.
-                if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) c.kept = keepTemporary(s.name);
-                if (c.kept.empty()) {
-                    failed = s.name;
-                    break;
-                }
-            }
-            commits.push_back(c);
-        }
-        size_t renamed = 0;
-        if (failed.empty())
-            for (; renamed < commits.size(); ++renamed) {
-                const Staged& s = *commits[renamed].staged;
-                if (rename(s.temp.c_str(), s.name.c_str()) != 0) {
-                    failed = s.name;
-                    break;
-                }
-            }
-        for (size_t k = 0; k < commits.size(); ++k) {
-            const Commit& c = commits[k];
-            if (failed.empty() || k >= renamed) {
-                if (!c.kept.empty()) unlink(c.kept.c_str());
-            } else if (c.kept.empty()) {
-                unlink(c.staged->name.c_str());
-            } else {
-                rename(c.kept.c_str(), c.staged->name.c_str());
-            }
-        }
-        for (const Staged& s : files.staged) {
-            if (s.temp.empty()) continue;
-            if (!failed.empty()) {
-                unlink(s.temp.c_str());
-                files.discarded.push_back(s.name);
-            }
+            if (s.temp.empty() || failed.empty()) continue;
+            unlink(s.temp.c_str());
+            files.discarded.push_back(s.name);
         }
         files.staged.clear();
     }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // mode as for fopen. A file opened for writing ("w") that is a symbolic
 // link is replaced by a file of its own, never written through the link;
@@ -40,6 +41,17 @@ void fileStageOutputs();
 // every name holds again what it held, and the temporaries go. The staging
 // ends. Returns the name that could not be replaced, or an empty text.
 std::string fileCommitOutputs();
+// A complete output under a temporary name beside its own, to take its name.
+struct FileRename {
+    std::string temp, name;
+};
+// Renames every temporary to its name, in order, all or none, with the
+// guarded signals held: the file (or link) under each name is kept under a
+// second name until every rename has succeeded; when one fails (or a name
+// holds what cannot give way, a directory, an immutable file) every name
+// holds again what it held. Returns the name that could not be replaced,
+// or an empty text; the temporaries of a failure are the caller's.
+std::string fileRenameAll(const std::vector<FileRename>& outputs);
 // Removes the staged temporaries, closing those still open; the staging
 // ends.
 void fileDiscardOutputs();

@@ -11,13 +11,49 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+
+#include "output.h"
 
 namespace {
 
 void (*heldHook)() = nullptr;
 
+// A wait longer than this is said on the output, once.
+constexpr long noteAfterMs = 1000;
+constexpr long pollMs = 20;
+
+long elapsedMs(const timespec& since) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+}
+
+// The lock of fd, waited for: tried without waiting until a second has
+// passed, then said on the output (the JEDEC file's name, unless noted
+// already) and waited for.
+int waitForLock(int fd, const std::string& jedName, bool* noted) {
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return -1;
+        if (elapsedMs(start) >= noteAfterMs) break;
+        const timespec pause = {0, pollMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    if (!*noted) wpMsgPrintf("Waiting for %s: another compile or simulation is writing it\n", jedName.c_str());
+    *noted = true;
+    int r;
+    while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return r;
+}
+
 // The lock of one name, waited for; the descriptor, or -1 with errno.
-int lockOne(const std::string& name) {
+int lockOne(const std::string& name, const std::string& jedName) {
+    bool noted = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Without waiting for a writer, should a FIFO stand under the name.
         const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -34,10 +70,7 @@ int lockOne(const std::string& name) {
             errno = EEXIST;
             return -1;
         }
-        int r;
-        while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (r != 0) {
+        if (waitForLock(fd, jedName, &noted) != 0) {
             const int e = errno;
             close(fd);
             errno = e;
@@ -59,7 +92,7 @@ JedecLock::JedecLock(std::vector<std::string> jedNames) {
     jedNames.erase(std::unique(jedNames.begin(), jedNames.end()), jedNames.end());
     for (const std::string& jed : jedNames) {
         const std::string name = jlkLockName(jed);
-        const int fd = lockOne(name);
+        const int fd = lockOne(name, jed);
         if (fd < 0) {
             const int e = errno;
             failed_ = name;

@@ -15,7 +15,9 @@ std::string jlkLockName(const std::string& jedName);
 
 // The locks of the JEDEC files, held while it lives: each name once and in
 // one order, so that two holders never wait on each other; it waits while
-// another process holds one. A lock that cannot be taken (its file cannot
+// another process holds one, and a wait of more than a second is said on
+// the output once for the file: "Waiting for <name>: another compile or
+// simulation is writing it". A lock that cannot be taken (its file cannot
 // be created) leaves none held: held() is false and errno tells why.
 class JedecLock {
 public:

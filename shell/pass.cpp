@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <new>
+#include <string>
 
 #include "cursor.h"
 #include "errors.h"
@@ -81,14 +82,19 @@ void passDumpArgs() {
     for (int i = 0; i < passArgSlots && args.table[i]; ++i) wpMsgFprintf(stdout, "arg[%d]  %s\n", i, args.table[i]);
 }
 
-void passScanOptions(const char* letters, int (*handle)(char letter, const char* rest)) {
+void passScanOptions(const char* letters, int (*handle)(char letter, const char* rest), bool noteSkipped) {
     if (!letters) return;
+    std::string skipped;
     const char* p = letters;
     while (*p) {
         char letter = *p++;
+        if (letter >= 'A' && letter <= 'Z') skipped += letter;
         int used = handle(letter, p);
         for (int i = 0; i < used && *p; ++i) ++p;
     }
+    // A user who typed LJA for lja would otherwise get nothing and no word.
+    if (noteSkipped && !skipped.empty())
+        wpMsgPrintf("Please note: option letters are lower-case; skipped:  %s\n", skipped.c_str());
 }
 
 char* strUpper(char* text) {

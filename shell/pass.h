@@ -45,8 +45,11 @@ void passDumpArgs();
 
 // Option-letter frame: letters left to right; handle() gets the letter and
 // the text after it and returns how many of those letters it consumed.
-// Unknown letters are the handler's to ignore (return 0).
-void passScanOptions(const char* letters, int (*handle)(char letter, const char* rest));
+// Unknown letters are the handler's to ignore (return 0). Every letter a
+// pass knows is lower-case: with noteSkipped, the upper-case letters the
+// scan reached (not consumed by the letter before) are named on the output
+// in one note, "Please note: option letters are lower-case; skipped:  LJA".
+void passScanOptions(const char* letters, int (*handle)(char letter, const char* rest), bool noteSkipped = true);
 
 char* strUpper(char* text);
 

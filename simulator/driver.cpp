@@ -167,16 +167,52 @@ void simRun() {
     }
 }
 
+void simCommitOutputs() {
+    std::vector<FileRename> outputs;
+    lstListingRenames(&outputs);
+    // The JEDEC file last, under its lock since jedFinish looked at it.
+    FileRename jedec;
+    const bool replacing = jedReplacement(&jedec);
+    if (replacing) outputs.push_back(jedec);
+    const std::string failed = fileRenameAll(outputs);
+    lstListingsPlaced(failed.empty());
+    if (!failed.empty()) {
+        jedAbandon();
+        errFatal(smWrite, failed.c_str());
+    }
+    if (replacing) jedReplaced();
+}
+
+namespace {
+
+std::string directoryOf(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// The temporaries of runs killed before they could remove them, beside the
+// listings and the JEDEC file.
+void removeStaleTemporaries() {
+    const std::string listings = directoryOf(simFileName(".so")), jedec = directoryOf(simCompiledName(".jed"));
+    runRemoveStale(listings, "tmpkest");
+    if (jedec != listings) runRemoveStale(jedec, "tmpkest");
+}
+
+}  // namespace
+
 int passMain(int argc, char** argv) {
     (void)argc;
     passCopyArgs(argv);
     passOptions(passArg(argOptions));
     simSplitSource(arg(argSourcePath));
+    removeStaleTemporaries();
     if (simOption(optListing)) lstOpenListing();
     simRun();
     lstReportFailedVectors();
-    // The listings are the run's report, whatever its vectors gave.
+    // The listings are the run's report, whatever its vectors gave; they and
+    // the JEDEC file take their names together or not at all.
     if (simOption(optListing)) lstCloseListings();
+    simCommitOutputs();
     if (errCount() != 0) errFatal(-1, nullptr);
     return 0;
 }

@@ -3,17 +3,19 @@
 // V and QV fields, the P field and every vector's V field are appended
 // there, and at the end of the run a second temporary of the run's own
 // beside the JEDEC file receives the copy with the QV field and a new
-// transmission checksum; it is renamed over the JEDEC file only once it is
-// complete. Runs at once in one directory so never share a file, and an
+// transmission checksum; once it is complete it waits for the run's commit
+// (simCommitOutputs), which renames it over the JEDEC file together with the
+// listings. Runs at once in one directory so never share a file, and an
 // interrupt removes both temporaries. Both are written as text: every
 // newline as CR LF. The vectors go only into the file of the design that
 // was simulated (its Name, device and fuse map as the absolute file gives
 // them), only when its own checksums hold, and only when it is still the
-// file that was read: that last look and the rename are one step under the
-// file's lock (jedlock), which pass C holds while it replaces the file.
+// file that was read: from that last look through the rename the run holds
+// the file's lock (jedlock), which pass C holds while it replaces the file.
 #include "jedvectors.h"
 
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +50,7 @@ struct JedecState {
     FILE* out = nullptr;  // the new JEDEC file, while it is written
     bool prepared = false;  // the copy exists
     bool replacing = false;  // the new file exists
+    std::unique_ptr<JedecLock> lock;  // from the last look through the rename
     int tmpGuard = -1, newGuard = -1;  // their slots for an interrupt
     uint32_t vectors = 0;
     bool expecting = false;  // the contents are compared with expected
@@ -418,21 +421,28 @@ void jedFinish() {
     const bool written = std::fclose(jed.out) == 0;
     jed.out = nullptr;
     if (!written) cannotWrite(jed.jedName);
-    {
-        // Another compile or run may have replaced or changed the file since
-        // it was read: its contents, not this run's copy of older ones, stay.
-        // From this last look to the rename the file's lock keeps every
-        // compile and run from writing it.
-        const JedecLock lock({jed.jedName});
-        if (!lock.held()) errFatal(smOpen, lock.failedName().c_str());
-        if (!unchanged()) refuse("changed while the simulation ran");
-        if (std::rename(jed.newName.c_str(), jed.jedName.c_str()) != 0) cannotWrite(jed.jedName);
-        jed.replacing = false;
-    }
+    // Another compile or run may have replaced or changed the file since it
+    // was read: its contents, not this run's copy of older ones, stay. From
+    // this last look through the rename the file's lock keeps every compile
+    // and run from writing it.
+    jed.lock = std::make_unique<JedecLock>(std::vector<std::string>{jed.jedName});
+    if (!jed.lock->held()) errFatal(smOpen, jed.lock->failedName().c_str());
+    if (!unchanged()) refuse("changed while the simulation ran");
+}
+
+bool jedReplacement(FileRename* replacement) {
+    if (!jed.replacing || jed.out) return false;
+    *replacement = FileRename{jed.newName, jed.jedName};
+    return true;
+}
+
+void jedReplaced() {
+    jed.replacing = false;
     runUnguard(jed.newGuard);
     std::remove(jed.tmpName.c_str());
     jed.prepared = false;
     runUnguard(jed.tmpGuard);
+    jed.lock.reset();
 }
 
 const std::string& jedTemporaryName() { return jed.tmpName; }
@@ -447,4 +457,5 @@ void jedAbandon() {
     jed.replacing = jed.prepared = false;
     runUnguard(jed.newGuard);
     runUnguard(jed.tmpGuard);
+    jed.lock.reset();
 }

@@ -2,11 +2,13 @@
 // one V field per simulated vector, the vector count and a new transmission
 // checksum. The vectors go to a copy of the run's own (<dir>tmpkest<pid>-<n>.im)
 // while the run lasts; the JEDEC file itself is replaced only by a complete
-// new file.
+// new file, at the run's commit (simCommitOutputs).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "files.h"
 
 struct DeviceRecord;
 
@@ -43,14 +45,20 @@ void jedResetPins();
 // they are while the vector preloads registers); every other pin its
 // set-up mark.
 void jedVectorRecord(bool preloadVector = false);
-// The JEDEC file rewritten from the copy with the QV field and the
-// transmission checksum; the copy is deleted. A file that is not the
-// design's, or that is no longer the file that was read (another compile
-// or run replaced or changed it meanwhile), is left as it is: fatal 4 names
-// it and says why.
+// The new JEDEC file written from the copy with the QV field and the
+// transmission checksum, beside the file under a name of the run's own,
+// where it waits for the commit; from here the run holds the file's lock.
+// A file that is not the design's, or that is no longer the file that was
+// read (another compile or run replaced or changed it meanwhile), is left
+// as it is: fatal 4 names it and says why.
 void jedFinish();
-// The fatal path: the copy and an unfinished new file are closed and
-// removed, the JEDEC file stays as it was.
+// The new file waiting for the commit and the name it replaces; false when
+// none waits.
+bool jedReplacement(FileRename* replacement);
+// After the commit renamed it: the copy is deleted and the lock let go.
+void jedReplaced();
+// The fatal path (and a commit that failed): the copy and the new file are
+// closed and removed, the lock let go, the JEDEC file stays as it was.
 void jedAbandon();
 // The copy's name, once jedPrepare made it.
 const std::string& jedTemporaryName();

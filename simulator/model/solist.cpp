@@ -109,20 +109,6 @@ bool closeStream(FILE*& stream) {
     return flushed && closed;
 }
 
-// The temporary takes the listing's name; false when it cannot (it is
-// removed then).
-bool commit(std::string& temp, const std::string& name, int& slot) {
-    bool renamed = true;
-    if (!temp.empty()) {
-        SigHeld held;
-        renamed = std::rename(temp.c_str(), name.c_str()) == 0;
-        if (!renamed) std::remove(temp.c_str());
-        temp.clear();
-    }
-    runUnguard(slot);
-    return renamed;
-}
-
 void discard(std::string& temp, int& slot) {
     if (!temp.empty()) std::remove(temp.c_str());
     temp.clear();
@@ -336,21 +322,33 @@ void lstCloseListings() {
     errSetWoListing(nullptr);
     if (!closeStream(lst.so)) writeFailed(lst.soName);
     if (!closeStream(lst.wo)) writeFailed(lst.woName);
-    if (!commit(lst.soTemp, lst.soName, lst.soGuard)) writeFailed(lst.soName);
-    if (!commit(lst.woTemp, lst.woName, lst.woGuard)) writeFailed(lst.woName);
+}
+
+void lstListingRenames(std::vector<FileRename>* outputs) {
+    if (!lst.soTemp.empty()) outputs->push_back(FileRename{lst.soTemp, lst.soName});
+    if (!lst.woTemp.empty()) outputs->push_back(FileRename{lst.woTemp, lst.woName});
+}
+
+void lstListingsPlaced(bool renamed) {
+    if (renamed) {
+        lst.soTemp.clear();
+        lst.woTemp.clear();
+    }
+    discard(lst.soTemp, lst.soGuard);
+    discard(lst.woTemp, lst.woGuard);
 }
 
 void lstAbandonListings() {
     errSetListing(nullptr);
     errSetWoListing(nullptr);
     const bool written = closeStream(lst.so) & closeStream(lst.wo);
+    bool renamed = false;
     if (written && lst.content && !lst.failed) {
-        commit(lst.soTemp, lst.soName, lst.soGuard);
-        commit(lst.woTemp, lst.woName, lst.woGuard);
-    } else {
-        discard(lst.soTemp, lst.soGuard);
-        discard(lst.woTemp, lst.woGuard);
+        std::vector<FileRename> outputs;
+        lstListingRenames(&outputs);
+        renamed = fileRenameAll(outputs).empty();
     }
+    lstListingsPlaced(renamed);
 }
 
 FILE* lstSo() { return lst.so; }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "files.h"
 #include "front/tokens.h"
 
 constexpr size_t lstLineWidth = 1024;  // a vector line, a message line
@@ -19,13 +21,19 @@ void lstListingsReset();
 // earlier run's listings stay until they are replaced whole (and a link
 // under either name is replaced, never written through).
 void lstOpenListing();
-// Flushes and closes both and gives them their names; a write error is
-// fatal 24 with the listing's name.
+// Flushes and closes both; a write error is fatal 24 with the listing's
+// name. They take their names at the run's commit (simCommitOutputs).
 void lstCloseListings();
+// The closed listings written under temporaries, with their names, added
+// to outputs (a name written directly, a character device, has none).
+void lstListingRenames(std::vector<FileRename>* outputs);
+// After the commit: renamed, the temporaries are the listings now;
+// otherwise they are removed.
+void lstListingsPlaced(bool renamed);
 // The fatal path: once a line of the input has been listed the listings
-// are the run's report and take their names (they end with the fatal
-// message); before that, or after a write error, they are removed and the
-// earlier ones stay as they were.
+// are the run's report and take their names, both or neither (they end
+// with the fatal message); before that, or after a write error, they are
+// removed and the earlier ones stay as they were.
 void lstAbandonListings();
 FILE* lstSo();
 FILE* lstWo();

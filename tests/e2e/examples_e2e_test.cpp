@@ -329,8 +329,8 @@ TEST(Examples, AListingOnACharacterDeviceGetsEachPassOnce) {
 }
 
 // SIGINT, SIGTERM or SIGHUP the moment the compile creates a file of its
-// own: VA<id> in the tool directory, or a temporary (".vorn" and six
-// characters) beside an output or the listing. Each is created with the
+// own: VA<id> in the tool directory, or a temporary (".vorn", the process
+// id and a number) beside an output or the listing. Each is created with the
 // signals held and noted for removal before they are let through, so the
 // run ends by the signal and leaves none of them; the outputs of the last
 // good compile stay as they were. The signal is raised by a preloaded shim

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -22,6 +23,20 @@
 #include "onwarning.h"
 #include "testfiles.h"
 #include "wholeseconds.h"
+
+// The next rename onto this name fails (EIO), once: every rename of the
+// process comes here, the libraries' too, and goes on to the real one.
+static std::string refusedRename;
+extern "C" int rename(const char* from, const char* to) {
+    if (!refusedRename.empty() && refusedRename == to) {
+        refusedRename.clear();
+        errno = EIO;
+        return -1;
+    }
+    using Rename = int (*)(const char*, const char*);
+    static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    return real(from, to);
+}
 
 namespace {
 
@@ -254,10 +269,13 @@ std::string gateInput(const std::string& name = "gate") {
 // Option j writes only into the JEDEC file of the design and fuse map the
 // absolute file holds, unchanged since the run read it; otherwise the file
 // stays exactly as it is, the listing is written with the message last,
-// and no copy is left.
+// and no copy is left. When one of the listings and the JEDEC file cannot
+// take its name, none does: each name keeps the file it held.
 TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
     const std::string jedName = (dir / "gate.jed").string();
     const std::string refused = "[0004sa] test vectors not written to:  " + jedName;
+    const std::string cannotWrite = "[0024sa] could not write file:  ";
+    const fs::path soName = dir / "design.so", woName = dir / "design.wo";
     struct Case {
         const char* what;
         std::function<void()> before;  // the compiles before the run
@@ -265,6 +283,7 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         std::string message;           // the last of the run, none: it succeeds
         bool wholeSeconds = false;     // the file on a disk of whole-second times
         bool listed = true;            // the run read its input and wrote its listing
+        bool keepsEveryFile = false;   // the outputs do not take their names
     };
     // The file times of this disk are whole seconds: the file moved onto it
     // (a link under its name) and stamped as a second begins, then changed
@@ -406,11 +425,23 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
              jed.insert(jed.rfind("*L"), "*P 1 2 3\r\n");
              writeFile(jedName, withTransmissionSum(jed));
          }, nullptr, ""},
+        {"a directory under the waveform listing's name", [&] {
+             build(gateDesign("a & b"), "ja");
+             writeFile(soName, "the last listing");
+             fs::create_directories(woName / "kept");
+         }, nullptr, cannotWrite + woName.string(), false, true, true},
+        {"the JEDEC file's rename failing after the listings'", [&] {
+             build(gateDesign("a & b"), "ja");
+             writeFile(soName, "the last listing");
+             writeFile(woName, "the last waveform");
+             refusedRename = jedName;
+         }, nullptr, cannotWrite + jedName, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.wholeSeconds && !disk.mounted()) continue;
-        for (const char* f : {"gate.jed", "gate.jed.lock", "design.abs", "design.so"}) std::filesystem::remove(dir / f);
+        for (const char* f : {"gate.jed", "gate.jed.lock", "design.abs", "design.so", "design.wo"})
+            std::filesystem::remove_all(dir / f);
         c.before();
         const std::string message = c.message == "computed" ? computed : c.message;
         const std::string jed = readFile(jedName);
@@ -424,8 +455,21 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         OnWarning::job() = nullptr;
         DestroyWindow(status);
         status = recorder;
+        refusedRename.clear();
         const std::string after = readFile(jedName);
         EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
+        EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(jedName + ".lock"));
+        if (c.keepsEveryFile) {
+            EXPECT_EQ(result, 1);
+            ASSERT_FALSE(simLog.empty());
+            EXPECT_EQ(simLog.back(), message);
+            EXPECT_EQ(after, jed);
+            EXPECT_EQ(readFile(soName), "the last listing");
+            if (fs::is_directory(woName)) EXPECT_TRUE(fs::is_directory(woName / "kept"));
+            else EXPECT_EQ(readFile(woName), "the last waveform");
+            continue;
+        }
         const std::string so = readFile(dir / "design.so");
         if (c.listed) {
             EXPECT_NE(so.find("0002: 000L"), std::string::npos) << so;

@@ -143,6 +143,27 @@ TEST_F(PassFrame, MessageFormsPerPass) {
     }
 }
 
+// Every letter a pass knows is lower-case: the upper-case letters the scan
+// reaches are skipped and named on the output in one note, those a letter
+// before consumed (k, z) are not.
+TEST_F(PassFrame, UpperCaseOptionLettersAreNamed) {
+    const std::string note = "Please note: option letters are lower-case; skipped:  ";
+    struct Case {
+        std::string options;
+        Lines lines;
+    } cases[] = {
+        {"lq", {}},
+        {"LJA", {note + "LJA"}},
+        {"kLzQXl", {note + "X"}},
+        {"aBk", {note + "B"}},
+    };
+    for (const Case& c : cases) {
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        EXPECT_EQ(call("", c.options, "B"), 0) << c.options;
+        EXPECT_EQ(ListBoxLines(list), c.lines) << c.options;
+    }
+}
+
 TEST_F(PassFrame, QFormGoesToTheOutputOnlyAndTheListingKeepsBrackets) {
     fs::path lst = dir / "x.lst";
     EXPECT_EQ(call("L:" + lst.string() + ";n:3;e:1:x.pld", "ql"), 1);

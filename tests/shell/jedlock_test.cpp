@@ -1,7 +1,8 @@
 // The JEDEC file's lock: while it is held another holder would wait; let go,
 // its file is gone; an empty lock file a killed holder left is taken over
 // and removed; a link planted under its name is removed, never followed;
-// a name that cannot take a lock file holds nothing.
+// a name that cannot take a lock file holds nothing; a wait of more than a
+// second is said on the output.
 #include "jedlock.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 #include <thread>
 
 #include "lockprobe.h"
+#include "output.h"
 #include "testfiles.h"
+#include "window.h"
 
 namespace {
 
@@ -138,6 +141,53 @@ TEST(JedecLock, ANameThatTakesNoLockFileHoldsNone) {
     EXPECT_FALSE(lock.held());
     EXPECT_EQ(lock.failedName(), b + ".lock");
     EXPECT_FALSE(fs::exists(a + ".lock"));
+}
+
+// Another process holds the lock for a second and a half (its hook, called
+// the moment it holds it, tells the test so and keeps it): the wait is said
+// on the output once, naming the JEDEC file, and the lock is then taken. A
+// lock that is free is taken without a word.
+int heldSignal = -1;
+void holdASecondAndAHalf() {
+    if (write(heldSignal, "h", 1) != 1) _exit(2);
+    usleep(1500 * 1000);
+}
+
+TEST(JedecLock, AWaitOfMoreThanASecondIsSaid) {
+    TempDir dir;
+    const std::string jed = dir.file("a.jed");
+    HWND list = CreateListBox();
+    wpSetWindow(list);
+    {
+        const JedecLock free({jed});
+        EXPECT_TRUE(free.held());
+    }
+    EXPECT_EQ(ListBoxLines(list), std::vector<std::string>{});
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(ready[0]);
+        heldSignal = ready[1];
+        jlkSetHeldHook(holdASecondAndAHalf);
+        { const JedecLock lock({jed}); }
+        _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    {
+        const JedecLock waited({jed});
+        EXPECT_TRUE(waited.held());
+    }
+    int status = -1;
+    EXPECT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ListBoxLines(list),
+              std::vector<std::string>{"Waiting for " + jed + ": another compile or simulation is writing it"});
+    wpSetWindow(nullptr);
+    DestroyWindow(list);
 }
 
 }  // namespace

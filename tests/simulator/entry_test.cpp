@@ -39,9 +39,13 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
     EXPECT_TRUE(std::filesystem::exists("other.wo"));
 }
 
-// l and w both ask for the listings, which are created once; other letters are skipped.
+// l and w both ask for the listings, which are created once; other letters
+// are skipped, and the upper-case ones (no letter of the simulator's) named.
 TEST_P(SimEntry, ListingLetters) {
     writeSi("msg;\nvectors:\n");
+    EXPECT_EQ(run("LJA"), 0);
+    EXPECT_EQ(messages(), Lines{"Please note: option letters are lower-case; skipped:  LJA"});
+    EXPECT_FALSE(std::filesystem::exists(dir / "design.so"));
     EXPECT_EQ(run("lwxyzn"), 0);
     EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "design.so"));

@@ -149,7 +149,8 @@ TEST_F(PassA, OptionLettersThatTakeTheNextLetter) {
         {"z", 0, {}},
         {"zm", 0, {}},
         {"kbkdkx", 0, {}},
-        {"Lyo", 0, {}},
+        {"Lyo", 0, {"Please note: option letters are lower-case; skipped:  L"}},
+        {"kLJm3", 0, {"Please note: option letters are lower-case; skipped:  J"}},
     };
     for (const Case& c : cases) {
         writeSource("// x\n");

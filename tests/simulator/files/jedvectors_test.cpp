@@ -63,8 +63,13 @@ protected:
         return fatal([&] {
             jedPrepare(d, "counter");
             for (const Vector& v : vectors) record(v, preload);
-            jedFinish();
+            finish();
         });
+    }
+    // The rewrite's end: the new file written, then renamed at the commit.
+    static void finish() {
+        jedFinish();
+        simCommitOutputs();
     }
     // The vector's columns as ORDER entries, and its V field.
     static void record(const Vector& v, bool preload = false) {
@@ -183,7 +188,7 @@ TEST_F(SimJedec, ValueCharacters) {
             jedPrepare(device24(), "counter");
             record({{2, c.actual, true}, {3, c.actual, false}});
             record({{3, c.actual, false}}, true);
-            jedFinish();
+            finish();
         }));
         const std::vector<std::string> v = vectorFields(readFile("counter.jed"));
         simSelectBuild(false);
@@ -233,7 +238,7 @@ TEST_F(SimJedec, TransmissionChecksum) {
     ASSERT_FALSE(fatal([&] {
         jedPrepare(device24(), "counter");
         writeFile(jedTemporaryName(), "\2*");
-        jedFinish();
+        finish();
     }));
     EXPECT_EQ(readFile("counter.jed"), "\2*\3" "002F");
     EXPECT_EQ(jedChecksum("\2*\3"), 0x2F);
@@ -298,7 +303,7 @@ TEST_F(SimJedec, PowerPins) {
         record({{2, tv1, true}});
         jedResetPins();
         record({{3, tv0, true}});
-        jedFinish();
+        finish();
     }));
     EXPECT_EQ(errCount(), 2);
     EXPECT_EQ(vectorFields(readFile("counter.jed")),
@@ -351,7 +356,7 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
                 f.seekp(4);
                 f << '#';
             }
-            jedFinish();
+            finish();
         }));
         EXPECT_EQ(messages(), Lines{c.message});
         if (c.stage == 2) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -286,6 +287,51 @@ TEST_F(SimRun, AnInterruptedRunLeavesNothingBehind) {
             EXPECT_EQ(readFile(dir / "demo.jed"), demoJed);
         }
     }
+}
+
+// A run ended by SIGKILL removes nothing: its copy of the JEDEC file and its
+// two listings stay under their temporary names, the files under the real
+// names keep what they held. The next run in the folder removes them, as
+// their process no longer exists; the temporary of a live process (pid 1)
+// and a file that only begins like one stay.
+TEST_F(SimRun, AKilledRunsTemporariesGoWithTheNextRun) {
+    writeFile(dir / "design.so", "the listing of an earlier run");
+    writeFile(dir / "demo.jed", demoJed);
+    writeFile(dir / "tmpkest1-0.im", "a live process's copy");
+    writeFile(dir / "tmpkest-notes.txt", "no temporary");
+    writeSi(std::string(simHeader) + "order: a, b;\nvectors:\n$repeat 200000;\n01\n");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t kid = fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) {
+        close(out[0]);
+        dup2(out[1], STDOUT_FILENO);
+        run("jlv");
+        _exit(0);
+    }
+    close(out[1]);
+    std::string seen;
+    char buf[256];
+    for (ssize_t n; seen.find("0001:") == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0;)
+        seen.append(buf, static_cast<size_t>(n));
+    ASSERT_NE(seen.find("0001:"), std::string::npos) << seen;
+    kill(kid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    close(out[0]);
+    const std::string tag = "tmpkest" + std::to_string(kid) + "-0";
+    const std::vector<std::string> live = {"tmpkest-notes.txt", "tmpkest1-0.im"};
+    std::vector<std::string> left = {tag + ".im", tag + ".so", tag + ".wo"};
+    left.insert(left.begin(), live.begin(), live.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(filesStartingWith(dir, "tmpkest"), left);
+    EXPECT_EQ(readFile(dir / "design.so"), "the listing of an earlier run");
+    EXPECT_EQ(readFile(dir / "demo.jed"), demoJed);
+    writeSi(std::string(simHeader) + "order: a, b;\nvectors:\n01\n");
+    EXPECT_EQ(run("jl"), 0) << testing::PrintToString(messages());
+    EXPECT_EQ(filesStartingWith(dir, "tmpkest"), live);
+    EXPECT_EQ(readFile(dir / "tmpkest1-0.im"), "a live process's copy");
 }
 
 // A ':' in the source's name belongs to the name: the absolute file, the

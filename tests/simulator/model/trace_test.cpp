@@ -48,6 +48,7 @@ protected:
             simParse();
             traces();
             lstCloseListings();
+            simCommitOutputs();
         });
         const std::string text = readFile("design.so");
         const size_t at = text.find("order:");
