@@ -109,7 +109,7 @@ PassInfo thePass = {PassKind::B, "vb", vbMessages, vbMessageCount, vbCodeOutOfMe
                     nullptr};
 
 int passOptions(const char* letters) {
-    passScanOptions(letters, option);
+    passScanOptions(letters, option, false);  // pass A has named the upper-case letters
     return 0;
 }
 

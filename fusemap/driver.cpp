@@ -169,7 +169,7 @@ WriterView drvView() {
 }
 
 int passOptions(const char* letters) {
-    passScanOptions(letters, option);
+    passScanOptions(letters, option, false);  // pass A has named the upper-case letters
     return 0;
 }
 

@@ -221,7 +221,7 @@ void release() {
 PassInfo thePass = {PassKind::M, "vm", vmMessages, vmMessageCount, codeOutOfMemory, 0, "VORNM", cleanup, nullptr, nullptr};
 
 int passOptions(const char* letters) {
-    passScanOptions(letters, option);
+    passScanOptions(letters, option, false);  // pass A has named the upper-case letters
     return 0;
 }
 
