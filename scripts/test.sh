@@ -3,10 +3,12 @@
 # into build-test/ and runs every test; the long algebra checks over the
 # benchmark covers and the comparison of plabench's covers with their stored
 # digests run on a release build (build-release/) instead, where they take
-# seconds rather than minutes; then the fuzz targets for a short
-# time, each into its log file under build-test/fuzz/logs/. Ends with a
-# summary: tests run and passed, each fuzz target's result, each stage's
-# time, and as its last line "N passed, N failed".
+# seconds rather than minutes; on the same build the growth check
+# (scripts/growth.sh: each hot path timed at two sizes, failing when its time
+# grows far beyond its work); then the fuzz targets for a short time, each
+# into its log file under build-test/fuzz/logs/. Ends with a summary: tests
+# run and passed, the growth check's result, each fuzz target's result, each
+# stage's time, and as its last line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 VORN_WANT_CLANG=1 source scripts/deps.sh
@@ -51,7 +53,8 @@ build_sanitized() {
 }
 build_release() {
   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=ON >/dev/null &&
-    cmake --build build-release -j"$jobs" --target minimizer_core_test plabench
+    cmake --build build-release -j"$jobs" --target minimizer_core_test plabench \
+      vornexe drv_vornk drv_kestk vorna3 vornb3 vornm3 vornc3 kesta3 vorndevices
 }
 run_ctest() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -59,6 +62,9 @@ run_ctest() {
 }
 run_release_checks() {
   ctest --test-dir build-release -j"$jobs" --output-on-failure -R "$release_tests" 2>&1 | tee build-release/ctest.log
+}
+run_growth() {
+  scripts/growth.sh build-release 2>&1 | tee build-release/growth.log
 }
 
 tests_line=()
@@ -74,9 +80,16 @@ fi
 if stage build-release build_release; then
   stage ctest-release run_release_checks
   ctest_counts build-release/ctest.log "benchmark-cover checks (release build)"
+  if stage growth run_growth; then
+    passed=$((passed + 1))
+    tests_line+=("growth check (release build): passed (log: build-release/growth.log)")
+  else
+    failed=$((failed + 1))
+    tests_line+=("growth check (release build): FAILED (log: build-release/growth.log)")
+  fi
 else
   failed=$((failed + 1))
-  tests_line+=("release build failed: the benchmark-cover checks did not run")
+  tests_line+=("release build failed: the benchmark-cover checks and the growth check did not run")
 fi
 fuzz_lines=()
 if [ $build_ok = 1 ] && [ -x tests/fuzz/run.sh ]; then

@@ -238,6 +238,13 @@ void errWarn(int code, const char* text) {
     if (err.woListing) writeWoMessage(err.woListing, kindWarning, code, text);
 }
 
+void errWarnListingOnly(int code, const char* text) {
+    errNotify(msgWarning);
+    if (err.listing) writeLine(err.listing, kindWarning, code, text, nullptr);
+}
+
+void errWarnOutputOnly(int code, const char* text) { writeLine(stdout, kindWarning, code, text, nullptr); }
+
 void errReportSymbol(int code, const char* name, const char* ext) {
     errNotify(msgError);
     ++err.count;

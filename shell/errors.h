@@ -37,6 +37,11 @@ int errCount();
 
 void errReport(int code, const char* text);
 void errWarn(int code, const char* text);
+// Where many warnings of one kind would flood the output: a warning for the
+// listing only (the status window is told as for errWarn), and a line in a
+// warning's form for the output only (the status window is not told).
+void errWarnListingOnly(int code, const char* text);
+void errWarnOutputOnly(int code, const char* text);
 void errReportSymbol(int code, const char* name, const char* ext);
 // Pass C: an error about two symbols, "from a.x to b.y".
 void errReportPair(int code, const char* name1, const char* ext1, const char* name2, const char* ext2);

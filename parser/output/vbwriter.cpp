@@ -25,6 +25,7 @@ constexpr int codeNoExpression = 18;
 constexpr int codeSelfDependent = 30;
 constexpr int codeNameTooLong = 39;
 constexpr int codeReachesNothing = 52;
+constexpr int unreachedShown = 10;  // warnings 52 of a block on the output
 constexpr int codeTokenUnresolved = 1006;
 constexpr int codeAssignedNotMarked = 1024;
 constexpr int codeNoSymbolFlag = 1035;
@@ -46,6 +47,10 @@ struct VbState {
     std::string blockName;
     size_t blockTokens = 0;        // token records of the block so far
     std::vector<char> inProgress;  // intermediates being substituted
+    // The block's declared names (pins, nodes, fields, groups) by their
+    // lower-case spelling, each name once, in the order of the records.
+    std::unordered_map<std::string, std::vector<const char*>> declaredByCase;
+    int unreached = 0;  // warnings 52 of the block so far
 };
 VbState vb;
 
@@ -283,27 +288,52 @@ void vbWriteEquation(int entry) {
     vbWriteToken(vbTokPend, 0, 0);
 }
 
-bool sameIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
+std::string lowerCase(const char* name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+void collectDeclaredNames() {
+    vb.declaredByCase.clear();
+    for (const SymbolNode& d : vb.array.entries) {
+        if (d.type != symPin && d.type != symNode && d.type != symField && d.type != symGroup) continue;
+        std::vector<const char*>& names = vb.declaredByCase[lowerCase(d.name)];
+        if (std::none_of(names.begin(), names.end(), [&](const char* n) { return std::strcmp(n, d.name) == 0; }))
+            names.push_back(d.name);
+    }
 }
 
 // An intermediate that no right side reads: its equation reaches no pin
-// or node, and pass B would drop it unseen. Names are case-sensitive, so a
-// pin or node whose name differs only in case is named too.
+// or node, and pass B would drop it unseen. Names are case-sensitive, so
+// every declared name that differs from it only in case is named too. The
+// output shows the first few of a block; the listing holds every one.
 void warnUnreached(const SymbolNode& s) {
     if (s.type != symIntermediate || (s.flags & symRhsv) || s.name[0] == '.') return;
     std::string text = s.name;
     if (*symExt(&s)) text += std::string(".") + symExt(&s);
-    for (const SymbolNode& d : vb.array.entries) {
-        const bool declared = d.type == symPin || d.type == symNode || d.type == symField || d.type == symGroup;
-        if (declared && std::strcmp(d.name, s.name) != 0 && sameIgnoringCase(d.name, s.name)) {
-            text += std::string(" (declared: ") + d.name + ")";
-            break;
+    const auto found = vb.declaredByCase.find(lowerCase(s.name));
+    if (found != vb.declaredByCase.end()) {
+        const char* sep = " (declared: ";
+        for (const char* name : found->second) {
+            if (std::strcmp(name, s.name) == 0) continue;
+            text += std::string(sep) + name;
+            sep = ", ";
         }
+        if (*sep == ',') text += ")";
     }
-    errWarn(codeReachesNothing, text.c_str());
+    if (++vb.unreached <= unreachedShown)
+        errWarn(codeReachesNothing, text.c_str());
+    else
+        errWarnListingOnly(codeReachesNothing, text.c_str());
+}
+
+// After the block's equations: how many warnings 52 the output left out.
+void countUnreachedLeftOut() {
+    if (vb.unreached <= unreachedShown) return;
+    const std::string text = std::to_string(vb.unreached - unreachedShown) +
+                             (errListing() ? " more, each named in the listing" : " more, each named in the listing of option l");
+    errWarnOutputOnly(codeReachesNothing, text.c_str());
 }
 
 // Writes one block; returns its symbol-record count for the header.
@@ -355,6 +385,8 @@ uint16_t vbWriteBlock(SymbolTable* block) {
     writeRecord(end);
 
     vb.inProgress.assign(vb.array.entries.size(), 0);
+    collectDeclaredNames();
+    vb.unreached = 0;
     for (size_t i = 0; i < vb.array.entries.size(); ++i) {
         const SymbolNode& s = vb.array.entries[i];
         if (s.type == symFunction || !s.expr) continue;
@@ -367,6 +399,7 @@ uint16_t vbWriteBlock(SymbolTable* block) {
         if (vb.array.origin[i]) warnUnreached(s);
         vbWriteEquation(int(i));
     }
+    countUnreachedLeftOut();
     return static_cast<uint16_t>(vb.array.entries.size() + 3);
 }
 

@@ -17,6 +17,8 @@ constexpr uint32_t windowBytes = 1u << 16;
 // Kept before the position when the window moves on, for the push-back and
 // the look back along a line.
 constexpr uint32_t historyBytes = 1u << 12;
+// Bytes first read between two notes of a position's file line.
+constexpr uint32_t markBytes = 1u << 10;
 
 struct SourceState {
     InputFrame frames[srcFrameDepth];
@@ -62,6 +64,29 @@ uint32_t before(InputFrame& f, uint32_t at) {
     return at - 1;
 }
 
+// The line ends among the bytes from one offset up to another: each LF,
+// and each CR that no LF follows.
+uint32_t lineEnds(InputFrame& f, uint32_t from, uint32_t to) {
+    uint32_t ends = 0;
+    for (uint32_t p = from; p < to; ++p) {
+        const unsigned char b = byteAt(f, p);
+        if (b == '\n' || (b == '\r' && !(inFile(f, p + 1) && byteAt(f, p + 1) == '\n'))) ++ends;
+    }
+    return ends;
+}
+
+// The file line of an offset within the file, counted from the reader's
+// position or from the nearest note before the offset, whichever is closer.
+uint32_t lineOf(InputFrame& f, uint32_t at) {
+    if (at >= f.pos) return f.fileLine + lineEnds(f, f.pos, at);
+    FileLineMark from{0, 1};
+    const auto next = std::upper_bound(f.marks.begin(), f.marks.end(), at,
+                                       [](uint32_t pos, const FileLineMark& m) { return pos < m.pos; });
+    if (next != f.marks.begin()) from = *(next - 1);
+    if (f.pos - at < at - from.pos) return f.fileLine - lineEnds(f, at, f.pos);
+    return from.line + lineEnds(f, from.pos, at);
+}
+
 }  // namespace
 
 void srcReset() { src = SourceState{}; }
@@ -102,10 +127,16 @@ int srcGet() {
         ++f->pos;
     else
         c = charAt(*f, f->pos, &f->pos);
-    if (c != '\n') {
+    if (c == '\n')
+        ++f->fileLine;
+    else {
         if (src.line.size() >= srcLineLimit) errFatal(smTooLong, nullptr);
         src.line.push_back(static_cast<char>(c));
         errSetColumn(static_cast<int>(++f->column));
+    }
+    if (f->pos >= f->nextMark) {
+        f->marks.push_back({f->pos, f->fileLine});
+        f->nextMark = f->pos + markBytes;
     }
     return c;
 }
@@ -115,7 +146,9 @@ void srcUnget(int c) {
     if (!f || c == srcEnd || f->pos == 0) return;
     f->pos = before(*f, f->pos);
     uint32_t next = 0;
-    if (charAt(*f, f->pos, &next) != '\n' && !src.line.empty()) {
+    if (charAt(*f, f->pos, &next) == '\n')
+        --f->fileLine;
+    else if (!src.line.empty()) {
         src.line.pop_back();
         errSetColumn(static_cast<int>(--f->column));
     }
@@ -175,7 +208,9 @@ uint32_t srcTell() { return top() ? top()->pos : 0; }
 void srcSeek(uint32_t pos) {
     InputFrame* f = top();
     if (!f) return;
-    f->pos = pos < f->size ? pos : f->size;
+    const uint32_t to = pos < f->size ? pos : f->size;
+    f->fileLine = lineOf(*f, to);
+    f->pos = to;
     f->eof = false;
 }
 
@@ -196,11 +231,5 @@ bool srcFindBackOnLine(uint32_t pos, char c, uint32_t* at) {
 uint32_t srcFileLine(uint32_t pos) {
     InputFrame* f = top();
     if (!f) return 0;
-    uint32_t line = 1;
-    const uint32_t end = pos < f->size ? pos : f->size;
-    for (uint32_t p = 0; p < end; ++p) {
-        const unsigned char b = byteAt(*f, p);
-        if (b == '\n' || (b == '\r' && !(p + 1 < f->size && byteAt(*f, p + 1) == '\n'))) ++line;
-    }
-    return line;
+    return lineOf(*f, pos < f->size ? pos : f->size);
 }

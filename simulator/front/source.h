@@ -21,6 +21,10 @@ struct SrcFileCloser {
 
 // A position is the byte offset of a character in the file; CR LF and a
 // lone CR each read as one newline.
+struct FileLineMark {
+    uint32_t pos;
+    uint32_t line;
+};
 struct InputFrame {
     std::string name;
     std::unique_ptr<FILE, SrcFileCloser> stream;
@@ -30,6 +34,11 @@ struct InputFrame {
     uint32_t pos = 0;             // position of the next character: what srcTell answers
     uint32_t line = 1;
     uint32_t column = 0;  // characters of the current line read so far
+    uint32_t fileLine = 1;  // the file's line that holds pos, kept as the reader moves
+    // Positions with their file lines, noted about every KiB as the reader
+    // first passes them: a seek back counts lines from the nearest.
+    std::vector<FileLineMark> marks;
+    uint32_t nextMark = 0;
     bool eof = false;
 };
 
@@ -69,7 +78,8 @@ void srcAddLines(uint32_t count);
 uint32_t srcTell();
 void srcSeek(uint32_t pos);
 // The line of the file that holds the position, counted from 1 (the line
-// numbers of the listing go on counting through loops and field lines).
+// numbers of the listing go on counting through loops and field lines). A
+// position near the reader's costs next to nothing.
 uint32_t srcFileLine(uint32_t pos);
 // The position of the last character c before pos on pos's line, if any.
 bool srcFindBackOnLine(uint32_t pos, char c, uint32_t* at);

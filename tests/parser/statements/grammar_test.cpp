@@ -196,6 +196,9 @@ TEST_F(Grammar, EquationsThatReachNoPinAreNamed) {
          {"[0052va] Please note: equation reaches no pin, node or used intermediate:  Q.d (declared: q)",
           "[0052va] Please note: equation reaches no pin, node or used intermediate:  Y (declared: y)"}},
         {"t = a3;\n", {"[0052va] Please note: equation reaches no pin, node or used intermediate:  t"}},
+        // Every declared name that differs only in case, each once.
+        {"PIN 15 = ABC;\nPIN 16 = Abc;\nABC.oe = a2;\nabc = a3;\n",
+         {"[0052va] Please note: equation reaches no pin, node or used intermediate:  abc (declared: ABC, Abc)"}},
         // Read by another equation, or a pin's: nothing to tell.
         {"PIN 16 = y;\nt = a3;\ny = t;\n", {}},
         {"PIN 16 = y;\nFUNCTION f(p) { f = !p; }\ny = f(a3);\n", {}},
@@ -206,6 +209,28 @@ TEST_F(Grammar, EquationsThatReachNoPinAreNamed) {
         EXPECT_EQ(run(""), 0) << c.body;
         EXPECT_EQ(messages(), c.messages) << c.body;
     }
+}
+
+// Many warnings 52: the output shows the first ten and counts the rest,
+// the listing names every one.
+TEST_F(Grammar, ManyEquationsThatReachNoPinAreCounted) {
+    std::string body;
+    Lines named;
+    for (int i = 1; i <= 13; ++i) {
+        body += "t" + std::to_string(i) + " = a3;\n";
+        named.push_back("[0052va] Please note: equation reaches no pin, node or used intermediate:  t" + std::to_string(i));
+    }
+    for (const char* options : {"l", ""}) {
+        writeSource(header + pins + body);
+        EXPECT_EQ(run(options), 0);
+        Lines shown(named.begin(), named.begin() + 10);
+        shown.push_back(std::string("[0052va] Please note: equation reaches no pin, node or used intermediate:  3 more, ") +
+                        (*options ? "each named in the listing" : "each named in the listing of option l"));
+        EXPECT_EQ(messages(), shown) << options;
+    }
+    writeSource(header + pins + body);
+    EXPECT_EQ(run("l"), 0);
+    EXPECT_EQ(listedMessages(), named);
 }
 
 TEST_F(Grammar, KeywordsInAnyCase) {

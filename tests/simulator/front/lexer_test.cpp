@@ -84,9 +84,9 @@ TEST_F(SimLexer, LinesAndColumns) {
 // The input is read as a stream through a window of its bytes: a file many
 // windows long, its line ends of every kind placed across the window's
 // edges, reads as its text with each CR LF and lone CR one newline; going
-// back to a noted position, the push-back, the look ahead and back and the
-// search along a line answer as over the whole text, wherever the window
-// stands.
+// back to a noted position, the push-back, the look ahead and back, the
+// search along a line and the file line of a position answer as over the
+// whole text, wherever the window stands.
 TEST_F(SimLexer, StreamedInputReadsAsItsText) {
     std::string raw;
     for (int i = 0; raw.size() < 300000; ++i) {
@@ -114,17 +114,26 @@ TEST_F(SimLexer, StreamedInputReadsAsItsText) {
     }
     ASSERT_EQ(text, expected);
     EXPECT_EQ(srcPeek(), srcEnd);
+    // The file line of each character: one more than the newlines before it.
+    std::vector<uint32_t> lineOf(1, 1);
+    for (char c : text) lineOf.push_back(lineOf.back() + (c == '\n' ? 1 : 0));
+    EXPECT_EQ(srcFileLine(srcTell()), lineOf.back());
     // Back and forth over the noted positions, far apart and close by.
     for (size_t k = 0; k < 4000; ++k) {
         const size_t i = (k * 7919) % text.size();
         srcSeek(at[i]);
+        EXPECT_EQ(srcFileLine(srcTell()), lineOf[i]) << i;
         EXPECT_EQ(srcPeek(), static_cast<unsigned char>(text[i])) << i;
         EXPECT_EQ(srcPeek(3), i + 3 < text.size() ? static_cast<unsigned char>(text[i + 3]) : srcEnd) << i;
         EXPECT_EQ(srcBefore(), i == 0 ? srcEnd : static_cast<unsigned char>(text[i - 1])) << i;
         const int c = srcGet();
         ASSERT_EQ(c, static_cast<unsigned char>(text[i])) << i;
+        EXPECT_EQ(srcFileLine(srcTell()), lineOf[i + 1]) << i;
         srcUnget(c);
         EXPECT_EQ(srcTell(), at[i]) << i;
+        EXPECT_EQ(srcFileLine(srcTell()), lineOf[i]) << i;
+        const size_t j = (k * 104729) % text.size();
+        EXPECT_EQ(srcFileLine(at[j]), lineOf[j]) << i << ' ' << j;
         // The last '$' before the position on its line.
         const size_t lineStart = text.rfind('\n', i == 0 ? 0 : i - 1);
         const size_t dollar = text.rfind('$', i == 0 ? 0 : i - 1);

@@ -104,6 +104,13 @@ const Reported reportedSources[] = {
     {"a trace level above 4", "order: a;\nvectors:\n$trace 4;\n$trace 5;\n", 1,
      {"   5: $trace 5;", "             ^", "[0029sa] invalid trace level:  5", ""}},
     {"an order without signals", "order: ;\nvectors:\n\n", 0, {}},
+    // CR LF is one line end: the comment begins on line 7.
+    {"CR LF line ends and a comment never closed", [] {
+         std::string si = std::string(simHeader) + "order: a;\nvectors:\n0\n1\n\n/* open\nstill open\n";
+         for (size_t at = 0; (at = si.find('\n', at)) != std::string::npos; at += 2) si.insert(at, 1, '\r');
+         return si;
+     }(),
+     1, {"design.si(7): [0009sa] invalid syntax:  end of file inside a comment"}, true},
 };
 
 class ReportedSource : public SimRun, public ::testing::WithParamInterface<Reported> {};

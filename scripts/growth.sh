@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The growth check of the test command: each hot path is timed at a small
+# and a large size of its work, and the check fails when the time grows far
+# beyond the work (more than three times the work's ratio: for 8x the work,
+# more than 24x the time), so a loop turned quadratic fails it while a slow
+# or loaded machine cannot. No absolute time is compared.
+#   simulator      examples/counter at GROWTH_VECTORS and 8x as many vectors
+#   A, B, C        examples/counter.pld with GROWTH_UNREAD and 8x as many
+#                  equations `uK = en & q0;` that nothing reads, each pass
+#                  called alone through its entry on the files of the one
+#                  before; the work of pass A is the equations, that of
+#                  passes B and C the term frames they write and read (the
+#                  bytes of VM<id> and VC<id>), as every frame has a column
+#                  for each symbol of the block
+#   B              the product (a0 # b0 # c0) & ... of GROWTH_FACTORS and 2
+#                  more factors on `virtual` at level 1 (9x the terms)
+#   M              an exclusive-or of GROWTH_XOR and 3 more inputs on
+#                  `virtual` at level 4 (8x the terms): its expansion weighs
+#                  each term against the as many terms of the complement, so
+#                  its work is the terms squared (64x)
+# Each size is run GROWTH_RUNS times (3) and the least process CPU time
+# (scripts/cputime.cpp) counts; a time below the base of 0.02 s counts as
+# the base, so that noise on a tiny time is no growth.
+#   scripts/growth.sh [BUILD]   default build-release/
+# The build must hold vornexe, drv_vornk, drv_kestk, vorna3, vornb3, vornm3,
+# vornc3, kesta3 and vorndevices. Exits 1 when a path grows too fast or a
+# run fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build-release}" && pwd)
+tools="$build/tools"
+runs=${GROWTH_RUNS:-3}
+vectors=${GROWTH_VECTORS:-2500}
+unread=${GROWTH_UNREAD:-3750}
+factors=${GROWTH_FACTORS:-8}
+xorInputs=${GROWTH_XOR:-11}
+base=0.02
+limit=120
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+c++ -O2 -o "$work/cputime" "$root/scripts/cputime.cpp"
+c++ -O2 -o "$work/call" "$root/scripts/pass-call.cpp" -ldl
+status=0
+
+# least FILE: the least number of a file's lines.
+least() { sort -n "$1" | head -1; }
+
+# check PATH WHAT SMALL BIG WORK_RATIO FILE_SMALL FILE_BIG: one line of the
+# report; a growth beyond three times the work's ratio fails.
+check() {
+    local path=$1 what=$2 small=$3 big=$4 work=$5 ts tb
+    ts=$(least "$6") tb=$(least "$7")
+    local verdict
+    verdict=$(awk -v s="$ts" -v b="$tb" -v w="$work" -v m="$base" 'BEGIN {
+        r = b / (s > m ? s : m); printf "%.1fx (work %.1fx, limit %.0fx) %s", r, w, 3 * w, (r > 3 * w) ? "FAILED" : "ok" }')
+    printf '%-8s %-18s %10s -> %-10s %6.3f s -> %6.3f s  %s\n' "$path" "$what" "$small" "$big" "$ts" "$tb" "$verdict"
+    [[ $verdict == *ok ]] || status=1
+}
+
+# timed FILE DIR COMMAND...: one run in DIR, its CPU seconds appended to
+# FILE; the output goes to DIR/out.txt.
+timed() {
+    local file=$1 dir=$2
+    shift 2
+    (cd "$dir" && "$work/cputime" "$limit" "$work/one.txt" "$@" </dev/null >"$dir/out.txt" 2>&1) || {
+        echo "failed in $dir: $*" >&2
+        tail -3 "$dir/out.txt" >&2
+        return 1
+    }
+    cat "$work/one.txt" >>"$file"
+}
+
+# The simulator: one compile, then the runs over the vectors.
+simulator() {
+    local n=$1 d="$work/sim$1"
+    mkdir -p "$d"
+    cp "$root/examples/counter.pld" "$d/"
+    (cd "$d" && "$tools/vornexe" RUNCOMPILE "$tools/" counter.pld la "" "$tools/vorn.dl" </dev/null >compile.txt 2>&1) &&
+        grep -q '^Success\.' "$d/compile.txt" || { echo "the counter does not compile" >&2; return 1; }
+    python3 "$root/scripts/bench-sim/gen.py" counter "$n" "$d"
+    : >"$work/sim.$n"
+    for ((i = 0; i < runs; i++)); do
+        timed "$work/sim.$n" "$d" "$tools/vornexe" RUNSIMULATE "$tools/" counter.pld l "" "$tools/vorn.dl" || return 1
+        grep -q '^Success\.' "$d/out.txt" || { echo "the simulation of $n vectors failed" >&2; tail -3 "$d/out.txt" >&2; return 1; }
+    done
+}
+
+# passes NAME OPTIONS LAST: passes A to LAST called alone through their
+# entries on $work/design.pld, in order, each run in a fresh directory; the
+# CPU seconds of pass P go to $work/NAME.P, the bytes of VM<id> and VC<id>
+# to $work/NAME.VM and $work/NAME.VC.
+passes() {
+    local name=$1 options=$2 last=$3 d="$work/run" pass lib id
+    for pass in A B M C; do : >"$work/$name.$pass"; done
+    for ((i = 0; i < runs; i++)); do
+        rm -rf "$d"
+        mkdir -p "$d"
+        cp "$work/design.pld" "$d/design.pld"
+        cp "$work/design.pld" "$d/VA023456"
+        for pass in A B M C; do
+            lib=$(tr A-Z a-z <<<"$pass")
+            id=023456
+            [ "$pass" = A ] && id=123456
+            timed "$work/$name.$pass" "$d" "$work/call" "$tools/vorn${lib}3.so" "Vorn${lib}Proc" "VORN$pass" "$d/" \
+                "$tools/vorn.dl" "$id" '&' "$d/design.pld" "v$options" serial 0 || return 1
+            [ "$pass" = B ] && stat -c %s "$d/VM023456" >"$work/$name.VM"
+            [ "$pass" = M ] && stat -c %s "$d/VC023456" >"$work/$name.VC"
+            [ "$pass" = "$last" ] && break
+        done
+    done
+}
+
+unreadDesign() {
+    cat "$root/examples/counter.pld"
+    awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "u%d = en & q0;\n", i }'
+}
+xorDesign() {
+    local n=$1 i
+    printf 'Name xor%d;\nPartno S1;\nRevision 01;\nDate 01/01/27;\nDesigner Vorn;\nCompany Vorn;\n' "$n"
+    printf 'Assembly Growth;\nLocation U1;\nDevice virtual;\n\n'
+    for ((i = 0; i < n; i++)); do echo "PIN 0 = a$i;"; done
+    echo "PIN 0 = y;"
+    printf 'y = a0'
+    for ((i = 1; i < n; i++)); do printf ' $ a%d' "$i"; done
+    echo ';'
+}
+
+echo "growth check: least CPU seconds of $runs runs at each size; fails beyond 3x the work's ratio"
+simulator "$vectors" && simulator $((8 * vectors)) || status=1
+[ $status = 0 ] && check simulator vectors "$vectors" $((8 * vectors)) 8 "$work/sim.$vectors" "$work/sim.$((8 * vectors))"
+
+bigUnread=$((8 * unread))
+for n in "$unread" "$bigUnread"; do
+    unreadDesign "$n" >"$work/design.pld"
+    passes "unread$n" "" C || { status=1; break; }
+done
+# ratio FILE_SMALL FILE_BIG: the ratio of two files' numbers.
+ratio() { awk -v a="$(cat "$1")" -v b="$(cat "$2")" 'BEGIN { printf "%.2f", b / a }'; }
+if [ -s "$work/unread$bigUnread.C" ]; then
+    u=$work/unread
+    check "pass A" "unread equations" "$unread" "$bigUnread" 8 "$u$unread.A" "$u$bigUnread.A"
+    check "pass B" "unread: VM bytes" "$(cat "$u$unread.VM")" "$(cat "$u$bigUnread.VM")" \
+        "$(ratio "$u$unread.VM" "$u$bigUnread.VM")" "$u$unread.B" "$u$bigUnread.B"
+    check "pass C" "unread: VC bytes" "$(cat "$u$unread.VC")" "$(cat "$u$bigUnread.VC")" \
+        "$(ratio "$u$unread.VC" "$u$bigUnread.VC")" "$u$unread.C" "$u$bigUnread.C"
+fi
+
+productDesign() {
+    local n=$1 i
+    printf 'Name product%d;\nPartno S1;\nRevision 01;\nDate 01/01/27;\nDesigner Vorn;\nCompany Vorn;\n' "$n"
+    printf 'Assembly Growth;\nLocation U1;\nDevice virtual;\n\n'
+    for ((i = 0; i < n; i++)); do echo "PIN 0 = [a$i, b$i, c$i];"; done
+    echo "PIN 0 = y;"
+    printf 'y = (a0 # b0 # c0)'
+    for ((i = 1; i < n; i++)); do printf ' & (a%d # b%d # c%d)' "$i" "$i" "$i"; done
+    echo ';'
+}
+bigFactors=$((factors + 2))
+for n in "$factors" "$bigFactors"; do
+    productDesign "$n" >"$work/design.pld"
+    passes "product$n" m1 B || { status=1; break; }
+done
+[ -s "$work/product$bigFactors.B" ] &&
+    check "pass B" "product terms" $((3 ** factors)) $((3 ** bigFactors)) 9 "$work/product$factors.B" \
+        "$work/product$bigFactors.B"
+
+bigXor=$((xorInputs + 3))
+for n in "$xorInputs" "$bigXor"; do
+    xorDesign "$n" >"$work/design.pld"
+    passes "xor$n" m4 M || { status=1; break; }
+done
+[ -s "$work/xor$bigXor.M" ] &&
+    check "pass M" "xor terms, level 4" $((1 << (xorInputs - 1))) $((1 << (bigXor - 1))) 64 "$work/xor$xorInputs.M" \
+        "$work/xor$bigXor.M"
+exit $status
