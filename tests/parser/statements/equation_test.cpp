@@ -45,6 +45,12 @@ const Form forms[] = {
      "eq w = ( !( a & b ) # !c )\neq x = ( !( !d ) )\n"},
     {"comparison", "w = [a, b] == [c, d];\nx = e & [k1, k0] == [k3, k2] # f;\n",
      "eq w = ( ( !( c $ a ) & !( d $ b ) ) )\neq x = ( e & ( !( k3 $ k1 ) & !( k2 $ k0 ) ) # f )\n"},
+    {"comparisons of groups: each group is one operand",
+     "w = (a & b) == (c & d);\nx = (!a) == b;\ny = a == !(b # c) & d;\nz = (a == b) == c;\n",
+     "eq w = ( ( !( ( c & d ) $ ( a & b ) ) ) )\neq x = ( ( !( b $ ( !a ) ) ) )\n"
+     "eq y = ( ( !( !( b # c ) $ a ) ) & d )\neq z = ( ( !( c $ ( ( !( b $ a ) ) ) ) ) )\n"},
+    {"comparisons in a row and of a match", "w = a == b == c;\nx = [a, b]:2 == c;\n",
+     "eq w = ( ( !( c $ ( !( b $ a ) ) ) ) )\neq x = ( ( !( c $ ( a & !b ) ) ) )\n"},
     {"function call", "FUNCTION fn(p, q) { fn = p & q; }\nw = fn(a, b.d);\n",
      "eq .0.fn = ( a & b.d # 0 )\neq w = ( ( a & b.d # 0 ) )\n"},
     {"numbers, negations and a negated call",
@@ -154,6 +160,8 @@ TEST_F(Equation, NamesCutToTheirRecords) {
 TEST_F(Equation, ComparisonOfDifferentSizesEndsThePass) {
     EXPECT_EQ(failed(design("w = [a, b] == [c];\nx = g(a);\n")),
               Lines{"[0047va] vector size mismatch in comparison vector: w"});
+    // A group is one bit, so it compares with one variable only.
+    EXPECT_EQ(failed(design("w = [a, b] == (c);\n")), Lines{"[0047va] vector size mismatch in comparison vector: w"});
 }
 
 TEST_F(Equation, CallsThatFailGiveOneMessageEach) {
