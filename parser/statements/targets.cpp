@@ -194,6 +194,20 @@ bool rewriteComparison(SymbolNode* target) {
     return true;
 }
 
+// In a comparison every element of an operand goes to the one target, so a
+// list that is no side of an "==" (a == b & [c, d]) leaves two operands
+// side by side: error 12 naming the second, on the equation's line.
+void checkOneBitOperands(const SymbolNode* target) {
+    auto operand = [](const TokenNode* t) { return isVariable(t) || (t->flags & tokNum); };
+    for (const TokenNode* t = target->expr ? target->expr->first : nullptr; t && t->next; t = t->next) {
+        const TokenNode* n = t->next;
+        if ((operand(t) || t->tok == tcCloseParen) && (operand(n) || n->tok == tcOpenParen)) {
+            errQueue(codeSizeMismatch, tokText(n));
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void tgtReset() { tgt = TargetState{}; }
@@ -331,4 +345,5 @@ void tgtCompleteComparison() {
     if (!target->expr || !tokListFindCode(target->expr, tcCompare)) errFatal(codeComparisonMismatch, target->name);
     while (rewriteComparison(target)) {
     }
+    checkOneBitOperands(target);
 }

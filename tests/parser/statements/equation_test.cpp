@@ -92,6 +92,12 @@ TEST_F(Equation, TargetsAndOperandsThatDoNotFit) {
          {" 13:[w, x] = [a, b] == [c, d];", "                     ^",
           "[0012va] vector size mismatch:  lhs size = 2, rhs size = 1"}},
         {"'b'1 = a;\n", {" 13:'b'1 = a;", "         ^", "[0007va] invalid syntax:  1"}},
+        // After a comparison a list is no one bit.
+        {"w = a == b & [c, d];\n",
+         {" 13:w = a == b & [c, d];", "                       ^", "[0012va] vector size mismatch:  d"}},
+        {"w = [a, b] == [c, d] # [e, f];\n",
+         {" 13:w = [a, b] == [c, d] # [e, f];", "                                 ^",
+          "[0012va] vector size mismatch:  f"}},
         {"[w, x, y] = [a, b] & c;\n",
          {" 13:[w, x, y] = [a, b] & c;", "                       ^",
           "[0012va] vector size mismatch:  lhs size = 3, rhs size = 2"}},
