@@ -199,7 +199,15 @@ void exprOperator(TokenNode* token) {
         numSetBase(tcHex);
         tgtAppendAll(token);
         break;
-    case tcCompare: tgtAppendAll(token); break;
+    case tcCompare:
+        // After a group the comparison begins here: the group went to the
+        // targets as any operand does, and is one bit.
+        if (!stmt.comparison) {
+            stmt.comparison = true;
+            tgtStartComparison();
+        }
+        tgtAppendAll(token);
+        break;
     case tcOdel: stmt.dontCareAssign = true; break;
     case tcFdel:
         stmt.dontCareAssign = false;

@@ -94,43 +94,118 @@ int targetIndex(const SymbolNode* s) {
     return -1;
 }
 
-// One "==" of the expression: prefix, left variables, "==", right
-// variables, rest becomes prefix ( !(r1 $ l1) & !(r2 $ l2) ... ) rest.
-// False when the expression has no "=="; a comparison whose sides differ
-// in length (or are empty) ends the pass.
+// The operands of one side of an "==": a run of variables, one each, or a
+// group "(" ... ")" (negated or not), which is one operand whatever it
+// holds. Spans are half-open token ranges.
+struct Span {
+    size_t from, to;
+};
+
+// The group whose ")" is v[close], as a span; none when it is unbalanced.
+bool groupEndingAt(const std::vector<TokenNode*>& v, size_t close, Span* out) {
+    int depth = 0;
+    for (size_t i = close + 1; i-- > 0;) {
+        if (v[i]->tok == tcCloseParen) ++depth;
+        if (v[i]->tok == tcOpenParen && --depth == 0) {
+            *out = {i, close + 1};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool groupStartingAt(const std::vector<TokenNode*>& v, size_t open, Span* out) {
+    int depth = 0;
+    for (size_t i = open; i < v.size(); ++i) {
+        if (v[i]->tok == tcOpenParen) ++depth;
+        if (v[i]->tok == tcCloseParen && --depth == 0) {
+            *out = {open, i + 1};
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Span> leftOperands(const std::vector<TokenNode*>& v, size_t at) {
+    Span group;
+    if (at > 0 && v[at - 1]->tok == tcCloseParen) {
+        if (groupEndingAt(v, at - 1, &group)) return {group};
+        return {};
+    }
+    size_t l = at;
+    while (l > 0 && isVariable(v[l - 1])) --l;
+    std::vector<Span> out;
+    for (size_t i = l; i < at; ++i) out.push_back({i, i + 1});
+    return out;
+}
+
+std::vector<Span> rightOperands(const std::vector<TokenNode*>& v, size_t at) {
+    Span group;
+    if (at + 1 < v.size() && v[at + 1]->tok == tcOpenParen) {
+        if (groupStartingAt(v, at + 1, &group)) return {group};
+        return {};
+    }
+    size_t r = at + 1;
+    while (r < v.size() && isVariable(v[r])) ++r;
+    std::vector<Span> out;
+    for (size_t i = at + 1; i < r; ++i) out.push_back({i, i + 1});
+    return out;
+}
+
+void appendSpan(const std::vector<TokenNode*>& v, Span s, TokenList* out) {
+    for (size_t i = s.from; i < s.to; ++i) tokListAppend(v[i], out);
+}
+
+// One "==" of the expression: prefix, left operands, "==", right operands,
+// rest becomes prefix ( !(r1 $ l1) & !(r2 $ l2) ... ) rest. An operand is a
+// variable or a whole group, so "==" binds tighter than "&" and looser
+// than "!": (a & b) == c is !(c $ (a & b)), and (a == b) == c compares the
+// first comparison with c. False when the expression has no "=="; sides of
+// different lengths (or an empty one) end the pass.
 bool rewriteComparison(SymbolNode* target) {
     std::vector<TokenNode*> v;
     for (TokenNode* t = target->expr ? target->expr->first : nullptr; t; t = t->next) v.push_back(t);
     size_t at = 0;
     while (at < v.size() && v[at]->tok != tcCompare) ++at;
     if (at == v.size()) return false;
-    size_t l = at;
-    while (l > 0 && isVariable(v[l - 1])) --l;
-    size_t r = at + 1;
-    while (r < v.size() && isVariable(v[r])) ++r;
-    const size_t pairs = at - l;
-    if (pairs == 0 || pairs != r - at - 1) errFatal(codeComparisonMismatch, target->name);
+    const std::vector<Span> left = leftOperands(v, at);
+    const std::vector<Span> right = rightOperands(v, at);
+    if (left.empty() || left.size() != right.size()) errFatal(codeComparisonMismatch, target->name);
 
     TokenList* out = tokListNew();
-    for (size_t i = 0; i < l; ++i) tokListAppend(v[i], out);
+    appendSpan(v, {0, left.front().from}, out);
     tokListAppend(tokNewKeyword(tcOpenParen), out);
-    for (size_t i = 0; i < pairs; ++i) {
+    for (size_t i = 0; i < left.size(); ++i) {
         if (i > 0) tokListAppend(tokNewKeyword(tcAnd), out);
         TokenNode* group = tokNewKeyword(tcOpenParen);
         group->flags |= tokPol;
         tokListAppend(group, out);
-        tokListAppend(v[at + 1 + i], out);
+        appendSpan(v, right[i], out);
         tokListAppend(tokNewKeyword(tcXor), out);
-        tokListAppend(v[l + i], out);
+        appendSpan(v, left[i], out);
         tokListAppend(tokNewKeyword(tcCloseParen), out);
     }
     tokListAppend(tokNewKeyword(tcCloseParen), out);
-    for (size_t i = r; i < v.size(); ++i) tokListAppend(v[i], out);
+    appendSpan(v, {right.back().to, v.size()}, out);
     tokFree(v[at]);
     tokListClearHead(target->expr);
     tokListRelease(target->expr);
     target->expr = out;
     return true;
+}
+
+// In a comparison every element of an operand goes to the one target, so a
+// list that is no side of an "==" (a == b & [c, d]) leaves two operands
+// side by side: error 12 naming the second, on the equation's line.
+void checkOneBitOperands(const SymbolNode* target) {
+    auto operand = [](const TokenNode* t) { return isVariable(t) || (t->flags & tokNum); };
+    for (const TokenNode* t = target->expr ? target->expr->first : nullptr; t && t->next; t = t->next) {
+        const TokenNode* n = t->next;
+        if ((operand(t) || t->tok == tcCloseParen) && (operand(n) || n->tok == tcOpenParen)) {
+            errQueue(codeSizeMismatch, tokText(n));
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -270,4 +345,5 @@ void tgtCompleteComparison() {
     if (!target->expr || !tokListFindCode(target->expr, tcCompare)) errFatal(codeComparisonMismatch, target->name);
     while (rewriteComparison(target)) {
     }
+    checkOneBitOperands(target);
 }

@@ -41,10 +41,11 @@ void tgtAssignNumber(const TokenNode* number, bool dontCare);
 // comparison's target.
 void tgtAssignList(const TokenList* operand, bool comparison);
 
-// The operand before "==" begins a comparison: its result is one bit, so
-// more than one target is error 12.
+// The operand before "==" (or the "==" itself, after a group) begins a
+// comparison: its result is one bit, so more than one target is error 12.
 void tgtStartComparison();
 // The end of an expression with "==": target.cmp hands the comparison to
 // the declarations file; any other target gets the pairs of its left and
-// right variables as !(right $ left) terms joined by "&".
+// right operands (variables, or a group as one) as !(right $ left) terms
+// joined by "&".
 void tgtCompleteComparison();

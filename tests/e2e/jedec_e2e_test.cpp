@@ -140,6 +140,27 @@ TEST_F(Compile, BundledPartsDecodeAsDesigned) {
          "i3 & /i4 +\n"
          "/i2 & /i3 & i4\n"
          "o23.oe = vcc\n"},
+        // "==" beside groups: a product, a NOT, a sum and a comparison; the
+        // outputs are active low: p is ab == cd, n is a $ b, s is a == (b # c)
+        // and q is a $ b $ c
+        {"compare.pld", "compare.jed", "PAL22V10",
+         "/o20 = i2 & /i3 & i4 +\n"
+         "/i2 & i3 & i4 +\n"
+         "/i2 & /i3 & /i4 +\n"
+         "i2 & i3 & /i4\n"
+         "o20.oe = vcc\n"
+         "/o21 = /i2 & i3 +\n"
+         "/i2 & i4 +\n"
+         "i2 & /i3 & /i4\n"
+         "o21.oe = vcc\n"
+         "/o22 = i2 & i3 +\n"
+         "/i2 & /i3\n"
+         "o22.oe = vcc\n"
+         "/o23 = /i2 & i4 & i5 +\n"
+         "/i3 & i4 & i5 +\n"
+         "i2 & i3 & /i4 +\n"
+         "i2 & i3 & /i5\n"
+         "o23.oe = vcc\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);

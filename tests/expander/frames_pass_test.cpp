@@ -98,6 +98,13 @@ TEST_F(PassBFrames, RowOrdersAndLevels) {
         {"y = b & a # a;", "y: a\n"},
         {"y = a # !a;", "y: 1\n"},
         {"y = a & !a # b;", "y: b\n"},
+        // "==" with a group on a side, the group one operand: the root is
+        // the NOT of an exclusive-or, so the rows are the exclusive-or's
+        // and the cell's polarity gives the complement.
+        {"MIN y = 0;\ny = (!a) == b;", "y: a b | !a !b\n"},
+        {"MIN y = 0;\ny = (a & b) == c;", "y: !a c | !b c | a b !c\n"},
+        {"MIN y = 0;\ny = a == (b # c);", "y: !a b | !a c | a !b !c\n"},
+        {"MIN y = 0;\ny = (a == b) == c;", "y: a !b c | !a b c | !a !b !c | a b !c\n"},
     };
     for (const auto& c : cases) {
         // p22v10 pin 23 of programmable polarity: the equation as written.

@@ -45,6 +45,12 @@ const Form forms[] = {
      "eq w = ( !( a & b ) # !c )\neq x = ( !( !d ) )\n"},
     {"comparison", "w = [a, b] == [c, d];\nx = e & [k1, k0] == [k3, k2] # f;\n",
      "eq w = ( ( !( c $ a ) & !( d $ b ) ) )\neq x = ( e & ( !( k3 $ k1 ) & !( k2 $ k0 ) ) # f )\n"},
+    {"comparisons of groups: each group is one operand",
+     "w = (a & b) == (c & d);\nx = (!a) == b;\ny = a == !(b # c) & d;\nz = (a == b) == c;\n",
+     "eq w = ( ( !( ( c & d ) $ ( a & b ) ) ) )\neq x = ( ( !( b $ ( !a ) ) ) )\n"
+     "eq y = ( ( !( !( b # c ) $ a ) ) & d )\neq z = ( ( !( c $ ( ( !( b $ a ) ) ) ) ) )\n"},
+    {"comparisons in a row and of a match", "w = a == b == c;\nx = [a, b]:2 == c;\n",
+     "eq w = ( ( !( c $ ( !( b $ a ) ) ) ) )\neq x = ( ( !( c $ ( a & !b ) ) ) )\n"},
     {"function call", "FUNCTION fn(p, q) { fn = p & q; }\nw = fn(a, b.d);\n",
      "eq .0.fn = ( a & b.d # 0 )\neq w = ( ( a & b.d # 0 ) )\n"},
     {"numbers, negations and a negated call",
@@ -86,6 +92,12 @@ TEST_F(Equation, TargetsAndOperandsThatDoNotFit) {
          {" 13:[w, x] = [a, b] == [c, d];", "                     ^",
           "[0012va] vector size mismatch:  lhs size = 2, rhs size = 1"}},
         {"'b'1 = a;\n", {" 13:'b'1 = a;", "         ^", "[0007va] invalid syntax:  1"}},
+        // After a comparison a list is no one bit.
+        {"w = a == b & [c, d];\n",
+         {" 13:w = a == b & [c, d];", "                       ^", "[0012va] vector size mismatch:  d"}},
+        {"w = [a, b] == [c, d] # [e, f];\n",
+         {" 13:w = [a, b] == [c, d] # [e, f];", "                                 ^",
+          "[0012va] vector size mismatch:  f"}},
         {"[w, x, y] = [a, b] & c;\n",
          {" 13:[w, x, y] = [a, b] & c;", "                       ^",
           "[0012va] vector size mismatch:  lhs size = 3, rhs size = 2"}},
@@ -154,6 +166,8 @@ TEST_F(Equation, NamesCutToTheirRecords) {
 TEST_F(Equation, ComparisonOfDifferentSizesEndsThePass) {
     EXPECT_EQ(failed(design("w = [a, b] == [c];\nx = g(a);\n")),
               Lines{"[0047va] vector size mismatch in comparison vector: w"});
+    // A group is one bit, so it compares with one variable only.
+    EXPECT_EQ(failed(design("w = [a, b] == (c);\n")), Lines{"[0047va] vector size mismatch in comparison vector: w"});
 }
 
 TEST_F(Equation, CallsThatFailGiveOneMessageEach) {
