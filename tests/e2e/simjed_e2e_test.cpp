@@ -459,7 +459,8 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
         const std::string after = readFile(jedName);
         EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
         EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
-        EXPECT_FALSE(fs::exists(jedName + ".lock"));
+        // No lock file is left (a directory a row put under the name stays).
+        EXPECT_FALSE(fs::is_regular_file(jedName + ".lock"));
         if (c.keepsEveryFile) {
             EXPECT_EQ(result, 1);
             ASSERT_FALSE(simLog.empty());
