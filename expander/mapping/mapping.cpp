@@ -317,6 +317,22 @@ void mapCheckSharedControls(ExpandContext& ctx) {
     findControls(ctx, "sp", ms.presetBy);
 }
 
+void mapCheckEnables(ExpandContext& ctx) {
+    if (secModeOne()) return;
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const SymbolEntry& e = ctx.symbols[size_t(i)];
+        if (!(e.flags & tfLhsv) || e.lcell == -1 || std::strcmp(e.ext, "oe") != 0 || e.pin == 0) continue;
+        bool equation = false;
+        for (int j = 0; j < ctx.nsym && !equation; ++j) {
+            const SymbolEntry& s = ctx.symbols[size_t(j)];
+            equation = (s.flags & tfLhsv) && s.pin == e.pin && std::strcmp(s.name, e.name) == 0 && mapIsOutputFunction(s);
+        }
+        if (equation) continue;
+        const std::string text = std::string(e.name) + " (pin " + std::to_string(e.pin) + ")";
+        errWarn(vbCodeEnableOnly, text.c_str());
+    }
+}
+
 void mapReportRegister(ExpandContext& ctx, bool rootIsNot, int demorgGiven) {
     const SymbolEntry& t = *ctx.target;
     const CellRecord* cell = secCell(t.lcell);

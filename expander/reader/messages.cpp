@@ -38,6 +38,7 @@ const char* const vbMessages[vbMessageCount] = {
     /* 28 */ "excessive number of product terms:  ",
     /* 29 */ "register reset or preset by another register's equation:  ",
     /* 30 */ "polarity chosen by the NOT of the equation, power-up and reset levels follow it:  ",
+    /* 31 */ "output enabled without an expression, the pin drives the level of an empty sum:  ",
 };
 
 void errReportSymbol(int code, const SymbolEntry& symbol) { errReportSymbol(code, symbol.name, symbol.ext); }

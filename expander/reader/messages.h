@@ -4,7 +4,7 @@
 
 #include "termframe.h"
 
-constexpr int vbMessageCount = 31;
+constexpr int vbMessageCount = 32;
 extern const char* const vbMessages[vbMessageCount];
 
 // Codes of pass B's messages.
@@ -15,7 +15,7 @@ enum VbCode {
     vbCodeNoExpression = 16, vbCodeOutOfMemory = 17, vbCodeMissingFlipFlop = 18, vbCodeDeMorgan = 19,
     vbCodeBankMix = 20, vbCodeNoExprAllowed = 21, vbCodeDiskWrite = 23, vbCodeNoNode = 24,
     vbCodeExcluded = 25, vbCodeDiskRead = 26, vbCodeOutputPin = 27, vbCodeSharedControl = 29,
-    vbCodeNotPolarity = 30,
+    vbCodeNotPolarity = 30, vbCodeEnableOnly = 31,
 };
 
 // Counted errors naming a symbol ("name.ext", or the name alone when the

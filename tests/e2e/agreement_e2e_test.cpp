@@ -7,7 +7,9 @@
 // well); a small model of the part's macrocells here runs the decoded
 // equations over random vectors (clock pulses, preloads, enable pins), and
 // the kesta build simulates the same vectors with the values that model
-// gives: every vector must agree.
+// gives: every vector must agree. Some combinational outputs keep their
+// enable and lose their equation: the part drives the level of their empty
+// sum, which the simulator must show.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -76,6 +78,7 @@ struct Pin {
     bool low = false;   // declared active low
     bool reg = false;
     bool enabled = false;   // has an enable equation
+    bool bare = false;      // an enable equation but none of its own: the part drives the empty sum
     std::vector<Term> terms{};   // its equation (of its D input): a sum
     bool negated = false;      // under a NOT at the root
     Term enable{};
@@ -98,9 +101,10 @@ Term product(Draw& d, std::vector<std::string> pool, int most) {
     return t;
 }
 
-// The NOTs at the root come from a draw of their own (nots), so that the
-// rest of each design is drawn as it was before them.
-Design makeDesign(const Part& part, Draw& d, Draw& nots) {
+// The NOTs at the root come from a draw of their own (nots), and so do the
+// combinational outputs that keep their enable and lose their equation
+// (bare), so that the rest of each design is drawn as it was before them.
+Design makeDesign(const Part& part, Draw& d, Draw& nots, Draw& bare) {
     Design g;
     g.hasClock = part.clock != 0;
     g.hasEnablePin = part.enablePin != 0;
@@ -118,6 +122,7 @@ Design makeDesign(const Part& part, Draw& d, Draw& nots) {
         Pin o{p, "y" + std::to_string(p), d.chance(2)};
         o.reg = part.registers && (!part.combinational || d.chance(2));
         o.enabled = part.enablePin == 0 && d.chance(3);
+        o.bare = o.enabled && !o.reg && bare.chance(2);
         g.outputs.push_back(o);
     }
     std::ostringstream text;
@@ -141,9 +146,14 @@ Design makeDesign(const Part& part, Draw& d, Draw& nots) {
         const int terms = 1 + d.below(3);
         for (int t = 0; t < terms; ++t) o.terms.push_back(product(d, pool, 3));
         o.negated = nots.chance(3);
-        text << o.name << (o.reg ? ".d" : "") << " = " << (o.negated ? "!(" : "");
-        for (const Term& t : o.terms) text << (&t == &o.terms[0] ? "" : " # ") << textOf(t);
-        text << (o.negated ? ")" : "") << ";\n";
+        if (o.bare) {
+            o.terms.clear();
+            o.negated = false;
+        } else {
+            text << o.name << (o.reg ? ".d" : "") << " = " << (o.negated ? "!(" : "");
+            for (const Term& t : o.terms) text << (&t == &o.terms[0] ? "" : " # ") << textOf(t);
+            text << (o.negated ? ")" : "") << ";\n";
+        }
         if (o.enabled) {
             o.enable = product(d, inputNames, 2);
             text << o.name << ".oe = " << textOf(o.enable) << ";\n";
@@ -418,7 +428,8 @@ std::string designDifference(const Design& g, const Decoded& dec, const Part& pa
         for (const Pin& o : g.outputs) {
             const int value = anyHolds(o.terms, v) != o.negated;
             if (!o.reg) v[o.name] = value;
-            if (model.sumLevel(o.pin) != (value ^ o.low)) return o.name + (o.reg ? ".d" : "") + " at" + where;
+            if (o.bare && !dec.cells.at(o.pin).sum.empty()) return o.name + ": rows without an equation";
+            if (!o.bare && model.sumLevel(o.pin) != (value ^ o.low)) return o.name + (o.reg ? ".d" : "") + " at" + where;
             if (model.enableOn(o.pin) != (!o.enabled || holds(o.enable, v))) return o.name + ".oe at" + where;
         }
         if (model.resetOn() != (g.reset && holds(*g.reset, v))) return "the reset row at" + where;
@@ -488,14 +499,27 @@ protected:
 
 TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
-    Draw d{20261216}, nots{20261217};
+    Draw d{20261216}, nots{20261217}, bare{20261218};
     const int perPart = 8;
+    int bareOutputs = 0;
     for (const Part& part : parts) {
         for (int n = 0; n < perPart; ++n) {
-            const Design g = makeDesign(part, d, nots);
+            const Design g = makeDesign(part, d, nots, bare);
             SCOPED_TRACE(std::string(part.device) + " design " + std::to_string(n) + ":\n" + g.text);
             log.clear();
             ASSERT_TRUE(compileText(g.text, "ja")) << testing::PrintToString(log);
+            // each bare output named by warning 31
+            std::vector<std::string> bareWarnings, warned;
+            for (const Pin& o : g.outputs)
+                if (o.bare)
+                    bareWarnings.push_back("[0031vb] Please note: output enabled without an expression, the pin drives "
+                                           "the level of an empty sum:  " + o.name + " (pin " + std::to_string(o.pin) + ")");
+            for (const std::string& m : log)
+                if (m.rfind("[0031vb]", 0) == 0) warned.push_back(m);
+            bareOutputs += int(bareWarnings.size());
+            std::sort(bareWarnings.begin(), bareWarnings.end());
+            std::sort(warned.begin(), warned.end());
+            EXPECT_EQ(warned, bareWarnings);
             const JedutilView view = jedutilView((dir / "agree.jed").string(), part.jedutilName);
             ASSERT_EQ(view.status, 0) << view.err;
             ASSERT_EQ(view.err, "");
@@ -509,6 +533,7 @@ TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
             EXPECT_EQ(simLog, std::vector<std::string>{});
         }
     }
+    EXPECT_GT(bareOutputs, 3) << "too few outputs with an enable and no equation drawn";
 }
 
 }  // namespace
