@@ -200,6 +200,7 @@ void drvRun() {
         vbReadSymbols(ctx);
         loadSectionDevice(ctx);
         mapCheckSharedControls(ctx);
+        mapCheckEnables(ctx);
         vmWriteHeader(ctx, lib.entry);
         mapPolarityPrepass(ctx);
         vmWriteSymbols(ctx);

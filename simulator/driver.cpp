@@ -152,13 +152,14 @@ void simRun() {
     engInitModel();
     if (simOption(optJedec)) {
         jedExpect(expectedJedec());
+        jedAssumePins(archAssumedPins());
         jedPrepare(engDevice(), absDesignName());
     }
     simParse();
-    // An input that ended before its vectors (and was not ended by EXIT) has
-    // tested nothing: the run says so, and the JEDEC file stays as it is.
-    const bool tested = stmtVectorsEntered() || prsAborting();
-    if (!tested) errWarn(smMissing, "VECTORS");
+    // An input that simulated no vector has tested nothing: the run says so,
+    // unless EXIT ended it, and the JEDEC file keeps the vectors it holds.
+    const bool tested = ordTable.vectors > 0;
+    if (!tested && !prsAborting()) errWarn(smMissing, stmtVectorsEntered() ? "a vector in VECTORS" : "VECTORS");
     if (simOption(optJedec)) {
         if (tested)
             jedFinish();

@@ -405,6 +405,25 @@ void mapCheckSharedControls(ExpandContext& ctx) {
     findControls(ctx, "sp", ms.presetBy);
 }
 
+void mapCheckEnables(ExpandContext& ctx) {
+    if (secModeOne()) return;
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const SymbolEntry& e = ctx.symbols[size_t(i)];
+        if (!(e.flags & tfLhsv) || e.lcell == -1 || std::strcmp(e.ext, "oe") != 0 || e.pin == 0) continue;
+        bool equation = false, drives = false;
+        for (int j = 0; j < ctx.nsym && !equation; ++j) {
+            const SymbolEntry& s = ctx.symbols[size_t(j)];
+            if (s.pin != e.pin || std::strcmp(s.name, e.name) != 0) continue;
+            equation = (s.flags & tfLhsv) && mapIsOutputFunction(s);
+            const CellRecord* c = secCell(s.lcell);
+            drives = drives || (s.ext[0] == '\0' && c && c->prim != 0);
+        }
+        if (equation || !drives) continue;
+        const std::string text = std::string(e.name) + " (pin " + std::to_string(e.pin) + ")";
+        errWarn(vbCodeEnableOnly, text.c_str());
+    }
+}
+
 void mapReportRegister(ExpandContext& ctx, bool rootIsNot, int demorgGiven) {
     const SymbolEntry& t = *ctx.target;
     const CellRecord* cell = secCell(t.lcell);

@@ -71,6 +71,10 @@ void mapCheckFlipFlops(ExpandContext& ctx);
 // equation that reaches each register, warning 29 for each register that
 // another register's equation reaches through a row they share.
 void mapCheckSharedControls(ExpandContext& ctx);
+// Warning 31 for each pin with an enable equation (.oe) but no equation of
+// its output: the part drives the pin whenever the enable is on, at the
+// level its macrocell gives a sum without a term.
+void mapCheckEnables(ExpandContext& ctx);
 // After the polarity decision of a register: its pin's level after
 // power-up, reset and preset in the listing, and warning 30 when a NOT at
 // the root (rootIsNot) chose a programmable polarity that those levels

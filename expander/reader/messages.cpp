@@ -43,6 +43,7 @@ const char* const vbMessages[vbMessageCount] = {
     /* 33 */ "clock or /OE pin of the registers in registered mode, which no equation reads:  ",
     /* 34 */ "output read back only in registered mode, whose clock or /OE pin the design reads:  ",
     /* 35 */ "pin keeps its role in registered mode, whatever the design calls it:  ",
+    /* 36 */ "output enabled without an expression, the pin drives the level of an empty sum:  ",
 };
 
 void errReportSymbol(int code, const SymbolEntry& symbol) { errReportSymbol(code, symbol.name, symbol.ext); }

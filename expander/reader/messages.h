@@ -4,7 +4,7 @@
 
 #include "termframe.h"
 
-constexpr int vbMessageCount = 36;
+constexpr int vbMessageCount = 37;
 extern const char* const vbMessages[vbMessageCount];
 
 // Codes of pass B's messages.
@@ -16,7 +16,7 @@ enum VbCode {
     vbCodeBankMix = 20, vbCodeNoExprAllowed = 21, vbCodeDiskWrite = 23, vbCodeNoNode = 24,
     vbCodeExcluded = 25, vbCodeDiskRead = 26, vbCodeOutputPin = 27, vbCodeSharedControl = 29,
     vbCodeNotPolarity = 30, vbCodeOneUse = 31, vbCodeRegisterEnable = 32, vbCodeReservedPin = 33,
-    vbCodeReadBackMode = 34, vbCodeReservedName = 35,
+    vbCodeReadBackMode = 34, vbCodeReservedName = 35, vbCodeEnableOnly = 36,
 };
 
 // Counted errors naming a symbol ("name.ext", or the name alone when the

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
@@ -45,6 +46,9 @@ struct JedecState {
     int npins = 0;
     uint8_t fpga = 0;
     std::vector<InputRecord> inputs;
+    // The pins the simulation took at a level though no signal stands for
+    // them (an enable pin enabling): each V field drives them so.
+    std::vector<std::pair<int, char>> assumed;
     std::string jedName, tmpName, newName;
     FILE* tmp = nullptr;  // the copy, while it is written
     FILE* out = nullptr;  // the new JEDEC file, while it is written
@@ -334,6 +338,8 @@ void setUpPins() {
         if (r.pin >= 1 && r.pin <= npins) jed.setup[r.pin] = mark;
     }
     if (power < 2) errQueue(codeNoPowerPins, "no power pins");
+    for (const auto& [pin, level] : jed.assumed)
+        if (pin >= 1 && pin <= npins && jed.setup[pin] == 'X') jed.setup[pin] = level;
     jed.pins = jed.setup;
 }
 
@@ -365,6 +371,8 @@ void jedExpect(const JedecExpected& expected) {
     jed.expected = expected;
     jed.expecting = true;
 }
+
+void jedAssumePins(std::vector<std::pair<int, char>> levels) { jed.assumed = std::move(levels); }
 
 void jedPrepare(const DeviceRecord& device, const std::string& design) {
     jed.npins = device.general.npins;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files.h"
 
@@ -32,6 +34,10 @@ struct JedecExpected {
 // vectors go into it only when it matches. Without it the contents are not
 // compared (the file is still checked to be unchanged at the end).
 void jedExpect(const JedecExpected& expected);
+
+// Before jedPrepare: pins that no ORDER column names but that the
+// simulation took at a level (pin, '0' or '1'); their V field characters.
+void jedAssumePins(std::vector<std::pair<int, char>> levels);
 
 // Before the input is parsed: the pin array with the device's power pins,
 // the copy of the JEDEC file without its earlier P, V and QV fields, and

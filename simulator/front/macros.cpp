@@ -125,19 +125,22 @@ void actMacroParam(SimToken*& tok) {
 }
 
 // The body is read and dropped up to the keyword mend, which goes back for
-// the MACRO statement's own end.
+// the MACRO statement's own end. A signal of the design spelled as mend or
+// macro is a statement's keyword only right after its '$'.
 void actMacroBody(SimToken*&) {
     if (mac.defining) mac.defining->body = srcTell();
     mac.defining = nullptr;
-    for (;;) {
+    for (bool afterDollar = false;;) {
         SimToken* t = prsFetchToken();
         const int code = t->code;
-        if (code == tcMend) {
+        const bool keyword = afterDollar || !(t->flags & tokSignalWord);
+        afterDollar = code == tcDollar;
+        if (code == tcMend && keyword) {
             prsPutBack(t);
             return;
         }
         nodeFree(t);
-        if (code == tcMacro) errFatal(smSyntax, "misplaced macro definition");
+        if (code == tcMacro && keyword) errFatal(smSyntax, "misplaced macro definition");
         if (code == tcEof) errFatal(smSyntax, "unexpected end of file");
     }
 }

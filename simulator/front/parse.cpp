@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "actions.h"
 #include "callouts.h"
@@ -28,6 +29,8 @@ struct ParseState {
     bool closed = false;  // a recovery has ended the statement being read
     bool running = false;
     std::string text;  // the token text the scanner fills
+    // Whether a keyword's spelling is a signal of the design, by spelling.
+    std::unordered_map<std::string, bool> signalWords;
 };
 ParseState prs;
 
@@ -77,6 +80,17 @@ bool statementEnded(int head) {
 // rest, so it is ended as above.
 bool standsAfterList(int head) { return head == sgOrder || head == sgExit || head == sgMsg || head == sgVar; }
 
+// A word that the design declares as a signal (a pin, node or field), as
+// it is spelled.
+bool isSignalWord(const std::string& word) {
+    const auto known = prs.signalWords.find(word);
+    if (known != prs.signalWords.end()) return known->second;
+    const auto findSignal = simCallouts().findSignal;
+    const bool signal = findSignal && findSignal(word.c_str()) >= 0;
+    prs.signalWords.emplace(word, signal);
+    return signal;
+}
+
 bool matchesValue(const SimToken* tok) {
     return tok->code == tcNumber || tok->code == tcIdent || tok->code == tcIndexed || tok->code == tcValue;
 }
@@ -115,7 +129,12 @@ SimToken* prsFetchToken() {
     case tcVectorSlash: nodeFree(t); errFatal(smSyntax, prs.text.c_str());
     default: break;
     }
-    if (entry) {
+    if (entry && code == tcIdent && isSignalWord(prs.text)) {
+        // The keyword, unless a name stands where it is read.
+        t->code = entry->code;
+        t->text = strIntern(prs.text.c_str());
+        t->flags |= tokSignalWord;
+    } else if (entry) {
         t->code = entry->code;
         t->text = entry->text;
     } else {
@@ -152,6 +171,9 @@ bool prsRunGrammar(int head, SimToken*& tok) {
     for (;;) {
         const GrammarNode& node = nodes[n];
         if (node.kind == nkHead) errFatal(1007, saParser);
+        // A keyword spelled as a signal of the design is a name wherever
+        // a name or a value stands.
+        if ((node.token == tcIdent || node.token == tcValue) && (tok->flags & tokSignalWord)) tok->code = tcIdent;
         if (node.token == tcValue && matchesValue(tok)) tok->code = tcValue;
         bool matched;
         switch (node.kind) {

@@ -9,6 +9,7 @@
 // Flag bits of a token node.
 constexpr uint8_t tokPositive = 0x01;  // the element is not negated
 constexpr uint8_t tokFromList = 0x04;  // the element came from a signal list
+constexpr uint8_t tokSignalWord = 0x08;  // a keyword spelled as a signal of the design: a name where one stands
 
 struct SimToken {
     uint8_t flags = 0;

@@ -82,6 +82,8 @@ size_t cellCount() {
     return framed + 1;
 }
 
+void bindEnabledOutputs();
+
 void buildCells() {
     EngineModel& m = eng.model;
     m.cells.assign(cellCount(), CellSlot{});
@@ -109,11 +111,135 @@ void buildCells() {
         slot.frame = std::move(frame);
         m.terms += slot.cnt;
     }
+    if (!simVirtual()) bindEnabledOutputs();
     m.ptForce.assign(static_cast<size_t>(m.terms), 0);
     m.fieldFrames.reserve(fields.size());
     for (auto& [owner, frame] : fields) {
         m.fieldFrames.push_back(std::move(frame));
         absAttachField(owner, &m.fieldFrames.back());
+    }
+}
+
+// ---- outputs with an enable but no equation ----
+//
+// The part drives such a pin whenever its enable is on, at the level its
+// macrocell gives a sum without a term; the compile leaves the macrocell in
+// the configuration its fuses have without an equation of it: their
+// defaults, the configurations of the pin's other cells, and that of the
+// input record when the design reads the pin. The output is simulated as
+// an equation of one term that is always false, on the cell of that
+// configuration.
+
+bool sameName(const SymbolEntry& a, const SymbolEntry& b) { return std::strncmp(a.name, b.name, sizeof a.name) == 0; }
+
+// The fuses [first, first + count) as the compile leaves them.
+struct ConfigFuses {
+    uint32_t first = 0;
+    std::vector<uint8_t> value;
+    void set(uint32_t fuse, int bit) {
+        if (fuse >= first && fuse - first < value.size()) value[fuse - first] = uint8_t(bit);
+    }
+    void setBits(uint32_t from, uint32_t bits, int count) {
+        for (int i = 0; i < count; ++i) set(from + uint32_t(i), i < 32 ? (bits >> i) & 1 : 0);
+    }
+    uint32_t bits() const {
+        uint32_t v = 0;
+        for (size_t i = 0; i < value.size() && i < 32; ++i) v |= uint32_t(value[i]) << i;
+        return v;
+    }
+};
+
+constexpr uint8_t ctypePinCell = '%';   // an input read through its own output cell
+
+// The cell record of the macrocell of `cell` whose configuration the fuses
+// hold, or -1 when its configuration is fixed or no record has it.
+int configuredCell(int s, const CellRecord& cell) {
+    const DeviceRecord& d = eng.lib.device;
+    if (cell.jwidth == 0 || cell.cfgval >= 256) return -1;
+    ConfigFuses f;
+    f.first = cell.ajnum;
+    f.value.assign(cell.jwidth, d.general.jval > 1 ? 0 : d.general.jval);
+    for (const FuseRange& r : d.fuseRanges)
+        if (r.value < 2)
+            for (uint32_t n = std::max(r.first, f.first); n <= r.last && n - f.first < f.value.size(); ++n) f.set(n, r.value);
+    const SymbolEntry& own = absSymbol(s);
+    const int n = absSymbolCount();
+    for (int t = 0; t < n; ++t) {
+        const SymbolEntry& e = absSymbol(t);
+        if (!(e.flags & tfLhsv) || e.pin != own.pin || e.lcell < 0) continue;
+        const CellRecord& c = d.cells[size_t(e.lcell)];
+        if (c.jwidth != 0 && c.cfgval < 256) f.setBits(c.ajnum, c.cfgval, c.jwidth);
+        if (c.cfgcnt2 != 0) f.setBits(c.cfgfuse2, c.cfgval2, c.cfgcnt2);
+    }
+    for (int t = n - 1; t >= 0; --t) {
+        const SymbolEntry& e = absSymbol(t);
+        if (e.lin < 0 || size_t(e.lin) >= d.inputs.size() || !(e.flags & tfRhsv)) continue;
+        const InputRecord& in = d.inputs[size_t(e.lin)];
+        if (in.cfgcnt == 0) continue;
+        uint32_t value = in.cfgval;
+        if (in.ctype == ctypePinCell && in.selkey == 255 && in.cfgcnt < 3) {
+            bool registered = false;
+            for (int k = 0; k < n; ++k)
+                registered = registered || (absSymbol(k).pin == e.pin && (absSymbol(k).extcode == 1 || absSymbol(k).extcode == 22));
+            if (!registered) value = value == 1 ? 0 : 1;
+        }
+        f.setBits(in.cfgfuse, value, in.cfgcnt);
+    }
+    const uint32_t config = f.bits();
+    for (size_t i = 0; i < d.cells.size(); ++i) {
+        const CellRecord& c = d.cells[i];
+        if (c.cid == cell.cid && c.pin == cell.pin && c.prim != 0 && c.ajnum == cell.ajnum && c.jwidth == cell.jwidth &&
+            c.cfgval == config)
+            return int(i);
+    }
+    return -1;
+}
+
+// Whether the output s has an enable equation and no equation of its own.
+bool enabledWithoutEquation(int s) {
+    const SymbolEntry& y = absSymbol(s);
+    const DeviceRecord& d = eng.lib.device;
+    if ((y.flags & tfLhsv) || y.ext[0] != '\0' || y.pin == 0 || y.lcell < 0 || d.cells[size_t(y.lcell)].prim == 0)
+        return false;
+    bool enabled = false;
+    for (int t = 0; t < absSymbolCount(); ++t) {
+        const SymbolEntry& e = absSymbol(t);
+        if (!(e.flags & tfLhsv) || e.pin != y.pin || !sameName(e, y)) continue;
+        if (e.lcell >= 0 && d.cells[size_t(e.lcell)].prim != 0) return false;   // an equation drives it
+        enabled = enabled || std::strcmp(e.ext, "oe") == 0;
+    }
+    return enabled;
+}
+
+void bindEnabledOutputs() {
+    EngineModel& m = eng.model;
+    const DeviceRecord& d = eng.lib.device;
+    for (int s = 0; s < absSymbolCount(); ++s) {
+        if (!enabledWithoutEquation(s)) continue;
+        SymbolEntry& y = absSymbol(s);
+        const int configured = configuredCell(s, d.cells[size_t(y.lcell)]);
+        if (configured >= 0) y.lcell = int16_t(configured);
+        const uint16_t cid = d.cells[size_t(y.lcell)].cid;
+        if (cid >= m.cells.size() || m.cells[cid].used) continue;
+        y.flags = uint8_t(y.flags | tfLhsv);
+        // One term of the literal of column 0 (the constant 0).
+        TermFrame frame;
+        frame.header.cell = cid;
+        frame.header.nvar = uint16_t(absSymbolCount());
+        frame.header.cnt = 1;
+        frame.header.ptmax = 1;
+        if (m.rowWords == 0) m.rowWords = tfRowWords(frame.header.nvar);
+        frame.body.assign(m.rowWords, 0);
+        const size_t w = m.rowWords / 3;
+        tfSetBit(frame.body.data(), unsigned(s));
+        tfSetBit(frame.body.data() + w, 0);
+        tfSetBit(frame.body.data() + 2 * w, 0);
+        CellSlot& slot = m.cells[cid];
+        slot.cnt = 1;
+        slot.first = m.terms;
+        slot.used = true;
+        slot.frame = std::move(frame);
+        m.terms += 1;
     }
 }
 

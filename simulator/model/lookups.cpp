@@ -17,6 +17,10 @@ namespace {
 
 struct ArchState {
     ArchDesign design;
+    // Pins a connection search reached that no signal of the design stands
+    // for, with the connection's type: the control they carry never acts
+    // (an enable pin enables).
+    std::vector<std::pair<int, int>> unboundPins;
 };
 ArchState arch;
 
@@ -117,11 +121,14 @@ int peerSignal(int s, int index) {
 }
 
 // The peer's signal; for the clock and latch types, when it stands for no
-// signal, the record right after it (its pair in the library) is tried.
-int peerOrPair(int s, int peer, bool pairs) {
+// signal, the record right after it (its pair in the library) is tried. A
+// peer that is a pin no signal stands for is noted with the type searched.
+int peerOrPair(int s, int peer, bool pairs, int type) {
     if (peer < 0) return -1;
     int t = peerSignal(s, peer);
     if (t < 0 && pairs) t = peerSignal(s, peer + 1);
+    const ConnectionRecord& r = connections()[size_t(peer)];
+    if (t < 0 && r.kind == 1 && r.pin != 0) arch.unboundPins.emplace_back(r.pin, type);
     return t;
 }
 
@@ -278,7 +285,7 @@ int archFindConnected(int s, int type) {
     if (simVirtual()) return vrtFindConnected(s, type);
     ConnectionProbe p;
     if (!seed(s, {23, 24, 51, 52}, p)) return -1;
-    return peerOrPair(s, nextPeer(p, type), isClockType(type));
+    return peerOrPair(s, nextPeer(p, type), isClockType(type), type);
 }
 
 int archFindSecondConnected(int s, int type) {
@@ -287,7 +294,7 @@ int archFindSecondConnected(int s, int type) {
     if (!seed(s, {}, p)) return -1;
     if (nextPeer(p, type) < 0) return -1;
     ++p.lastPeer;
-    return peerOrPair(s, nextPeer(p, type), isClockType(type));
+    return peerOrPair(s, nextPeer(p, type), isClockType(type), type);
 }
 
 int archFindConnectedFromInput(int s, int type) {
@@ -295,7 +302,7 @@ int archFindConnectedFromInput(int s, int type) {
     const InputRecord* in = archInput(s);
     if (!in) return -1;
     ConnectionProbe p = seedFromInput(*in);
-    return peerOrPair(s, nextPeer(p, type), type == 58);
+    return peerOrPair(s, nextPeer(p, type), type == 58, type);
 }
 
 int archFindConnectedAtPin(int s, int type, int pin) {
@@ -313,6 +320,26 @@ ArchControl archPtLatch(int s, int t) { return simVirtual() ? vrtPtControl(s, t,
 ArchControl archPtReset(int s, int t) { return simVirtual() ? vrtPtControl(s, t, vrtReset) : levelReader(s, t, 7); }
 ArchControl archPtPreset(int s, int t) { return simVirtual() ? vrtPtControl(s, t, vrtPreset) : levelReader(s, t, 5); }
 ArchControl archPtEnable(int s, int t) { return simVirtual() ? vrtPtControl(s, t, vrtEnable) : levelReader(s, t, 17); }
+
+std::vector<std::pair<int, char>> archAssumedPins() {
+    std::vector<std::pair<int, char>> levels;
+    if (!arch.design.device) return levels;
+    const GeneralRecord& g = arch.design.device->general;
+    for (const auto& [pin, type] : arch.unboundPins) {
+        char level = 0;
+        if (type == 17)
+            level = g.typcoe == 4 ? '1' : '0';   // the enable pin's drive enables
+        else if (type == 2)
+            level = '1';   // an enabling signal high
+        else if (isOneOf(type, {3, 5, 6, 7, 15, 18, 26, 29, 30, 39, 47, 54, 55, 56, 57, 58}))
+            level = '0';   // a clock that never pulses, a reset or preset that never acts
+        if (!level) continue;
+        bool known = false;
+        for (const auto& l : levels) known = known || l.first == pin;
+        if (!known) levels.emplace_back(pin, level);
+    }
+    return levels;
+}
 
 void archRebindCell(int s, int type) {
     if (simVirtual()) return vrtRebindCell(s, type);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library.h"
@@ -54,6 +55,12 @@ int archFindConnected(int s, int type);
 int archFindSecondConnected(int s, int type);
 int archFindConnectedFromInput(int s, int type);
 int archFindConnectedAtPin(int s, int type, int pin);
+
+// The pins the model takes at a fixed level because a connection search
+// reached them and no signal of the design stands for them: an enable pin
+// at the level that enables, a clock, reset or preset pin at 0. Each pin
+// once, in the order met; the virtual build notes none.
+std::vector<std::pair<int, char>> archAssumedPins();
 
 // Readers of a control product term: t's cell names the frame whose first
 // literal is the control.

@@ -9,7 +9,9 @@
 // well); a small model of the part's macrocells here runs the decoded
 // equations over random vectors (clock pulses, preloads, enable pins), and
 // the kesta build simulates the same vectors with the values that model
-// gives: every vector must agree.
+// gives: every vector must agree. Some combinational outputs keep their
+// enable and lose their equation: the part drives the level of their empty
+// sum, which the simulator must show.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -107,6 +109,7 @@ struct Pin {
     bool low = false;   // declared active low
     bool reg = false;
     bool enabled = false;   // has an enable equation
+    bool bare = false;      // an enable equation but none of its own: the part drives the empty sum
     std::vector<Term> terms{};   // its equation (of its D input): a sum
     bool negated = false;      // under a NOT at the root
     Term enable{};
@@ -141,9 +144,10 @@ bool alwaysTrue(const std::vector<Term>& sum, const std::vector<std::string>& po
     return true;
 }
 
-// The NOTs at the root come from a draw of their own (nots), so that the
-// rest of each design is drawn as it was before them.
-Design makeDesign(const Part& part, Draw& d, Draw& nots, const char* device) {
+// The NOTs at the root come from a draw of their own (nots), and so do the
+// combinational outputs that keep their enable and lose their equation
+// (bare), so that the rest of each design is drawn as it was before them.
+Design makeDesign(const Part& part, Draw& d, Draw& nots, Draw& bare, const char* device) {
     Design g;
     g.hasClock = part.clock != 0;
     g.hasEnablePin = part.enablePin != 0;
@@ -161,6 +165,7 @@ Design makeDesign(const Part& part, Draw& d, Draw& nots, const char* device) {
         Pin o{p, "y" + std::to_string(p), d.chance(2)};
         o.reg = part.registers && (!part.combinational || d.chance(2));
         o.enabled = part.enables && (!o.reg || part.enablePin == 0) && d.chance(3);
+        o.bare = o.enabled && !o.reg && bare.chance(2);
         g.outputs.push_back(o);
     }
     // What brings the automatic device to the part's mode.
@@ -200,9 +205,14 @@ Design makeDesign(const Part& part, Draw& d, Draw& nots, const char* device) {
             for (int t = 0; t < terms; ++t) o.terms.push_back(product(d, pool, 3));
         } while (alwaysTrue(o.terms, pool));
         o.negated = nots.chance(3);
-        text << o.name << (o.reg ? ".d" : "") << " = " << (o.negated ? "!(" : "");
-        for (const Term& t : o.terms) text << (&t == &o.terms[0] ? "" : " # ") << textOf(t);
-        text << (o.negated ? ")" : "") << ";\n";
+        if (o.bare) {
+            o.terms.clear();
+            o.negated = false;
+        } else {
+            text << o.name << (o.reg ? ".d" : "") << " = " << (o.negated ? "!(" : "");
+            for (const Term& t : o.terms) text << (&t == &o.terms[0] ? "" : " # ") << textOf(t);
+            text << (o.negated ? ")" : "") << ";\n";
+        }
         if (o.enabled) {
             o.enable = product(d, inputNames, 2);
             text << o.name << ".oe = " << textOf(o.enable) << ";\n";
@@ -481,7 +491,8 @@ std::string designDifference(const Design& g, const Decoded& dec, const Part& pa
         for (const Pin& o : g.outputs) {
             const int value = anyHolds(o.terms, v) != o.negated;
             if (!o.reg) v[o.name] = value;
-            if (model.sumLevel(o.pin) != (value ^ o.low)) return o.name + (o.reg ? ".d" : "") + " at" + where;
+            if (o.bare && !dec.cells.at(o.pin).sum.empty()) return o.name + ": rows without an equation";
+            if (!o.bare && model.sumLevel(o.pin) != (value ^ o.low)) return o.name + (o.reg ? ".d" : "") + " at" + where;
             if (model.enableOn(o.pin) != (!o.enabled || holds(o.enable, v))) return o.name + ".oe at" + where;
         }
         if (model.resetOn() != (g.reset && holds(*g.reset, v))) return "the reset row at" + where;
@@ -497,7 +508,8 @@ protected:
     Agreement() : SimCompileTest(KESTA3_PATH, "KestaProc", "kesta") {}
 
     // Designs of the part compiled, decoded and simulated.
-    void agree(const Part& part, int designs, Draw& d, Draw& nots);
+    // Adds to bareOutputs the outputs drawn with an enable and no equation.
+    void agree(const Part& part, int designs, Draw& d, Draw& nots, Draw& bare, int& bareOutputs);
 
     // The vectors of one design with the levels the model gives, as the
     // ORDER statement and vector lines of a simulation input.
@@ -554,31 +566,46 @@ protected:
 
 TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
-    Draw d{20261216}, nots{20261217};
+    Draw d{20261216}, nots{20261217}, bare{20261218};
+    int bareOutputs = 0;
     for (const Part& part : parts) {
-        agree(part, 8, d, nots);
+        agree(part, 8, d, nots, bare, bareOutputs);
         if (HasFatalFailure()) return;
     }
+    EXPECT_GT(bareOutputs, 3) << "too few outputs with an enable and no equation drawn";
 }
 
 // Each mode of the GAL16V8 and GAL20V8, every other design compiled for
 // the device that chooses the mode itself.
 TEST_F(Agreement, SimulatorAgreesWithTheDecodedPartInEveryGalMode) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
-    Draw d{20261217}, nots{20261218};
+    Draw d{20261217}, nots{20261218}, bare{20261219};
+    int bareOutputs = 0;
     for (const Part& part : galParts) {
-        agree(part, 8, d, nots);
+        agree(part, 8, d, nots, bare, bareOutputs);
         if (HasFatalFailure()) return;
     }
 }
 
-void Agreement::agree(const Part& part, int designs, Draw& d, Draw& nots) {
+void Agreement::agree(const Part& part, int designs, Draw& d, Draw& nots, Draw& bare, int& bareOutputs) {
     for (int n = 0; n < designs; ++n) {
         const char* device = part.automatic && n % 2 ? part.automatic : part.device;
-        const Design g = makeDesign(part, d, nots, device);
+        const Design g = makeDesign(part, d, nots, bare, device);
         SCOPED_TRACE(std::string(device) + " design " + std::to_string(n) + ":\n" + g.text);
         log.clear();
         ASSERT_TRUE(compileText(g.text, "ja")) << testing::PrintToString(log);
+        // each bare output named by warning 36
+        std::vector<std::string> bareWarnings, warned;
+        for (const Pin& o : g.outputs)
+            if (o.bare)
+                bareWarnings.push_back("[0036vb] Please note: output enabled without an expression, the pin drives "
+                                       "the level of an empty sum:  " + o.name + " (pin " + std::to_string(o.pin) + ")");
+        for (const std::string& m : log)
+            if (m.rfind("[0036vb]", 0) == 0) warned.push_back(m);
+        bareOutputs += int(bareWarnings.size());
+        std::sort(bareWarnings.begin(), bareWarnings.end());
+        std::sort(warned.begin(), warned.end());
+        EXPECT_EQ(warned, bareWarnings);
         // The automatic device came to the mode the design was drawn for.
         if (part.automatic) {
             EXPECT_NE(readFile(dir / "agree.jed").find("\nDevice          " + std::string(part.device) + " "),

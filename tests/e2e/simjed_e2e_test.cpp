@@ -14,11 +14,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "compile_fixture.h"
+#include "front/tables.h"
 #include "jedutil.h"
 #include "onwarning.h"
 #include "testfiles.h"
@@ -230,24 +232,40 @@ TEST_F(SimCompiled, VectorsIntoTheJedecFile) {
     if (!judge) GTEST_SKIP() << "jedutil (mame-tools) not found: the JEDEC files were not judged";
 }
 
-// A run without vectors still rewrites the file: the pin list, no V field
-// and the count 0 before pass C's G field.
-TEST_F(SimCompiled, NoVectorsCountZero) {
+// An input that simulates no vector has tested nothing: the run says so
+// (unless EXIT ended it, as asked) and the JEDEC file keeps the vectors an
+// earlier run wrote, byte for byte, whether the input ends before VECTORS:,
+// holds an empty section, one of statements alone, or ends at EXIT.
+TEST_F(SimCompiled, NoVectorSimulatedLeavesTheJedecFile) {
     ASSERT_TRUE(compile("decoder.pld", "ja")) << testing::PrintToString(log);
     const std::string jedName = (dir / "dec.jed").string();
-    ASSERT_EQ(simulate(std::string(decoderHeader) + "order: a2, en;\nvectors:\n", "j"), 0)
-        << testing::PrintToString(simLog);
-    const std::string jed = readFile(jedName);
-    const VectorFields v = readVectorFields(jed);
-    EXPECT_EQ(v.vectors, Lines{});
-    EXPECT_EQ(v.counts, Lines{"0"});
-    EXPECT_EQ(v.pins.size(), 20u);
-    EXPECT_NE(jed.find("*QV0\r\n*G0"), std::string::npos);
-    EXPECT_EQ(jed.substr(jed.size() - 4), transmissionSum(jed));
-    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
-    const JedutilView view = jedutilView(jedName, "PAL16L8");
-    EXPECT_EQ(view.status, 0) << view.err;
-    EXPECT_EQ(view.err, "");
+    const std::string head = std::string(decoderHeader) + "order: a2, en;\n";
+    ASSERT_EQ(simulate(head + "vectors:\n0 1\n1 0\n", "j"), 0) << testing::PrintToString(simLog);
+    const std::string tested = readFile(jedName);
+    ASSERT_EQ(readVectorFields(tested).counts, Lines{"2"});
+    const std::string noSection = "[0017sa] Please note: missing symbol:  VECTORS";
+    const std::string noVector = "[0017sa] Please note: missing symbol:  a vector in VECTORS";
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"no VECTORS section", head, noSection},
+        {"an empty section", head + "vectors:\n", noVector},
+        {"a section cut after its colon", head + "vectors:", noVector},
+        {"statements alone", head + "vectors:\n$simoff;\n$for i = 1..0:\n$endf;\n", noVector},
+        {"EXIT before the section", head + "exit;\nvectors:\n0 1\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int build : {0, 1}) {
+            EXPECT_EQ(simulate(c.input, "lj", build), 0) << testing::PrintToString(simLog);
+            EXPECT_EQ(simLog, c.warning.empty() ? Lines{} : Lines{c.warning});
+            EXPECT_EQ(readFile(jedName), tested);
+            EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
+        }
+    }
 }
 
 // A p16l8 gate y = TERM, named gate: y = a & b and y = c & b program the
@@ -261,6 +279,56 @@ std::string gateDesign(const std::string& term, const std::string& name = "gate"
 std::string gateInput(const std::string& name = "gate") {
     return "name " + name + "; partno G1; rev 01; date 12/16/26; designer Vorn; company Vorn; assy Board;\n"
            "location U1;\norder: a, b, c, y;\nvectors:\n110 H\n000 L\n";
+}
+
+// Each V field drives every pin at the level the simulation took for it: a
+// control pin the design leaves undeclared acts as if it were not there,
+// so the registers of a p16r8 without pin 11 are enabled (its /OE at 0)
+// and those without pin 1 never clocked (the clock at 0); a control pin
+// declared but left out of ORDER reads X, and its vectors say X. Other pins
+// without a column stay X, the power pins N.
+TEST_F(SimCompiled, VectorsDriveTheControlPinsAsSimulated) {
+    struct Case {
+        const char* what;
+        const char* device;
+        std::string pins;    // the declarations and equations
+        std::string order;   // the ORDER list and the vector
+        std::string vector;  // its V field
+    };
+    const Case cases[] = {
+        {"p16r8 without its enable pin", "p16r8", "PIN 1 = clk; PIN 2 = a; PIN 19 = q;\nq.d = a;\n", "clk, a, q;\nC 1 H",
+         "C1XXXXXXXN0XXXXXXXHN"},
+        {"p16r8 without its clock and enable pins", "p16r8", "PIN 2 = a; PIN 19 = q;\nq.d = a;\n", "a, q;\n1 H",
+         "01XXXXXXXN0XXXXXXXHN"},
+        {"p16r8 with its enable pin out of ORDER", "p16r8",
+         "PIN 1 = clk; PIN 2 = a; PIN 11 = !oe; PIN 19 = q;\nq.d = a;\n", "clk, a, q;\nC 1 X", "C1XXXXXXXNXXXXXXXXXN"},
+        {"p22v10 without its clock pin", "p22v10", "PIN 2 = a; PIN 14 = q;\nq.d = a;\n", "a, q;\n1 L",
+         "01XXXXXXXXXNXLXXXXXXXXXN"},
+        {"p16l8, no control pin", "p16l8", "PIN 2 = a; PIN 19 = y;\ny = a;\n", "a, y;\n1 H", "X1XXXXXXXNXXXXXXXXHN"},
+    };
+    const bool judge = jedutilPresent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string design = "Name pins; Partno P1; Revision 01; Date 12/16/26; Designer Vorn; Company Vorn;\n"
+                                   "Assembly Board; Location U1;\nDevice " + std::string(c.device) + ";\n" + c.pins;
+        ASSERT_TRUE(compileText(design, "ja")) << testing::PrintToString(log);
+        const std::string order = c.order.substr(0, c.order.find('\n') + 1);
+        const std::string vector = c.order.substr(c.order.find('\n') + 1);
+        const std::string si = "name pins; partno P1; rev 01; date 12/16/26; designer Vorn; company Vorn;\n"
+                               "assy Board; location U1;\norder: " + order + "vectors:\n" + vector + "\n";
+        EXPECT_EQ(simulate(si, "j"), 0) << testing::PrintToString(simLog);
+        const std::string jed = readFile(dir / "pins.jed");
+        EXPECT_EQ(readVectorFields(jed).vectors, Lines{c.vector});
+        if (judge) {
+            const JedutilView view = jedutilView((dir / "pins.jed").string(),
+                                                 std::string(c.device) == "p16r8"   ? "PAL16R8"
+                                                 : std::string(c.device) == "p16l8" ? "PAL16L8"
+                                                                                    : "PAL22V10");
+            EXPECT_EQ(view.status, 0) << view.err;
+            EXPECT_EQ(view.err, "");
+        }
+    }
+    if (!judge) GTEST_SKIP() << "jedutil (mame-tools) not found: the JEDEC files were not judged";
 }
 
 // The simulator sends a warning at the header check of its input, after it
@@ -614,6 +682,102 @@ TEST_F(SimCompiled, ControlStatementsInTheListing) {
         }
         EXPECT_EQ(vectorLines(readFile(dir / "design.so")), expected);
     }
+}
+
+// A signal named like a keyword of the simulation language, every keyword
+// of the simulator's own table in turn, compiles and is named by the input
+// wherever a signal stands: in ORDER and FIELD lists, as the target and an
+// operand of SET and COMP, in a condition, as a macro's argument and in its
+// body (where only "$mend" ends it). A keyword the compiler refuses as a
+// pin name is no row.
+TEST_F(SimCompiled, EveryKeywordOfTheInputLanguageNamesASignal) {
+    const Lines expected = {"0001: 11H", "0002: 01L", "0003: 11H", "0004: 00L",
+                            "0005: 10L", "0006: 10L", "0007: 11H"};
+    std::vector<std::string> refused;
+    int rows = 0;
+    for (int i = 0; i < lexKeywordCount; ++i) {
+        const std::string k = lexKeywords[i].text;
+        SCOPED_TRACE(k);
+        const std::string design = "Name kw; Partno K1; Revision 01; Date 12/16/26; Designer Vorn; Company Vorn;\n"
+                                   "Assembly Board; Location U1;\nDevice p16l8;\nPIN 2 = " + k +
+                                   "; PIN 3 = b; PIN 19 = y;\ny = " + k + " & b;\n";
+        log.clear();
+        if (!compileText(design, "a")) {
+            refused.push_back(k);
+            continue;
+        }
+        ++rows;
+        const std::string si =
+            "name kw; partno K1; rev 01; date 12/16/26; designer Vorn; company Vorn; assy Board; location U1;\n"
+            "field both = [" + k + ", b];\n"
+            "order: " + k + ", b, y;\n"
+            "vectors:\n"
+            "1 1 H\n"
+            "0 1 *\n"
+            "$set " + k + " = 1;\n$out;\n"
+            "$if " + k + " = 1:\n0 0 L\n$endif;\n"
+            "$comp " + k + " = " + k + " + 1;\n$out;\n"
+            "$macro m(v);\n$set " + k + " = 0;\n$set b = 0;\n$set v = 1;\n$out;\n$mend;\n"
+            "$call m(" + k + ");\n"
+            "$if both = 10:\n1 1 H\n$endif;\n";
+        EXPECT_EQ(simulate(si, "l"), 0) << testing::PrintToString(simLog);
+        EXPECT_EQ(simLog, Lines{});
+        EXPECT_EQ(vectorLines(readFile(dir / "design.so")), expected) << readFile(dir / "design.so");
+    }
+    EXPECT_GT(rows, 0) << "the compiler refused every keyword";
+    std::cout << rows << " of " << lexKeywordCount << " keywords taken as pin names; refused: "
+              << testing::PrintToString(refused) << "\n";
+}
+
+// An output with an enable equation and none of its own: the part drives
+// the pin whenever the enable is on, at the level of its empty sum (high:
+// jedutil decodes an active-low output without a term), and reads it from
+// outside while the enable is off; the simulator shows that, and compares
+// an expected level with it.
+TEST_F(SimCompiled, AnEnableWithoutAnEquationDrivesItsPin) {
+    struct Case {
+        const char* what;
+        const char* device;
+        const char* jedutilName;
+        std::string pins;
+        std::string vectors;   // the vector lines of ORDER a, b, y, z
+        Lines listed;          // the vector lines of the listing
+        std::string decoded;   // jedutil's equation of y
+    };
+    const Case cases[] = {
+        {"read by another output", "p22v10", "PAL22V10", "PIN 14 = y; PIN 15 = z;\ny.oe = a;\nz = y & b;\n",
+         "1 1 H H\n1 0 H L\n0 1 1 H\n0 1 0 L\n0 1 Z X\n",
+         {"0001: 11HH", "0002: 10HL", "0003: 011H", "0004: 010L", "0005: 01ZX"}, "/o14 = "},
+        {"read nowhere, a register", "p22v10", "PAL22V10", "PIN 14 = y; PIN 15 = z;\ny.oe = a;\nz = a & b;\n",
+         "1 1 H H\n0 1 Z L\n", {"0001: 11HH", "0002: 01ZL"}, "/rf14 := "},
+        {"a p16l8 output", "p16l8", "PAL16L8", "PIN 18 = y; PIN 17 = z;\ny.oe = a;\nz = y & b;\n",
+         "1 1 H H\n0 1 0 L\n0 1 1 H\n", {"0001: 11HH", "0002: 010L", "0003: 011H"}, "/o18 = "},
+    };
+    const bool judge = jedutilPresent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string design = "Name bare; Partno B1; Revision 01; Date 12/16/26; Designer Vorn; Company Vorn;\n"
+                                   "Assembly Board; Location U1;\nDevice " + std::string(c.device) +
+                                   ";\nPIN 2 = a; PIN 3 = b;\n" + c.pins;
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        log.clear();
+        ASSERT_TRUE(compileText(design, "ja")) << testing::PrintToString(log);
+        ASSERT_EQ(log.size(), 1u) << testing::PrintToString(log);
+        EXPECT_EQ(log[0].rfind("[0036vb] Please note: ", 0), 0u) << log[0];
+        if (judge) {
+            const std::string view = jedutilView((dir / "bare.jed").string(), c.jedutilName).out;
+            EXPECT_NE(view.find("\n" + c.decoded + "\n"), std::string::npos) << view;
+        }
+        const std::string si = "name bare; partno B1; rev 01; date 12/16/26; designer Vorn; company Vorn;\n"
+                               "assy Board; location U1;\norder: a, b, y, z;\nvectors:\n" + c.vectors;
+        EXPECT_EQ(simulate(si, "l"), 0) << testing::PrintToString(simLog);
+        EXPECT_EQ(vectorLines(readFile(dir / "design.so")), c.listed) << readFile(dir / "design.so");
+        // the level the part drives is compared: the other one fails
+        std::string wrong = si;
+        wrong.replace(wrong.find("1 1 H"), 5, "1 1 L");
+        EXPECT_EQ(simulate(wrong, "l"), 1);
+    }
+    if (!judge) GTEST_SKIP() << "jedutil (mame-tools) not found: the decoded equations were not judged";
 }
 
 }  // namespace

@@ -311,6 +311,23 @@ TEST_F(PassB, RegistersTheirControlsAndTheirLevels) {
          {},
          {"Register q0.d (pin 22), active low: power-up H, no reset, no preset",
           "Register q1.d (pin 15), active high: power-up H, no reset, no preset"}},
+        // An enable without an equation of its output: the part drives the
+        // pin whenever the enable is on, at the level of an empty sum.
+        {"an enable without an equation", "p22v10",
+         "PIN 2 = a; PIN 3 = b; PIN 14 = y; PIN 15 = z;\ny.oe = a;\nz = y & b;\n",
+         {"[0036vb] Please note: output enabled without an expression, the pin drives the level of an empty sum:  "
+          "y (pin 14)"},
+         {}},
+        {"enables without equations, one read nowhere", "p16l8",
+         "PIN 2 = a; PIN 3 = b; PIN 19 = y; PIN 18 = !w; PIN 17 = z;\n[y, w].oe = a;\nz = a & b;\n",
+         {"[0036vb] Please note: output enabled without an expression, the pin drives the level of an empty sum:  "
+          "w (pin 18)",
+          "[0036vb] Please note: output enabled without an expression, the pin drives the level of an empty sum:  "
+          "y (pin 19)"},
+         {}},
+        {"an enable and its register's equation", "p22v10",
+         "PIN 1 = clk; PIN 2 = a; PIN 14 = q;\nq.d = a;\nq.oe = a;\n", {},
+         {"Register q.d (pin 14), active high: power-up L, no reset, no preset"}},
     };
     for (const Case& c : cases) {
         // The listing is appended to: this case's part follows the last.

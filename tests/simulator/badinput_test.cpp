@@ -128,6 +128,9 @@ TEST_F(SimRun, InputsThatOnceBrokeARun) {
             EXPECT_EQ(simulate(simHeader + c.si), c.result);
             Lines m = localMessages();
             while (!m.empty() && m.back().empty()) m.pop_back();  // the blank line after a line's messages
+            // the warning of an input that simulated no vector, which these need not have
+            if (!c.last && !m.empty() && m.back() == "[0017sa] Please note: missing symbol:  a vector in VECTORS")
+                m.pop_back();
             if (c.last) {
                 ASSERT_FALSE(m.empty());
                 EXPECT_EQ(m.back(), c.last);

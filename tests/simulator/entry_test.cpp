@@ -34,7 +34,7 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
     EXPECT_EQ(messages(), Lines{"[0001sa] could not open:  other.si"});
     writeSi(simHeader + std::string("order: a;\nvectors:\n"), "other.si");
     EXPECT_EQ(runWith("other.pld", "l"), 0);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(messages(), Lines{"[0017sa] Please note: missing symbol:  a vector in VECTORS"});
     EXPECT_TRUE(std::filesystem::exists("other.so"));
     EXPECT_TRUE(std::filesystem::exists("other.wo"));
 }
@@ -47,16 +47,21 @@ TEST_P(SimEntry, ListingLetters) {
     EXPECT_EQ(messages(), Lines{"Please note: option letters are lower-case; skipped:  LJA"});
     EXPECT_FALSE(std::filesystem::exists(dir / "design.so"));
     EXPECT_EQ(run("lwxyzn"), 0);
-    EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n");
+    EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n#E 0017 a vector in VECTORS\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "design.so"));
     std::filesystem::remove(dir / "design.wo");
     const std::string jed = "\2design*QP20*G0*F0*C0000\n*\3" "0000";
     writeFile(dir / "design.jed", jed);
+    writeSi("msg;\norder: a;\nvectors:\n0\n");
     EXPECT_EQ(run("jn"), 0);
-    EXPECT_NE(readFile(dir / "design.jed").find("*QV0"), std::string::npos);
+    EXPECT_NE(readFile(dir / "design.jed").find("*QV1"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "design.wo"));
-    // An input that ends before its vectors has tested nothing: the JEDEC
-    // file stays as it was.
+    // An input that simulates no vector, or ends before its vectors, has
+    // tested nothing: the JEDEC file stays as it was.
+    writeFile(dir / "design.jed", jed);
+    writeSi("msg;\nvectors:\n");
+    EXPECT_EQ(run("jn"), 0);
+    EXPECT_EQ(readFile(dir / "design.jed"), jed);
     writeFile(dir / "design.jed", jed);
     writeSi("msg;\n");
     EXPECT_EQ(run("jn"), 0);
@@ -72,7 +77,7 @@ TEST_P(SimEntry, EveryCallStartsFromTheReset) {
     EXPECT_EQ(messages(), first);
     writeSi("msg \"x\";\nvectors:\n");
     EXPECT_EQ(run(), 0);
-    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(messages(), Lines{"[0017sa] Please note: missing symbol:  a vector in VECTORS"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SimEntry, ::testing::ValuesIn(simBuilds),

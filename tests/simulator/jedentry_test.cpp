@@ -10,22 +10,27 @@ namespace {
 
 class JedecEntry : public SimRun, public ::testing::WithParamInterface<SimBuild> {};
 
-TEST_P(JedecEntry, RunWithoutVectorsCountsZero) {
+TEST_P(JedecEntry, QvFieldAndARunWithoutVectors) {
     useBuild(GetParam());
     const bool virtualBuild = GetParam().entry == std::string("PirlaProc");
     const std::string before = "\2demo*QP20*X0*G0*F0*C0000\n*\3" "0000";
-    const std::string pins = "*P 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\r\n*\3";
-    const std::string qvFirst = "\2demo*QP20*QV0\r\n*X0*G0*F0*C0000\r\n";
-    const std::string qvAtG = "\2demo*QP20*X0*QV0\r\n*G0*F0*C0000\r\n";
+    const std::string pins = "*P 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\r\n*V0001 ";
+    const std::string qvFirst = "\2demo*QP20*QV1\r\n*X0*G0*F0*C0000\r\n";
+    const std::string qvAtG = "\2demo*QP20*X0*QV1\r\n*G0*F0*C0000\r\n";
     for (const char* options : {"j", "jn"}) {
         SCOPED_TRACE(options);
         const std::string name = options == std::string("j") ? "demo.jed" : "design.jed";
         writeFile(dir / name, before);
-        EXPECT_EQ(simulate("order: a;\nvectors:\n", options), 0);
+        EXPECT_EQ(simulate("order: a;\nvectors:\n0\n", options), 0);
         EXPECT_EQ(messages(), Lines{"[0026sa] Please note: missing header item(s) "});
         const std::string after = readFile(dir / name);
-        ASSERT_GT(after.size(), 4u);
-        EXPECT_EQ(after.substr(0, after.size() - 4), (virtualBuild ? qvFirst : qvAtG) + pins);
+        EXPECT_EQ(after.substr(0, (qvFirst + pins).size()), (virtualBuild ? qvFirst : qvAtG) + pins);
+        EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
+        // A run that simulates no vector leaves the file as it is.
+        EXPECT_EQ(simulate("order: a;\nvectors:\n", options), 0);
+        EXPECT_EQ(messages(), (Lines{"[0026sa] Please note: missing header item(s) ",
+                                     "[0017sa] Please note: missing symbol:  a vector in VECTORS"}));
+        EXPECT_EQ(readFile(dir / name), after);
         EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
         std::filesystem::remove(dir / name);
     }

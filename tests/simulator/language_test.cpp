@@ -18,7 +18,8 @@ std::string repeated(const std::string& pattern, int n) {
 struct Silent {
     const char* what;
     std::string si;
-    bool noVectors = false;  // the input ends before any vectors: a warning says so
+    // 1: the input ends before any vectors, 2: it simulates none; a warning says so
+    int noVectors = 0;
 };
 
 const Silent silentSources[] = {
@@ -42,13 +43,13 @@ const Silent silentSources[] = {
      "$comp v = 2 + 3 * 4;\n$comp v = !(a + 1) / 2 # 1 $ 3 & b - 1;\n$out;\n$for j = 1..3:\n0 1\n$endf;\n"
      "$while a, b = 'A':\n$endw;\n$if a = H:\n0 1\n$else:\n1 0\n$endif;\n$if q1, q0 >= \"2\":\n$endif;\n"
      "$do:\n$until a # 1;\n$repeat 3;\n$trace 2;\n$simoff;\n$simon;\n$preload;\n$msg \"x\";\n"
-     "$base: octal;\n$endif;\n$endf;\n$order: a;\n"},
+     "$base: octal;\n$endif;\n$endf;\n$order: a;\n", 2},
     {"macros", "order: a, b;\nvectors:\n$macro m(x, y);\n0 1\n$for i = 1..x:\n$endf;\n$mend;\n$macro n();\n$mend;\n"
                "$call m(1, 'A');\n$call m(1 2, \"3\");\n$call n();\n"},
     {"exit ends the parse", "order: a;\nexit;\nnothing of this is read\n"},
     {"contexts stay balanced",
      repeated("field @ = [a (b, c)];\n", 25) + "order: a;\n" + repeated("var v@ = @;\nmsg \"a\" (\"b\");\n", 25) +
-         "vectors:\n" + repeated("$for i = 1..1:\n$if i = 1:\n$endif;\n$endf;\n", 25)},
+         "vectors:\n" + repeated("$for i = 1..1:\n$if i = 1:\n$endif;\n$endf;\n", 25), 2},
     {"a file without a last newline", "order: a;\nmsg \"x\";", true},
     {"a comment line of 1024 characters", "order: a;\n/*" + std::string(1020, 'c') + "*/\n", true},
 };
@@ -57,7 +58,10 @@ class SilentSource : public SimRun, public ::testing::WithParamInterface<Silent>
 
 TEST_P(SilentSource, ParsesWithoutMessages) {
     EXPECT_EQ(simulate(simHeader + GetParam().si), 0);
-    EXPECT_EQ(messages(), GetParam().noVectors ? Lines{"[0017sa] Please note: missing symbol:  VECTORS"} : Lines{});
+    const int none = GetParam().noVectors;
+    EXPECT_EQ(messages(), none == 1   ? Lines{"[0017sa] Please note: missing symbol:  VECTORS"}
+                          : none == 2 ? Lines{"[0017sa] Please note: missing symbol:  a vector in VECTORS"}
+                                      : Lines{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SilentSource, ::testing::ValuesIn(silentSources), [](const auto& info) {

@@ -89,7 +89,7 @@ TEST_F(SimRun, VirtualBuildChecksPinsForTheVectorsOnly) {
     writeSi("msg;\nvectors:\n");
     writeAbs("header part=p16l8\npseudo\nsymbol n type=9\nsymbol clk type=2\nend\n");
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(messages(), Lines{});
+    EXPECT_EQ(messages(), Lines{"[0017sa] Please note: missing symbol:  a vector in VECTORS"});
     EXPECT_EQ(run("j"), 1);
     EXPECT_EQ(messages(), Lines{"[0033sa] pin number is undefined for: clk"});
 }
@@ -105,9 +105,9 @@ struct DeviceCase {
 TEST_F(SimRun, RequestedDevice) {
     writeSi("msg;\nvectors:\n");
     const DeviceCase cases[] = {
-        {"&", 0, {}},
-        {"p16l8", 0, {}},
-        {"v16l8", 0, {}},
+        {"&", 0, {"[0017sa] Please note: missing symbol:  a vector in VECTORS"}},
+        {"p16l8", 0, {"[0017sa] Please note: missing symbol:  a vector in VECTORS"}},
+        {"v16l8", 0, {"[0017sa] Please note: missing symbol:  a vector in VECTORS"}},
         {"p22v10", 1, {"[0010sa] expecting device:  p16l8"}},
         {"p99x9", 1, {"[0007sa] device not in library:  p99x9"}},
     };

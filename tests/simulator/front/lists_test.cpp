@@ -45,7 +45,8 @@ TEST_F(SimLists, FieldDefinedTwice) {
     EXPECT_EQ(fieldMembers("f"), "b,c");
     EXPECT_EQ(fieldMembers("g"), "a1");
     EXPECT_EQ(messages(), (Lines{"   2: field f = [b, c];", "            ^", "[0015sa] field already defined:  f", "",
-                                 "   3: field g = [a1..];", "                     ^", "[0009sa] invalid syntax:  ]", ""}));
+                                 "   3: field g = [a1..];", "                     ^", "[0009sa] invalid syntax:  ]", "",
+                                 "[0017sa] Please note: missing symbol:  a vector in VECTORS"}));
     EXPECT_EQ(ctxLevel(), 0);
 }
 

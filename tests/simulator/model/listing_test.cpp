@@ -102,8 +102,8 @@ const Reported reportedSources[] = {
     {"header items missing", "name demo;\norder: a;\norder: b;\n", 0,
      {"[0026sa] Please note: missing header item(s) ", "[0017sa] Please note: missing symbol:  VECTORS"}, true},
     {"a trace level above 4", "order: a;\nvectors:\n$trace 4;\n$trace 5;\n", 1,
-     {"   5: $trace 5;", "             ^", "[0029sa] invalid trace level:  5", ""}},
-    {"an order without signals", "order: ;\nvectors:\n\n", 0, {}},
+     {"   5: $trace 5;", "             ^", "[0029sa] invalid trace level:  5", "", "[0017sa] Please note: missing symbol:  a vector in VECTORS"}},
+    {"an order without signals", "order: ;\nvectors:\n\n", 0, {"[0017sa] Please note: missing symbol:  a vector in VECTORS"}},
     // CR LF is one line end: the comment begins on line 7.
     {"CR LF line ends and a comment never closed", [] {
          std::string si = std::string(simHeader) + "order: a;\nvectors:\n0\n1\n\n/* open\nstill open\n";
