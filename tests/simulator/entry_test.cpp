@@ -44,7 +44,8 @@ TEST_P(SimEntry, SourceWithoutDirectoryUsesCurrentDirectory) {
 TEST_P(SimEntry, ListingLetters) {
     writeSi("msg;\nvectors:\n");
     EXPECT_EQ(run("LJA"), 0);
-    EXPECT_EQ(messages(), Lines{"Please note: option letters are lower-case; skipped:  LJA"});
+    EXPECT_EQ(messages(), (Lines{"Please note: option letters are lower-case; skipped:  LJA",
+                                 "[0017sa] Please note: missing symbol:  a vector in VECTORS"}));
     EXPECT_FALSE(std::filesystem::exists(dir / "design.so"));
     EXPECT_EQ(run("lwxyzn"), 0);
     EXPECT_EQ(readFile(dir / "design.wo"), "#WAVEFORM\r\n#H msg;\r\n#E 0017 a vector in VECTORS\r\n");
