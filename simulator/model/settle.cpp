@@ -107,6 +107,46 @@ bool evalTerm(const EngineModel& model, const CellSlot& slot, int j, int w) {
     return val != valBefore || decided != decidedBefore;
 }
 
+// The outputs whose cell-side routines read a signal that a pass evaluates
+// after them: they saw its value from before, and when it changes they must
+// be evaluated again before anything counts as settled.
+void buildLateReaders() {
+    std::vector<int> position(size_t(std::max(engSig.count, 0)), -1);
+    int next = 0;
+    for (const size_t c : engSet.termCells)
+        for (const int o : engSet.plans[c].owners) position[size_t(o)] = next++;
+    std::vector<std::vector<int>> late(position.size());
+    for (const size_t c : engSet.termCells)
+        for (const int r : engSet.plans[c].owners) {
+            const SignalView& v = mdlView(r);
+            if (!v.assigned || !v.cellEval) continue;
+            for (const int s : mdlCellReads(r))
+                if (s < engSig.count && position[size_t(s)] > position[size_t(r)]) late[size_t(s)].push_back(r);
+        }
+    engSet.lateFirst.assign(position.size() + 1, 0);
+    engSet.lateReaders.clear();
+    for (size_t s = 0; s < late.size(); ++s) {
+        engSet.lateFirst[s] = static_cast<uint32_t>(engSet.lateReaders.size());
+        engSet.lateReaders.insert(engSet.lateReaders.end(), late[s].begin(), late[s].end());
+    }
+    engSet.lateFirst[late.size()] = static_cast<uint32_t>(engSet.lateReaders.size());
+}
+
+// A signal read by outputs evaluated before it changed: those outputs are
+// no longer settled, so their feedback columns leave fbDone (the terms that
+// read them are undecided until they are evaluated again); true when it
+// has such readers.
+bool unsettleLateReaders(int s) {
+    if (engSet.lateFirst.empty()) return false;
+    const uint32_t first = engSet.lateFirst[size_t(s)], last = engSet.lateFirst[size_t(s) + 1];
+    for (uint32_t i = first; i < last; ++i) {
+        const int column = engSig.fbColumn[engSet.lateReaders[i]];
+        if (column > 0 && size_t(column >> 4) < engSet.fbDone.size())
+            engSet.fbDone[size_t(column >> 4)] &= uint16_t(~(1u << (column & 15)));
+    }
+    return first != last;
+}
+
 // The plans of every cell: the owner columns (below the signal count) with
 // their terms in frame order, and the columns the terms read, each cell
 // registered as a reader of those columns.
@@ -149,6 +189,7 @@ void buildPlans() {
         for (size_t k = 0; k < words; ++k)
             if (plan.reads[k]) plan.readWords.push_back(static_cast<uint16_t>(k));
     }
+    buildLateReaders();
     ColumnReaders& readers = engSig.readers;
     const size_t columns = words * 16;
     readers = ColumnReaders{};
@@ -300,7 +341,12 @@ inline bool evalOutputs(const CellSlot& slot, CellPlan& plan, int phase) {
     for (size_t i = 0; i < plan.owners.size(); ++i) {
         const int o = plan.owners[i];
         if (!plan.orCurrent) orOwner(slot, plan, i, w);
+        // A value that changes after outputs read it makes them unsettled.
+        // Not yet evaluated in this vector (0), it is no value they relied
+        // on: the vector's next settling evaluates them with it.
+        const int8_t before = engSig.cur[o];
         engSig.cur[o] = plan.ownerValue[i];
+        if (before != 0 && before != engSig.cur[o] && unsettleLateReaders(o) && engSet.finalPass) unsettled = true;
         engSig.unstable[o] = plan.ownerUnstable[i];
         if (evalCell(o, phase) < 1)
             markSettled(o, 1033);
@@ -344,11 +390,14 @@ void engSettle(int phase) {
     const int passes = engDevice().general.arch == archTwoPasses ? 2 : 1;
     for (engSet.iterations = 1; engSet.iterations <= engSettleLimit; ++engSet.iterations) {
         bool unsettled = false;
-        for (int pass = 0; pass < passes; ++pass)
+        for (int pass = 0; pass < passes; ++pass) {
+            engSet.finalPass = pass == passes - 1;
             for (const size_t c : engSet.termCells) {
                 evalTerms(model, c);
                 if (evalOutputs(model.cells[c], engSet.plans[c], phase)) unsettled = true;
             }
+        }
+        engSet.finalPass = true;
         if (!unsettled) return;
         if (stmtTraceLevel() != 0) {
             engCompare(false);

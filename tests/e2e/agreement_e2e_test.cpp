@@ -1,10 +1,10 @@
 // The simulator against the programmed part: seeded random designs on the
 // bundled p16l8, p16r8, p22v10 and g22v10 (combinational and registered
-// outputs, NOTs at the root, enables, the shared reset and preset rows
-// written through one register, active-low pins) are compiled with options
-// j and a; jedutil decodes each JEDEC file, whose equations must be the
-// functions the design was drawn from (so that the compiler is judged as
-// well); a small model of the part's macrocells here runs the decoded
+// outputs, NOTs at the root, enables of inputs and of other outputs, the
+// shared reset and preset rows written through one register, active-low
+// pins) are compiled with options j and a; jedutil decodes each JEDEC
+// file, whose equations must be the functions the design was drawn from (so
+// that the compiler is judged as well); a small model of the part's macrocells here runs the decoded
 // equations over random vectors (clock pulses, preloads, enable pins), and
 // the kesta build simulates the same vectors with the values that model
 // gives: every vector must agree.
@@ -98,9 +98,10 @@ Term product(Draw& d, std::vector<std::string> pool, int most) {
     return t;
 }
 
-// The NOTs at the root come from a draw of their own (nots), so that the
+// The NOTs at the root come from a draw of their own (nots), and so does
+// the output an enable may read besides its inputs (reads), so that the
 // rest of each design is drawn as it was before them.
-Design makeDesign(const Part& part, Draw& d, Draw& nots) {
+Design makeDesign(const Part& part, Draw& d, Draw& nots, Draw& reads) {
     Design g;
     g.hasClock = part.clock != 0;
     g.hasEnablePin = part.enablePin != 0;
@@ -146,6 +147,11 @@ Design makeDesign(const Part& part, Draw& d, Draw& nots) {
         text << (o.negated ? ")" : "") << ";\n";
         if (o.enabled) {
             o.enable = product(d, inputNames, 2);
+            // An enable that reads an earlier output sees the value it
+            // takes in the same vector.
+            if (!earlier.empty() && !reads.chance(3))
+                o.enable.push_back(std::string(reads.chance(2) ? "!" : "") +
+                                   earlier[size_t(reads.below(int(earlier.size())))]);
             text << o.name << ".oe = " << textOf(o.enable) << ";\n";
         }
         const bool column = std::find(part.noFeedback.begin(), part.noFeedback.end(), o.pin) == part.noFeedback.end();
@@ -488,11 +494,11 @@ protected:
 
 TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
-    Draw d{20261216}, nots{20261217};
+    Draw d{20261216}, nots{20261217}, reads{20261218};
     const int perPart = 8;
     for (const Part& part : parts) {
         for (int n = 0; n < perPart; ++n) {
-            const Design g = makeDesign(part, d, nots);
+            const Design g = makeDesign(part, d, nots, reads);
             SCOPED_TRACE(std::string(part.device) + " design " + std::to_string(n) + ":\n" + g.text);
             log.clear();
             ASSERT_TRUE(compileText(g.text, "ja")) << testing::PrintToString(log);
