@@ -130,21 +130,38 @@ void buildLateReaders() {
         engSet.lateReaders.insert(engSet.lateReaders.end(), late[s].begin(), late[s].end());
     }
     engSet.lateFirst[late.size()] = static_cast<uint32_t>(engSet.lateReaders.size());
+    engSet.lateSignals.clear();
+    for (size_t s = 0; s < late.size(); ++s)
+        if (!late[s].empty()) engSet.lateSignals.push_back(static_cast<int>(s));
+    engSet.lateSeen.assign(engSet.lateSignals.size(), 0);
 }
 
 // A signal read by outputs evaluated before it changed: those outputs are
 // no longer settled, so their feedback columns leave fbDone (the terms that
-// read them are undecided until they are evaluated again); true when it
-// has such readers.
-bool unsettleLateReaders(int s) {
-    if (engSet.lateFirst.empty()) return false;
-    const uint32_t first = engSet.lateFirst[size_t(s)], last = engSet.lateFirst[size_t(s) + 1];
-    for (uint32_t i = first; i < last; ++i) {
+// read them are undecided until they are evaluated again).
+void unsettleLateReaders(int s) {
+    for (uint32_t i = engSet.lateFirst[size_t(s)]; i < engSet.lateFirst[size_t(s) + 1]; ++i) {
         const int column = engSig.fbColumn[engSet.lateReaders[i]];
         if (column > 0 && size_t(column >> 4) < engSet.fbDone.size())
             engSet.fbDone[size_t(column >> 4)] &= uint16_t(~(1u << (column & 15)));
     }
-    return first != last;
+}
+
+// After a pass over the cells: true when a signal read by outputs evaluated
+// before it took another value in the pass than the one they saw. Not yet
+// evaluated in this vector (0), it is no value they relied on: the
+// vector's next settling evaluates them with it.
+bool lateReadersStale() {
+    bool stale = false;
+    for (size_t k = 0; k < engSet.lateSignals.size(); ++k) {
+        const int s = engSet.lateSignals[k];
+        const int8_t seen = engSet.lateSeen[k];
+        if (seen != 0 && seen != engSig.cur[size_t(s)]) {
+            unsettleLateReaders(s);
+            stale = true;
+        }
+    }
+    return stale;
 }
 
 // The plans of every cell: the owner columns (below the signal count) with
@@ -341,12 +358,7 @@ inline bool evalOutputs(const CellSlot& slot, CellPlan& plan, int phase) {
     for (size_t i = 0; i < plan.owners.size(); ++i) {
         const int o = plan.owners[i];
         if (!plan.orCurrent) orOwner(slot, plan, i, w);
-        // A value that changes after outputs read it makes them unsettled.
-        // Not yet evaluated in this vector (0), it is no value they relied
-        // on: the vector's next settling evaluates them with it.
-        const int8_t before = engSig.cur[o];
         engSig.cur[o] = plan.ownerValue[i];
-        if (before != 0 && before != engSig.cur[o] && unsettleLateReaders(o) && engSet.finalPass) unsettled = true;
         engSig.unstable[o] = plan.ownerUnstable[i];
         if (evalCell(o, phase) < 1)
             markSettled(o, 1033);
@@ -391,13 +403,17 @@ void engSettle(int phase) {
     for (engSet.iterations = 1; engSet.iterations <= engSettleLimit; ++engSet.iterations) {
         bool unsettled = false;
         for (int pass = 0; pass < passes; ++pass) {
-            engSet.finalPass = pass == passes - 1;
+            for (size_t k = 0; k < engSet.lateSignals.size(); ++k)
+                engSet.lateSeen[k] = engSig.cur[size_t(engSet.lateSignals[k])];
             for (const size_t c : engSet.termCells) {
                 evalTerms(model, c);
                 if (evalOutputs(model.cells[c], engSet.plans[c], phase)) unsettled = true;
             }
+            // A later pass of the iteration evaluates the readers again. At
+            // a clock phase (the virtual build's) a register evaluated again
+            // would load twice: only ordinary settling goes round again.
+            if (phase == 1 && lateReadersStale() && pass == passes - 1) unsettled = true;
         }
-        engSet.finalPass = true;
         if (!unsettled) return;
         if (stmtTraceLevel() != 0) {
             engCompare(false);
