@@ -5,6 +5,7 @@
 // index, -1 for none, or a kind code.
 #include "model.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -788,6 +789,21 @@ void mdlResolve() {
             v.bufferItype = oneOf(m.cellCode, {0, 37, 51, 52}) ? 7 : 11;
         v.feedbackInverts = m.fbPol != 1 && !(m.cellCode == 38 && g.intpol == 1);
     }
+}
+
+std::vector<int> mdlCellReads(int s) {
+    std::vector<int> reads;
+    const SignalModel* m = mdlModel(s);
+    if (!m || m->cellState.empty()) return reads;
+    int count = 0;
+    const char* const* roles = slotRoles(m->cellCode, count);
+    for (int i = 0; i < count && size_t(i) < m->cellState.size(); ++i) {
+        const char* role = roles[i];
+        if (!role[0] || std::strstr(role, "kind") || std::strncmp(role, "bit", 3) == 0) continue;
+        const int t = m->cellState[size_t(i)];
+        if (t >= 0 && t != s && std::find(reads.begin(), reads.end(), t) == reads.end()) reads.push_back(t);
+    }
+    return reads;
 }
 
 std::string mdlDump() {

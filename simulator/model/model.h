@@ -113,6 +113,9 @@ inline int mdlSlot(const std::vector<int32_t>& block, int slot) {
 // The register holder of a macrocell output: slot 2 of SR and JK, else slot 1.
 int mdlRegisterHolder(int owner);
 
+// The other signals whose values the cell-side routine of s reads (its
+// data, enables, controls and clocks): the signals its block names.
+std::vector<int> mdlCellReads(int s);
 // The model of every signal as text: codes, kind, pin, polarities and the
 // slots of each state block by role.
 std::string mdlDump();

@@ -107,6 +107,63 @@ bool evalTerm(const EngineModel& model, const CellSlot& slot, int j, int w) {
     return val != valBefore || decided != decidedBefore;
 }
 
+// The outputs whose cell-side routines read a signal that a pass evaluates
+// after them: they saw its value from before, and when it changes they must
+// be evaluated again before anything counts as settled.
+void buildLateReaders() {
+    std::vector<int> position(size_t(std::max(engSig.count, 0)), -1);
+    int next = 0;
+    for (const size_t c : engSet.termCells)
+        for (const int o : engSet.plans[c].owners) position[size_t(o)] = next++;
+    std::vector<std::vector<int>> late(position.size());
+    for (const size_t c : engSet.termCells)
+        for (const int r : engSet.plans[c].owners) {
+            const SignalView& v = mdlView(r);
+            if (!v.assigned || !v.cellEval) continue;
+            for (const int s : mdlCellReads(r))
+                if (s < engSig.count && position[size_t(s)] > position[size_t(r)]) late[size_t(s)].push_back(r);
+        }
+    engSet.lateFirst.assign(position.size() + 1, 0);
+    engSet.lateReaders.clear();
+    for (size_t s = 0; s < late.size(); ++s) {
+        engSet.lateFirst[s] = static_cast<uint32_t>(engSet.lateReaders.size());
+        engSet.lateReaders.insert(engSet.lateReaders.end(), late[s].begin(), late[s].end());
+    }
+    engSet.lateFirst[late.size()] = static_cast<uint32_t>(engSet.lateReaders.size());
+    engSet.lateSignals.clear();
+    for (size_t s = 0; s < late.size(); ++s)
+        if (!late[s].empty()) engSet.lateSignals.push_back(static_cast<int>(s));
+    engSet.lateSeen.assign(engSet.lateSignals.size(), 0);
+}
+
+// A signal read by outputs evaluated before it changed: those outputs are
+// no longer settled, so their feedback columns leave fbDone (the terms that
+// read them are undecided until they are evaluated again).
+void unsettleLateReaders(int s) {
+    for (uint32_t i = engSet.lateFirst[size_t(s)]; i < engSet.lateFirst[size_t(s) + 1]; ++i) {
+        const int column = engSig.fbColumn[engSet.lateReaders[i]];
+        if (column > 0 && size_t(column >> 4) < engSet.fbDone.size())
+            engSet.fbDone[size_t(column >> 4)] &= uint16_t(~(1u << (column & 15)));
+    }
+}
+
+// After a pass over the cells: true when a signal read by outputs evaluated
+// before it took another value in the pass than the one they saw. Not yet
+// evaluated in this vector (0), it is no value they relied on: the
+// vector's next settling evaluates them with it.
+bool lateReadersStale() {
+    bool stale = false;
+    for (size_t k = 0; k < engSet.lateSignals.size(); ++k) {
+        const int s = engSet.lateSignals[k];
+        const int8_t seen = engSet.lateSeen[k];
+        if (seen != 0 && seen != engSig.cur[size_t(s)]) {
+            unsettleLateReaders(s);
+            stale = true;
+        }
+    }
+    return stale;
+}
+
 // The plans of every cell: the owner columns (below the signal count) with
 // their terms in frame order, and the columns the terms read, each cell
 // registered as a reader of those columns.
@@ -149,6 +206,7 @@ void buildPlans() {
         for (size_t k = 0; k < words; ++k)
             if (plan.reads[k]) plan.readWords.push_back(static_cast<uint16_t>(k));
     }
+    buildLateReaders();
     ColumnReaders& readers = engSig.readers;
     const size_t columns = words * 16;
     readers = ColumnReaders{};
@@ -344,11 +402,18 @@ void engSettle(int phase) {
     const int passes = engDevice().general.arch == archTwoPasses ? 2 : 1;
     for (engSet.iterations = 1; engSet.iterations <= engSettleLimit; ++engSet.iterations) {
         bool unsettled = false;
-        for (int pass = 0; pass < passes; ++pass)
+        for (int pass = 0; pass < passes; ++pass) {
+            for (size_t k = 0; k < engSet.lateSignals.size(); ++k)
+                engSet.lateSeen[k] = engSig.cur[size_t(engSet.lateSignals[k])];
             for (const size_t c : engSet.termCells) {
                 evalTerms(model, c);
                 if (evalOutputs(model.cells[c], engSet.plans[c], phase)) unsettled = true;
             }
+            // A later pass of the iteration evaluates the readers again. At
+            // a clock phase (the virtual build's) a register evaluated again
+            // would load twice: only ordinary settling goes round again.
+            if (phase == 1 && lateReadersStale() && pass == passes - 1) unsettled = true;
+        }
         if (!unsettled) return;
         if (stmtTraceLevel() != 0) {
             engCompare(false);

@@ -41,6 +41,13 @@ struct SettleState {
     int termWords = 0;                // words of each of var, dat and pol in a term
     std::vector<uint16_t> changed;    // the read columns of the cell being evaluated that changed
     int iterations = 0;               // of the last settling
+    // Per signal, the outputs evaluated before it in a pass whose cell-side
+    // routines read its value (an enable, a control, a clock): they start at
+    // lateFirst[s] in lateReaders, which ends at lateFirst[s + 1].
+    std::vector<uint32_t> lateFirst;
+    std::vector<int> lateReaders;
+    std::vector<int> lateSignals;     // the signals that have such readers
+    std::vector<int8_t> lateSeen;     // per late signal: its value when the pass began
     int traceLevel = 0;               // of the settling that runs
 };
 extern SettleState engSet;

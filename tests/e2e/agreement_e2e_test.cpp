@@ -1,7 +1,8 @@
 // The simulator against the programmed part: seeded random designs on the
 // bundled p16l8, p16r8, p22v10 and g22v10 (combinational and registered
-// outputs, NOTs at the root, enables, the shared reset and preset rows
-// written through one register, active-low pins), and on each mode of the
+// outputs, NOTs at the root, enables of inputs and of other outputs, the
+// shared reset and preset rows written through one register, active-low
+// pins), and on each mode of the
 // g16v8 and g20v8 (every other design through the device that chooses the
 // mode, which must come to the mode drawn for) are compiled with options
 // j and a; jedutil decodes each JEDEC file, whose equations must be the
@@ -146,8 +147,9 @@ bool alwaysTrue(const std::vector<Term>& sum, const std::vector<std::string>& po
 
 // The NOTs at the root come from a draw of their own (nots), and so do the
 // combinational outputs that keep their enable and lose their equation
-// (bare), so that the rest of each design is drawn as it was before them.
-Design makeDesign(const Part& part, Draw& d, Draw& nots, Draw& bare, const char* device) {
+// (bare) and the output an enable may read besides its inputs (reads), so
+// that the rest of each design is drawn as it was before them.
+Design makeDesign(const Part& part, Draw& d, Draw& nots, Draw& bare, Draw& reads, const char* device) {
     Design g;
     g.hasClock = part.clock != 0;
     g.hasEnablePin = part.enablePin != 0;
@@ -215,6 +217,11 @@ Design makeDesign(const Part& part, Draw& d, Draw& nots, Draw& bare, const char*
         }
         if (o.enabled) {
             o.enable = product(d, inputNames, 2);
+            // An enable that reads an earlier output sees the value it
+            // takes in the same vector.
+            if (!earlier.empty() && !reads.chance(3))
+                o.enable.push_back(std::string(reads.chance(2) ? "!" : "") +
+                                   earlier[size_t(reads.below(int(earlier.size())))]);
             text << o.name << ".oe = " << textOf(o.enable) << ";\n";
         }
         const bool column = std::find(part.noFeedback.begin(), part.noFeedback.end(), o.pin) == part.noFeedback.end();
@@ -509,7 +516,7 @@ protected:
 
     // Designs of the part compiled, decoded and simulated.
     // Adds to bareOutputs the outputs drawn with an enable and no equation.
-    void agree(const Part& part, int designs, Draw& d, Draw& nots, Draw& bare, int& bareOutputs);
+    void agree(const Part& part, int designs, Draw& d, Draw& nots, Draw& bare, Draw& reads, int& bareOutputs);
 
     // The vectors of one design with the levels the model gives, as the
     // ORDER statement and vector lines of a simulation input.
@@ -566,10 +573,10 @@ protected:
 
 TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
-    Draw d{20261216}, nots{20261217}, bare{20261218};
+    Draw d{20261216}, nots{20261217}, bare{20261218}, reads{20261219};
     int bareOutputs = 0;
     for (const Part& part : parts) {
-        agree(part, 8, d, nots, bare, bareOutputs);
+        agree(part, 8, d, nots, bare, reads, bareOutputs);
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(bareOutputs, 3) << "too few outputs with an enable and no equation drawn";
@@ -579,18 +586,19 @@ TEST_F(Agreement, SimulatorAgreesWithTheDecodedPart) {
 // the device that chooses the mode itself.
 TEST_F(Agreement, SimulatorAgreesWithTheDecodedPartInEveryGalMode) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
-    Draw d{20261217}, nots{20261218}, bare{20261219};
+    Draw d{20261217}, nots{20261218}, bare{20261219}, reads{20261220};
     int bareOutputs = 0;
     for (const Part& part : galParts) {
-        agree(part, 8, d, nots, bare, bareOutputs);
+        agree(part, 8, d, nots, bare, reads, bareOutputs);
         if (HasFatalFailure()) return;
     }
 }
 
-void Agreement::agree(const Part& part, int designs, Draw& d, Draw& nots, Draw& bare, int& bareOutputs) {
+void Agreement::agree(const Part& part, int designs, Draw& d, Draw& nots, Draw& bare, Draw& reads,
+                      int& bareOutputs) {
     for (int n = 0; n < designs; ++n) {
         const char* device = part.automatic && n % 2 ? part.automatic : part.device;
-        const Design g = makeDesign(part, d, nots, bare, device);
+        const Design g = makeDesign(part, d, nots, bare, reads, device);
         SCOPED_TRACE(std::string(device) + " design " + std::to_string(n) + ":\n" + g.text);
         log.clear();
         ASSERT_TRUE(compileText(g.text, "ja")) << testing::PrintToString(log);

@@ -139,6 +139,14 @@ const char* const cnt3 = "cnt3|CNT-16R8|U6";
 const char* const regs = "regs|REG-22V10|U8";
 const char* const osc = "loop|OSC-16L8|U9";
 
+const char* const selbusVectors =
+    "order: data, %1, rd, cs, a0, %1, bus, %1, sel;\nvectors:\n"
+    "'5' 000 'Z' L\n'5' 110 \"5\" H\n'0' 110 \"0\" H\n'A' 111 'Z' L\n'A' 010 'Z' H\n'A' 110 \"A\" H\n"
+    "'3' 100 'Z' L\n'3' 110 \"3\" H\n";
+const std::vector<std::string> selbusLines = {"0101 000 ZZZZ L", "0101 110 LHLH H", "0000 110 LLLL H",
+                                              "1010 111 ZZZZ L", "1010 010 ZZZZ H", "1010 110 HLHL H",
+                                              "0011 100 ZZZZ L", "0011 110 LLHH H"};
+
 const Listed listedRuns[] = {
     // "P" on the clock pin: the outputs' values load the registers so that
     // the pins show them through the inverting buffer ("0" sets Q high),
@@ -205,6 +213,13 @@ const Listed listedRuns[] = {
      "field sel = [a0, a1, a2];\norder: sel, en, %1, y0, y1, y5;\nvectors:\n1001 LHL\n0011 LLL\n1011 LLH\n", 1,
      {"1001 LHL", "0011 LLL", "1011 LLH"}, {"[0015sa] field already defined:  sel"}, {}, 0,
      {"   2: field sel = [a0, a1, a2];", "              ^", "[0015sa] field already defined:  sel", ""}},
+    // The bus's enable reads the select, an output on an I/O pin evaluated
+    // after the bus: the bus follows the select in the vector where it
+    // turns on and in the one where it turns off, on the p16l8 as on the
+    // p22v10.
+    {"an enable reading another output", "selbus.pld", "sel|SEL-16L8|U4", selbusVectors, 0, selbusLines, {}},
+    {"an enable reading another output, p22v10", "selbus22.pld", "sel|SEL-22V10|U4", selbusVectors, 0, selbusLines,
+     {}},
     // The output reads itself inverted: enabled it never settles, and each
     // settling of the vector queues message 20.
     {"a loop that never settles", "loop.pld", osc, "order: run, %1, osc;\nvectors:\n0 H\n1 *\n0 H\n", 1,
