@@ -90,39 +90,10 @@ std::string temporaryName(const std::string& name, const char* stem = tempStem) 
            std::to_string(++files.serial);
 }
 
-// The process id of a temporary ".vorn<pid>-<n>" (not a kept file); 0 for
-// any other name.
-pid_t temporaryOwner(const char* name) {
-    const size_t stem = std::strlen(tempStem);
-    if (std::strncmp(name, tempStem, stem) != 0) return 0;
-    const char* p = name + stem;
-    long long pid = 0;
-    const char* digits = p;
-    for (; *p >= '0' && *p <= '9' && p - digits < 10; ++p) pid = pid * 10 + (*p - '0');
-    if (p == digits || *p++ != '-') return 0;
-    const char* serial = p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (p == serial || *p) return 0;
-    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
-}
-
 // The temporaries that calls ended by force (kill -9, a crash) left in
-// dir: a regular file whose process no longer exists. A kept file may be
-// the only copy of an earlier output and is never removed here.
-void removeStaleTemporaries(const std::string& dir) {
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return;
-    const int at = dirfd(d);
-    while (const dirent* e = readdir(d)) {
-        const pid_t owner = temporaryOwner(e->d_name);
-        if (owner == 0 || owner == getpid()) continue;
-        // A process that exists, ours or another user's, may be writing it.
-        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
-        struct stat st;
-        if (fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) unlinkat(at, e->d_name, 0);
-    }
-    closedir(d);
-}
+// dir. A kept file may be the only copy of an earlier output and is never
+// removed here.
+void removeStaleTemporaries(const std::string& dir) { fileRemoveStale(dir, tempStem, false); }
 
 // A new file beside the output, created exclusively. Called with the
 // signals held, so that the caller notes it for removal (or removes or
@@ -235,6 +206,47 @@ void endStaging() {
 }
 
 }  // namespace
+
+namespace {
+
+// The process id in name = stem + "<pid>-<n>", followed by "." and letters
+// when withExtension; 0 when the name is not of that form.
+pid_t staleOwner(const char* name, const char* stem, bool withExtension) {
+    const size_t stemSize = std::strlen(stem);
+    if (std::strncmp(name, stem, stemSize) != 0) return 0;
+    const char* p = name + stemSize;
+    long long pid = 0;
+    const char* digits = p;
+    for (; *p >= '0' && *p <= '9' && p - digits < 10; ++p) pid = pid * 10 + (*p - '0');
+    if (p == digits || *p++ != '-') return 0;
+    const char* serial = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p == serial) return 0;
+    if (withExtension) {
+        if (*p++ != '.') return 0;
+        for (; *p; ++p)
+            if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) return 0;
+    }
+    if (*p) return 0;
+    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+}  // namespace
+
+void fileRemoveStale(const std::string& dir, const char* stem, bool withExtension) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    const int at = dirfd(d);
+    while (const dirent* e = readdir(d)) {
+        const pid_t owner = staleOwner(e->d_name, stem, withExtension);
+        if (owner == 0 || owner == getpid()) continue;
+        // A process that exists, ours or another user's, may be writing it.
+        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) unlinkat(at, e->d_name, 0);
+    }
+    closedir(d);
+}
 
 FILE* fileOpen(const std::string& path, const char* mode) {
     const bool staged = mode && mode[0] == 'w' && files.staging;

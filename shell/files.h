@@ -69,4 +69,9 @@ void fileRemoveOutput(const std::string& path);
 // when it could not (errno set); the name then holds what it held.
 bool fileReplaceWithCopy(const std::string& from, const std::string& name, long long skip);
 // Forgets the discarded outputs of an earlier call (the entry's reset).
+// Removes from dir each regular file named stem + "<process id>-<n>" (and
+// "." with letters after it, when withExtension) whose process no longer
+// exists: the temporaries of runs ended by force (kill -9, a crash). A name
+// of a live process (another run's, or this one's) stays.
+void fileRemoveStale(const std::string& dir, const char* stem, bool withExtension);
 void fileReset();

@@ -195,8 +195,8 @@ std::string directoryOf(const std::string& name) {
 // listings and the JEDEC file.
 void removeStaleTemporaries() {
     const std::string listings = directoryOf(simFileName(".so")), jedec = directoryOf(simCompiledName(".jed"));
-    runRemoveStale(listings, "tmpkest");
-    if (jedec != listings) runRemoveStale(jedec, "tmpkest");
+    fileRemoveStale(listings, "tmpkest", true);
+    if (jedec != listings) fileRemoveStale(jedec, "tmpkest", true);
 }
 
 }  // namespace

@@ -121,43 +121,6 @@ FILE* runCreateUnique(const std::string& dir, const std::string& stem, const std
     return nullptr;
 }
 
-namespace {
-
-// The process id in name = stem + "<pid>-<n>" + ext (ext "." and letters);
-// 0 when the name is not of that form.
-pid_t staleOwner(const char* name, const std::string& stem) {
-    if (std::strncmp(name, stem.c_str(), stem.size()) != 0) return 0;
-    const char* p = name + stem.size();
-    long long pid = 0;
-    const char* digits = p;
-    for (; *p >= '0' && *p <= '9' && p - digits < 10; ++p) pid = pid * 10 + (*p - '0');
-    if (p == digits || *p++ != '-') return 0;
-    const char* serial = p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (p == serial || *p++ != '.') return 0;
-    for (; *p; ++p)
-        if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) return 0;
-    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
-}
-
-}  // namespace
-
-void runRemoveStale(const std::string& dir, const std::string& stem) {
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return;
-    const int at = dirfd(d);
-    while (const dirent* e = readdir(d)) {
-        const pid_t owner = staleOwner(e->d_name, stem);
-        if (owner == 0 || owner == getpid()) continue;
-        // A process that exists, ours or another user's, may be writing it.
-        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
-        struct stat st;
-        if (fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        unlinkat(at, e->d_name, 0);
-    }
-    closedir(d);
-}
-
 void runGuardSignals() { sigGuard(removeGuarded); }
 
 void runReleaseSignals() {

@@ -40,12 +40,6 @@ FILE* runOpenInput(const std::string& name, long long limit, RunFileId* id = nul
 FILE* runCreateUnique(const std::string& dir, const std::string& stem, const std::string& ext, std::string* name,
                       bool text = false);
 
-// The temporaries dir + stem + "<process id>-<n>" + ext that runs ended by
-// force (kill -9, a crash) left: each regular file under such a name whose
-// process no longer exists is removed. A name of a live process (another
-// run's, or this one's) and anything else under the stem stay.
-void runRemoveStale(const std::string& dir, const std::string& stem);
-
 // While a run lasts SIGINT, SIGTERM and SIGHUP remove the guarded files,
 // then end the process as the signal does (through the handler it had
 // before). A signal the caller ignores stays ignored.
