@@ -48,8 +48,8 @@ mean() { awk '{ s += $1 } END { if (NR) printf "%.2f", s / NR }'; }
 status=0
 echo "compile: process CPU milliseconds of the whole compile (launcher, driver, four passes; option j), means of $runs runs"
 printf '%-10s %8s %10s %10s %7s\n' design mode p16l8_ms g16v8_ms ratio
-for spec in plain:g16v8s decoder:g16v8ma bus:g16v8ma; do
-    name=${spec%%:*} mode=${spec#*:}
+for row in plain:g16v8s decoder:g16v8ma bus:g16v8ma; do
+    name=${row%%:*} mode=${row#*:}
     d="$work/$name"
     mkdir -p "$d/p16l8" "$d/g16v8"
     cp "$work/$name.pld" "$d/p16l8/$name.pld"
