@@ -35,33 +35,7 @@ trap 'rm -rf "$work"' EXIT
 c++ -O2 -o "$work/cputime" "$root/scripts/cputime.cpp"
 c++ -O2 -o "$work/call" "$root/scripts/pass-call.cpp" -ldl
 
-header() {
-    printf 'Name     %s;\nPartno   S1;\nRevision 01;\nDate     01/01/27;\nDesigner Vorn;\nCompany  Vorn;\n' "$1"
-    printf 'Assembly Bench;\nLocation U1;\nDevice   virtual;\n\n'
-}
-# The designs, written to stdout.
-xorDesign() {
-    local n=$1 i
-    header "xor$n"
-    for ((i = 0; i < n; i++)); do echo "PIN 0 = a$i;"; done
-    echo "PIN 0 = y;"
-    printf 'y = a0'
-    for ((i = 1; i < n; i++)); do printf '\n  $ a%d' "$i"; done
-    echo ';'
-}
-productDesign() {
-    local n=$1 i
-    header "product$n"
-    for ((i = 0; i < n; i++)); do echo "PIN 0 = [a$i, b$i, c$i];"; done
-    echo "PIN 0 = y;"
-    printf 'y = (a0 # b0 # c0)'
-    for ((i = 1; i < n; i++)); do printf '\n  & (a%d # b%d # c%d)' "$i" "$i" "$i"; done
-    echo ';'
-}
-unusedDesign() {
-    cat "$root/examples/counter.pld"
-    awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "u%d = en & q0;\n", i }'
-}
+source "$root/scripts/designs.sh"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # perDoubling NOW BEFORE COUNT COUNT_BEFORE: the ratio NOW / BEFORE for a

@@ -110,20 +110,7 @@ passes() {
     done
 }
 
-unreadDesign() {
-    cat "$root/examples/counter.pld"
-    awk -v n="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "u%d = en & q0;\n", i }'
-}
-xorDesign() {
-    local n=$1 i
-    printf 'Name xor%d;\nPartno S1;\nRevision 01;\nDate 01/01/27;\nDesigner Vorn;\nCompany Vorn;\n' "$n"
-    printf 'Assembly Growth;\nLocation U1;\nDevice virtual;\n\n'
-    for ((i = 0; i < n; i++)); do echo "PIN 0 = a$i;"; done
-    echo "PIN 0 = y;"
-    printf 'y = a0'
-    for ((i = 1; i < n; i++)); do printf ' $ a%d' "$i"; done
-    echo ';'
-}
+source "$root/scripts/designs.sh"
 
 echo "growth check: least CPU seconds of $runs runs at each size; fails beyond 3x the work's ratio"
 simulator "$vectors" && simulator $((8 * vectors)) || status=1
@@ -131,7 +118,7 @@ simulator "$vectors" && simulator $((8 * vectors)) || status=1
 
 bigUnread=$((8 * unread))
 for n in "$unread" "$bigUnread"; do
-    unreadDesign "$n" >"$work/design.pld"
+    unusedDesign "$n" >"$work/design.pld"
     passes "unread$n" "" C || { status=1; break; }
 done
 # ratio FILE_SMALL FILE_BIG: the ratio of two files' numbers.
@@ -145,16 +132,6 @@ if [ -s "$work/unread$bigUnread.C" ]; then
         "$(ratio "$u$unread.VC" "$u$bigUnread.VC")" "$u$unread.C" "$u$bigUnread.C"
 fi
 
-productDesign() {
-    local n=$1 i
-    printf 'Name product%d;\nPartno S1;\nRevision 01;\nDate 01/01/27;\nDesigner Vorn;\nCompany Vorn;\n' "$n"
-    printf 'Assembly Growth;\nLocation U1;\nDevice virtual;\n\n'
-    for ((i = 0; i < n; i++)); do echo "PIN 0 = [a$i, b$i, c$i];"; done
-    echo "PIN 0 = y;"
-    printf 'y = (a0 # b0 # c0)'
-    for ((i = 1; i < n; i++)); do printf ' & (a%d # b%d # c%d)' "$i" "$i" "$i"; done
-    echo ';'
-}
 bigFactors=$((factors + 2))
 for n in "$factors" "$bigFactors"; do
     productDesign "$n" >"$work/design.pld"
