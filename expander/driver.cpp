@@ -84,7 +84,7 @@ void loadSectionDevice(ExpandContext& ctx) {
     DeviceState& device = secDevice();
     device.name = ctx.header.part;
     std::vector<std::string> tried;
-    modeBeginSection();
+    modeReset();
     for (;;) {
         nmapLoadDevice(ctx, device, device.name);
         tried.push_back(device.name);

@@ -164,8 +164,7 @@ void ask(int kind, const SymbolEntry& s, VariantAsk::Why why) {
     VariantAsk& a = ms.asked[size_t(kind)];
     if (a.why != VariantAsk::none) return;
     a.why = why;
-    a.name = s.name;
-    if (s.ext[0] != '\0' && s.ext[0] != ' ') a.name += std::string(".") + s.ext;
+    a.name = sopSymbolText(s);
     a.pin = s.pin;
 }
 

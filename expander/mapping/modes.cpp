@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "expressions/sop.h"
 #include "mapping.h"
 #include "output.h"
 #include "reader/messages.h"
@@ -27,12 +28,6 @@ ModeState mode;
 bool assigned(const SymbolEntry& s) { return s.flags & tfLhsv; }
 bool read(const SymbolEntry& s) { return s.flags & tfRhsv; }
 bool isRegisterType(int type) { return type == 1 || (type >= 8 && type <= 11); }
-
-std::string symbolText(const SymbolEntry& s) {
-    std::string t = s.name;
-    if (s.ext[0] != '\0' && s.ext[0] != ' ') t += std::string(".") + s.ext;
-    return t;
-}
 
 const char* modeName(int kind) {
     switch (kind) {
@@ -88,8 +83,6 @@ int reservedRole(const InputRecord* in) {
 }  // namespace
 
 void modeReset() { mode = ModeState{}; }
-
-void modeBeginSection() { mode = ModeState{}; }
 
 void modeNoteVariant(const std::string& from, const VariantRecord& v) {
     if (mode.base.empty()) mode.base = from;
@@ -157,7 +150,7 @@ void modeCheckReservedPins(ExpandContext& ctx) {
         // Declared for another role: an active-low clock, an active-high enable.
         const bool low = s.flags & tfDpol;  // declared with !
         if (role == itypeClock ? !low : low) continue;
-        const std::string text = symbolText(s) + " (pin " + std::to_string(s.pin) +
+        const std::string text = sopSymbolText(s) + " (pin " + std::to_string(s.pin) +
                                  (role == itypeClock ? ": the clock, rising edge)" : ": the registers' /OE, low enables)");
         errWarn(vbCodeReservedName, text.c_str());
     }

@@ -7,9 +7,9 @@
 
 #include "reader/section.h"
 
+// Forgets the mode: at every call, and as a section starts on the device
+// its VB header names.
 void modeReset();
-// A section starts on the device its VB header names.
-void modeBeginSection();
 // The node map of the device loaded chose variant v.
 void modeNoteVariant(const std::string& from, const VariantRecord& v);
 // After the device of the section settled: the listing line of the mode
