@@ -337,6 +337,33 @@ int libFindDevice(const char* name, LibraryContext& ctx) {
     return 0;
 }
 
+int libFindVariantOwner(const char* variant, LibraryContext& ctx, int& kind) {
+    ctx.hasEntry = false;
+    if (!ctx.stream || !variant) return 0;
+    uint8_t bytes[libEntrySize];
+    for (int read = 0; read < libMaxEntries; ++read) {
+        const long at = libHeaderSize + long(read) * libEntrySize;
+        // The directory ends at its closing entry of zeros.
+        if (std::fseek(ctx.stream, at, SEEK_SET) != 0 || std::fread(bytes, libEntrySize, 1, ctx.stream) != 1 ||
+            std::all_of(bytes, bytes + libEntrySize, [](uint8_t b) { return b == 0; }))
+            break;
+        const LibraryDirEntry e = libDecodeEntry(bytes);
+        if (!(e.flags & 1)) continue;
+        ctx.entry = e;
+        ctx.hasEntry = true;
+        if (!libReadDevice(ctx)) continue;
+        for (const VariantRecord& v : ctx.device.variants)
+            if (v.name == variant) {
+                kind = v.kind;
+                return 1;
+            }
+    }
+    ctx.hasEntry = false;
+    ctx.loaded = false;
+    ctx.device = DeviceRecord{};
+    return 0;
+}
+
 int libReadDevice(LibraryContext& ctx) {
     ctx.loaded = false;
     ctx.pieces = 0;

@@ -307,6 +307,10 @@ int libOpen(int interfaceNumber, const char* path, LibraryContext& ctx);
 int libReadHeader(LibraryContext& ctx);                  // 1 read, 0 not
 int libFindDevice(const char* name, LibraryContext& ctx);  // 1 found, 0 not
 int libReadDevice(LibraryContext& ctx);                  // 1 loaded, 0 not
+// The first device of the library with a variant record naming the device
+// `variant` (the part whose mode it is): its entry and record loaded into
+// ctx, that record's kind in kind. 1 found, 0 not.
+int libFindVariantOwner(const char* variant, LibraryContext& ctx, int& kind);
 void libClose(LibraryContext& ctx);
 void libClear(LibraryContext& ctx);  // forgets header, entry and record
 // Pass C: the directory entry copied from its input file becomes the found entry.

@@ -226,7 +226,10 @@ void frmSetLiteral(const SymbolEntry* s, bool complemented, bool rightField) {
             if (fs.inputReported[size_t(v)]) return;
             fs.inputReported[size_t(v)] = true;
         }
-        errReportSymbolPin(vbCodeInvalidInput, *s);
+        if (fs.section.invalidInput)
+            fs.section.invalidInput(*s);
+        else
+            errReportSymbolPin(vbCodeInvalidInput, *s);
     }
 }
 

@@ -25,6 +25,8 @@ struct FrameSection {
     std::span<const uint16_t> sharedCell;  // bit map by cell: claimed by derived items
     // The exclusive-use check of the target's cell; 1 empties the frame.
     int (*exclusive)(SymbolEntry& target) = nullptr;
+    // Error 14 for an input the device cannot feed; none: the plain message.
+    void (*invalidInput)(const SymbolEntry& input) = nullptr;
 };
 
 void frmReset();

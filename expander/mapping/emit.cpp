@@ -4,11 +4,15 @@
 
 #include "frames/frames.h"
 #include "mapping.h"
+#include "modes.h"
+#include "reader/messages.h"
 #include "frames/vmwriter.h"
 
 namespace {
 
 int exclusiveUse(SymbolEntry& target) { return mapExclusive(secContext(), target); }
+
+void invalidInput(const SymbolEntry& input) { modeReportSymbol(vbCodeInvalidInput, input, true); }
 
 }  // namespace
 
@@ -22,6 +26,7 @@ void emitFrame(ExpandContext& ctx) {
     section.noFeedback = mapMaps().noFeedback.words;
     section.sharedCell = mapMaps().sharedCell.words;
     section.exclusive = exclusiveUse;
+    section.invalidInput = invalidInput;
     frmSetSection(section);
     frmSetLevel(ctx.minLevel);
     const bool item = ctx.target->type == 8;

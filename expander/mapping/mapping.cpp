@@ -9,6 +9,7 @@
 
 #include "errors.h"
 #include "expressions/sop.h"
+#include "modes.h"
 #include "output.h"
 #include "reader/messages.h"
 
@@ -20,6 +21,8 @@ struct MapState {
     ResourceMaps maps;
     int kind1Count = 0, kind2Count = 0, kind3Count = 0, kind5Count = 0;
     VariantAsk asked[6];  // by variant kind: the first symbol that counted for it
+    VariantAsk notComplex;  // the first input only read through a column of itype 11
+    VariantAsk control;     // the first read of a pin that clocks or enables the registers
     // Per pin or node: the symbol whose .ar (.sp) equation resets (presets)
     // the register there, its own or another's through a shared row; -1.
     std::vector<int> resetBy, presetBy;
@@ -155,17 +158,39 @@ bool mapPolarity(ExpandContext& ctx, bool rootIsNot) {
 void mapResetCounts() {
     ms.kind1Count = ms.kind2Count = ms.kind3Count = ms.kind5Count = 0;
     for (VariantAsk& a : ms.asked) a = VariantAsk{};
+    ms.notComplex = ms.control = VariantAsk{};
 }
 
 namespace {
 
 // The first symbol of the section that asks for a variant kind, and how.
-void ask(int kind, const SymbolEntry& s, VariantAsk::Why why) {
-    VariantAsk& a = ms.asked[size_t(kind)];
+void note(VariantAsk& a, const SymbolEntry& s, VariantAsk::Why why) {
     if (a.why != VariantAsk::none) return;
     a.why = why;
     a.name = sopSymbolText(s);
     a.pin = s.pin;
+}
+
+void ask(int kind, const SymbolEntry& s, VariantAsk::Why why) { note(ms.asked[size_t(kind)], s, why); }
+
+bool isRegisterCellType(int type) { return type == 1 || isFlipFlopType(type); }
+
+// Whether the pin clocks or enables a register of the device: a peer in the
+// connection group of a register cell.
+bool controlsRegisters(int pin) {
+    const std::vector<ConnectionRecord>& rows = secDevice().dev().connections;
+    for (const ConnectionRecord& peer : rows) {
+        if (peer.pin != pin || peer.role == 0) continue;
+        for (const ConnectionRecord& r : rows)
+            if (r.group == peer.group && r.role == 0 && isRegisterCellType(r.type) && r.pin != pin) return true;
+    }
+    return false;
+}
+
+const VariantRecord* variantOfKind(int kind) {
+    for (const VariantRecord& v : secDevice().dev().variants)
+        if (v.kind == kind) return &v;
+    return nullptr;
 }
 
 }  // namespace
@@ -179,6 +204,13 @@ void mapCountKinds(const SymbolEntry& s) {
     if (!assigned && read && in && in->itype == 7 && s.ext[0] == '\0') {
         ++ms.kind3Count;
         ask(3, s, VariantAsk::input);
+    }
+    if (read && s.ext[0] == '\0' && !secDevice().dev().variants.empty()) {
+        // An input on a column that only the variants without I/O columns
+        // and the one with registers have (itype 11) ...
+        if (!assigned && in && in->itype == 11) note(ms.notComplex, s, VariantAsk::inputNotComplex);
+        // ... and a pin that the variant with registers keeps for them.
+        if (!c && controlsRegisters(s.pin)) note(ms.control, s, VariantAsk::control);
     }
     if (!c || !assigned) return;
     switch (c->type) {
@@ -210,8 +242,30 @@ void mapCountKinds(const SymbolEntry& s) {
     }
 }
 
+bool mapPinWritten(const ExpandContext& ctx, int pin) {
+    for (int i = 0; i < ctx.nsym; ++i)
+        if (ctx.symbols[size_t(i)].pin == pin && (ctx.symbols[size_t(i)].flags & tfLhsv)) return true;
+    return false;
+}
+
+void mapCountUnwritten(const ExpandContext& ctx) {
+    if (secDevice().dev().variants.empty()) return;
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const SymbolEntry& s = ctx.symbols[size_t(i)];
+        const InputRecord* in = secInput(s.lin);
+        if (s.type != 2 || s.ext[0] != '\0' || (s.flags & (tfLhsv | tfRhsv)) || !in || in->itype != 7) continue;
+        if (mapPinWritten(ctx, s.pin)) continue;
+        ++ms.kind3Count;
+        ask(3, s, VariantAsk::undriven);
+    }
+}
+
 VariantAsk mapVariantAsk(int kind) {
-    if (kind == 4) return VariantAsk{VariantAsk::nothing, {}, 0};
+    if (kind == 4) {
+        VariantAsk nothing;
+        nothing.why = VariantAsk::nothing;
+        return nothing;
+    }
     return kind >= 1 && kind <= 5 ? ms.asked[size_t(kind)] : VariantAsk{};
 }
 
@@ -233,7 +287,20 @@ const VariantRecord* mapChooseVariant() {
             best = v.prio;
         }
     }
-    return chosen;
+    if (!chosen || (chosen->kind != 2 && chosen->kind != 3) || ms.notComplex.why == VariantAsk::none) return chosen;
+    // The variant chosen cannot read an input the design reads: the one
+    // with registers reads every pin, told with both needs.
+    const VariantRecord* registered = variantOfKind(1);
+    if (!registered) return chosen;
+    const VariantAsk& other = ms.asked[size_t(chosen->kind)];
+    VariantAsk both = ms.notComplex;
+    both.with = other.why;
+    both.withName = other.name;
+    both.withPin = other.pin;
+    ms.asked[1] = both;
+    // That variant keeps a pin the design reads: no variant holds it.
+    if (ms.control.why != VariantAsk::none) modeReportNoMode(both, ms.control);
+    return registered;
 }
 
 void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s) {

@@ -47,23 +47,43 @@ void mapPolarityPrepass(ExpandContext& ctx);
 bool mapPolarity(ExpandContext& ctx, bool rootIsNot);
 
 // The first thing in a design that asked for a variant kind: a register, an
-// enable, an input that some variants cannot read, an output read back
-// (readBackOnly: through a column only the variant with registers has).
+// enable, an input that some variants cannot read (or, declared and not
+// written, would drive), an output read back (readBackOnly: through a
+// column only the variant with registers has), or, for the variant with
+// registers, an input the others cannot all read (inputNotComplex: through
+// a column the variants of kinds 2 and 3 lack) together with what asked
+// for one of those (with).
 struct VariantAsk {
-    enum Why { none, reg, enable, input, readBack, readBackOnly, other, nothing } why = none;
+    enum Why { none, reg, enable, input, readBack, readBackOnly, other, nothing, undriven, inputNotComplex, control };
+    Why why = none;
     std::string name;  // the symbol, with its extension
     int pin = 0;
+    Why with = none;   // inputNotComplex: the need of kind 2 or 3 beside it
+    std::string withName;
+    int withPin = 0;
 };
 
 void mapResetCounts();
 // Counts what the symbol asks of the device's variants: an assigned register
 // (kind 1), enable (kind 2) or other cell of type 43 (kind 5); an output read
 // back (kind 3, or kind 1 through a column of itype 11); a pin only read
-// through a column of itype 7 (kind 3).
+// through a column of itype 7 (kind 3). On a device with variants, also an
+// input only read through a column of itype 11 (no variant of kind 2 or 3
+// reads it) and a read of a pin that clocks or enables its registers (the
+// variant with registers keeps it out of the array).
 void mapCountKinds(const SymbolEntry& s);
+// Whether an equation writes the pin (any symbol on it assigned).
+bool mapPinWritten(const ExpandContext& ctx, int pin);
+// After every symbol is counted: a pin declared on a column of itype 7 and
+// never written, which the variants without that column drive (kind 3).
+void mapCountUnwritten(const ExpandContext& ctx);
 // What asked for a kind in the last count (kind 4: nothing).
 VariantAsk mapVariantAsk(int kind);
-// The variant the design needs, or none; fatal 1033 on an unknown kind.
+// The variant the design needs, or none: the variant of the highest
+// priority whose kind was asked, and the one of kind 1 in place of kind 2
+// or 3 when the design reads an input those lack. Error 37 (and the end of
+// the pass) when that need meets a read of a pin the variant of kind 1 keeps
+// for its registers; fatal 1033 on an unknown kind.
 const VariantRecord* mapChooseVariant();
 void mapCheckUsage(ExpandContext& ctx, SymbolEntry& s);
 void mapCheckFlipFlops(ExpandContext& ctx);

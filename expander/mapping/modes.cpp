@@ -22,6 +22,11 @@ struct ModeState {
     std::string chosen;  // the variant the section settled on
     int kind = 0;
     VariantAsk asked;
+    // A mode device named by the design: the part whose variant it is.
+    bool partSought = false;
+    std::string part;    // none: the device is no mode of a part
+    int partKind = 0;    // the kind of the part's variant record naming it
+    DeviceRecord partDevice;
 };
 ModeState mode;
 
@@ -39,16 +44,81 @@ const char* modeName(int kind) {
     }
 }
 
-std::string askText(const VariantAsk& a) {
-    const std::string pin = " (pin " + std::to_string(a.pin) + ")";
-    switch (a.why) {
-    case VariantAsk::reg: return "the register " + a.name + pin;
-    case VariantAsk::enable: return "the output enable " + a.name + pin;
-    case VariantAsk::input: return "the input " + a.name + pin + ", which simple mode cannot read";
-    case VariantAsk::readBack: return "the output " + a.name + pin + " read back";
-    case VariantAsk::readBackOnly: return "the output " + a.name + pin + " read back, which complex mode cannot";
-    case VariantAsk::other: return a.name + pin;
+std::string askText(VariantAsk::Why why, const std::string& name, int pinNumber) {
+    const std::string pin = " (pin " + std::to_string(pinNumber) + ")";
+    switch (why) {
+    case VariantAsk::reg: return "the register " + name + pin;
+    case VariantAsk::enable: return "the output enable " + name + pin;
+    case VariantAsk::input: return "the input " + name + pin + ", which simple mode cannot read";
+    case VariantAsk::undriven: return "the input " + name + pin + ", which simple mode drives";
+    case VariantAsk::readBack: return "the output " + name + pin + " read back";
+    case VariantAsk::readBackOnly: return "the output " + name + pin + " read back, which complex mode cannot";
+    case VariantAsk::inputNotComplex: return "the input " + name + pin + ", which complex mode cannot read";
+    case VariantAsk::control: return "the input " + name + pin + ", which registered mode keeps for its clock or /OE";
+    case VariantAsk::other: return name + pin;
     case VariantAsk::nothing: return "no register, output enable or read-back";
+    default: return "";
+    }
+}
+
+std::string askText(const VariantAsk& a) {
+    std::string text = askText(a.why, a.name, a.pin);
+    if (a.with != VariantAsk::none) text += ", and " + askText(a.with, a.withName, a.withPin);
+    return text;
+}
+
+// The part whose mode the section's device is (a variant record of another
+// device names it), looked up once a section; false when it is none or the
+// section came to it from that part.
+bool modeOfPart() {
+    if (!mode.base.empty()) return false;
+    if (!mode.partSought) {
+        mode.partSought = true;
+        LibraryContext scan;
+        scan.stream = secDevice().lib.stream;
+        int kind = 0;
+        if (libFindVariantOwner(secDevice().name.c_str(), scan, kind)) {
+            mode.part = scan.entry.part;
+            mode.partKind = kind;
+            mode.partDevice = std::move(scan.device);
+        }
+        scan.stream = nullptr;  // the section's stream, not the scan's
+    }
+    return !mode.part.empty() && modeName(mode.partKind);
+}
+
+// The remark of the part's table: the mode, what it lacks, and the part
+// that chooses a mode that has it.
+std::string remark(int which, const std::string& what) {
+    std::string text = vbModeRemarks[which];
+    auto put = [&](const std::string& key, const std::string& value) {
+        for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    };
+    put("{mode}", modeName(mode.partKind));
+    put("{what}", what);
+    put("{part}", mode.part);
+    return text;
+}
+
+bool partHasColumn(int pin) {
+    for (const InputRecord& in : mode.partDevice.inputs)
+        if (in.pin == pin && (in.tcol != 0 || in.ccol != 0)) return true;
+    return false;
+}
+
+// Why the mode device cannot take the symbol, where the part can: empty
+// when it is no mode of a part or the part lacks the same.
+std::string lacking(int code, const SymbolEntry& s) {
+    if (!modeOfPart()) return "";
+    switch (code) {
+    case vbCodeUnknownExt:
+    case vbCodeInvalidUsage:
+        if (s.ext[0] != '\0' && s.ext[0] != ' ' && mode.partDevice.extensionCode(s.ext) >= 0)
+            return remark(vbRemarkExtension, s.ext);
+        return "";
+    case vbCodeInvalidInput:
+        if (!secInput(s.lin)) return partHasColumn(s.pin) ? remark(vbRemarkColumn, std::to_string(s.pin)) : "";
+        return mapMaps().noFeedback.test(s.pin) ? remark(vbRemarkReadBack, "") : "";
     default: return "";
     }
 }
@@ -89,6 +159,43 @@ void modeNoteVariant(const std::string& from, const VariantRecord& v) {
     mode.chosen = v.name;
     mode.kind = v.kind;
     mode.asked = mapVariantAsk(v.kind);
+}
+
+void modeReportSymbol(int code, const SymbolEntry& s, bool withPin) {
+    const std::string why = lacking(code, s);
+    if (why.empty()) {
+        if (withPin)
+            errReportSymbolPin(code, s);
+        else
+            errReportSymbol(code, s);
+        return;
+    }
+    if (withPin) errSetPin(s.pin);
+    errReport(code, (sopSymbolText(s) + " (" + why + ")").c_str());
+    errSetPin(-1);
+}
+
+void modeReportNoMode(const VariantAsk& needs, const VariantAsk& kept) {
+    errSetPin(needs.pin);
+    errReport(vbCodeNoMode, (askText(needs) + "; " + askText(kept)).c_str());
+    errSetPin(-1);
+    errFatal(-1, nullptr);
+}
+
+void modeCheckDrivenPins(const ExpandContext& ctx) {
+    if (secModeOne() || !secDevice().dev().variants.empty()) return;
+    for (int i = 0; i < ctx.nsym; ++i) {
+        const SymbolEntry& s = ctx.symbols[size_t(i)];
+        const CellRecord* c = secCell(s.lcell);
+        // A declared pin that nothing reads or writes, on a combinational
+        // cell with no enable and no input: the cell drives it.
+        if (s.type != 2 || s.ext[0] != '\0' || (s.flags & (tfLhsv | tfRhsv)) || s.lin >= 0) continue;
+        if (!c || !c->prim || c->type != 0 || secDevice().dev().findCell(s.pin, extEnable) >= 0) continue;
+        // A pin of a mode device that the part would leave an input.
+        if (mapPinWritten(ctx, s.pin) || !modeOfPart() || !partHasColumn(s.pin)) continue;
+        const std::string text = sopSymbolText(s) + " (" + remark(vbRemarkDriven, std::to_string(s.pin)) + ")";
+        errWarn(vbCodeDrivenPin, text.c_str());
+    }
 }
 
 void modeReportListing() {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "mapping.h"
 #include "reader/section.h"
 
 // Forgets the mode: at every call, and as a section starts on the device
@@ -25,3 +26,16 @@ void modeCheckOneUse(ExpandContext& ctx);
 // the section into that mode, warning 35 for a name declared on them with
 // another polarity than their role.
 void modeCheckReservedPins(ExpandContext& ctx);
+
+// Errors 11, 12 and 14 on a mode device that the design named: where the
+// mode lacks what the design asks and the part has it, the text tells the
+// mode, what it lacks and the part's device, which chooses a mode that has
+// it; else the plain message (withPin: after "pin/node N").
+void modeReportSymbol(int code, const SymbolEntry& s, bool withPin);
+// Error 37: the needs that took the design to the variant with registers
+// and the read of a pin that variant keeps; ends the pass.
+void modeReportNoMode(const VariantAsk& needs, const VariantAsk& kept);
+// Warning 38 for each pin of a mode device that the design declares and
+// does not write, where the mode drives it (a combinational cell always on,
+// no input) and the part has a mode that leaves it an input.
+void modeCheckDrivenPins(const ExpandContext& ctx);

@@ -40,7 +40,7 @@ bool extCode(SymbolEntry& s) {
     const int code = nmapExtCode(s.ext, secDevice());
     s.extcode = static_cast<uint16_t>(code);
     if (s.extcode & 0x8000) {
-        errReportSymbol(vbCodeUnknownExt, s);
+        modeReportSymbol(vbCodeUnknownExt, s, false);
         return false;
     }
     return true;
@@ -198,6 +198,8 @@ const VariantRecord* nmapBuild(ExpandContext& ctx, DeviceState& device) {
         if (s.pin >= relativeNode) s.pin = 0;
         mapCountKinds(s);
     }
+    mapCountUnwritten(ctx);
+    modeCheckDrivenPins(ctx);
     // A pin or node read through the input record of one of its extensions.
     for (int i = 0; i < ctx.nsym; ++i) {
         SymbolEntry& s = ctx.symbols[i];
@@ -300,7 +302,7 @@ void nmapFindCell(ExpandContext& ctx, SymbolEntry& s) {
         if (s.lptcell >= 0) adjustDpol(s);
     }
     if (s.lin < 0 && s.lcell < 0) {
-        errReportSymbolPin(vbCodeInvalidUsage, s);
+        modeReportSymbol(vbCodeInvalidUsage, s, true);
         errFatal(-1, nullptr);
     }
 }

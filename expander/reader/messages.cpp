@@ -44,6 +44,15 @@ const char* const vbMessages[vbMessageCount] = {
     /* 34 */ "output read back only in registered mode, whose clock or /OE pin the design reads:  ",
     /* 35 */ "pin keeps its role in registered mode, whatever the design calls it:  ",
     /* 36 */ "output enabled without an expression, the pin drives the level of an empty sum:  ",
+    /* 37 */ "needs that no mode of the part meets at once:  ",
+    /* 38 */ "pin declared and not written, which the part drives:  ",
+};
+
+const char* const vbModeRemarks[vbRemarkCount] = {
+    /* column    */ "{mode} has no column for pin {what}; {part} chooses a mode that reads it",
+    /* read-back */ "{mode} reads no output back; {part} chooses a mode that does",
+    /* extension */ "{mode} has no .{what}; {part} chooses a mode that has it",
+    /* driven    */ "{mode} has no input on pin {what}; {part} chooses a mode that leaves it one",
 };
 
 void errReportSymbol(int code, const SymbolEntry& symbol) { errReportSymbol(code, symbol.name, symbol.ext); }

@@ -4,7 +4,7 @@
 
 #include "termframe.h"
 
-constexpr int vbMessageCount = 37;
+constexpr int vbMessageCount = 39;
 extern const char* const vbMessages[vbMessageCount];
 
 // Codes of pass B's messages.
@@ -16,8 +16,15 @@ enum VbCode {
     vbCodeBankMix = 20, vbCodeNoExprAllowed = 21, vbCodeDiskWrite = 23, vbCodeNoNode = 24,
     vbCodeExcluded = 25, vbCodeDiskRead = 26, vbCodeOutputPin = 27, vbCodeSharedControl = 29,
     vbCodeNotPolarity = 30, vbCodeOneUse = 31, vbCodeRegisterEnable = 32, vbCodeReservedPin = 33,
-    vbCodeReadBackMode = 34, vbCodeReservedName = 35, vbCodeEnableOnly = 36,
+    vbCodeReadBackMode = 34, vbCodeReservedName = 35, vbCodeEnableOnly = 36, vbCodeNoMode = 37,
+    vbCodeDrivenPin = 38,
 };
+
+// What a mode device lacks where its part has it, told after messages 11,
+// 12, 14 and 38: {mode} the mode, {what} the pin or extension, {part} the
+// part's device, which chooses the mode the design needs.
+enum VbRemark { vbRemarkColumn, vbRemarkReadBack, vbRemarkExtension, vbRemarkDriven, vbRemarkCount };
+extern const char* const vbModeRemarks[vbRemarkCount];
 
 // Counted errors naming a symbol ("name.ext", or the name alone when the
 // extension is empty or begins with a blank); ...Pin adds "pin/node %d ".

@@ -3,6 +3,7 @@
 // and of the clock and /OE pins of registered mode, and the maps of each
 // mode as jedutil decodes them.
 #include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
@@ -63,6 +64,23 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
         return twoInputs + "PIN " + std::to_string(x) + " = x;\nPIN " + std::to_string(y) + " = y;\nx = a & b;\ny = x # a;\n";
     };
     const std::string in14 = "[0014vb] pin/node ";
+    auto noColumn = [](const char* mode, int pin, const char* part) {
+        return std::string(" (") + mode + " mode has no column for pin " + std::to_string(pin) + "; " + part +
+               " chooses a mode that reads it)";
+    };
+    auto driven = [](const char* name, int pin, const char* part) {
+        return std::string("[0038vb] Please note: pin declared and not written, which the part drives:  ") + name +
+               " (simple mode has no input on pin " + std::to_string(pin) + "; " + part +
+               " chooses a mode that leaves it one)";
+    };
+    auto notComplex = [](const char* name, int pin) {
+        return std::string("the input ") + name + " (pin " + std::to_string(pin) + "), which complex mode cannot read";
+    };
+    auto noMode = [](int pin, const std::string& needs, const char* kept, int keptPin) {
+        return "[0037vb] pin/node " + std::to_string(pin) + " needs that no mode of the part meets at once:  " + needs +
+               "; the input " + kept + " (pin " + std::to_string(keptPin) +
+               "), which registered mode keeps for its clock or /OE";
+    };
     struct Case {
         const char* what;
         const char* device;
@@ -99,12 +117,78 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
         {"fb19 reading pin 11", "g16v8", "PIN 2 = a;\nPIN 11 = b;\nPIN 19 = x;\nPIN 18 = y;\nx = a & b;\ny = x # b;\n", {},
          {"[0033vb] pin/node 11 clock or /OE pin of the registers in registered mode, which no equation reads:  b",
           "[0034vb] pin/node 19 output read back only in registered mode, whose clock or /OE pin the design reads:  x"}},
-        // Complex mode given: pins 12 and 19 (15 and 22) have no column.
-        {"fb19 in complex mode", "g16v8ma", readBack(19, 18), {}, {in14 + "19 invalid input:  x"}},
-        {"fb12 in complex mode", "g16v8ma", readBack(12, 13), {}, {in14 + "12 invalid input:  x"}},
-        {"fb15 in complex mode of the 20V8", "g20v8ma", readBack(15, 16), {}, {in14 + "15 invalid input:  x"}},
-        {"fb22 in complex mode of the 20V8", "g20v8ma", readBack(22, 21), {}, {in14 + "22 invalid input:  x"}},
-        {"fb17 in simple mode", "g16v8s", readBack(17, 18), {}, {in14 + "17 invalid input:  x"}},
+        // Complex mode given: pins 12 and 19 (15 and 22) have no column; the
+        // message names the mode, what it lacks and the part's device.
+        {"fb19 in complex mode", "g16v8ma", readBack(19, 18), {}, {in14 + "19 invalid input:  x" + noColumn("complex", 19, "g16v8")}},
+        {"fb12 in complex mode", "g16v8ma", readBack(12, 13), {}, {in14 + "12 invalid input:  x" + noColumn("complex", 12, "g16v8")}},
+        {"fb15 in complex mode of the 20V8", "g20v8ma", readBack(15, 16), {},
+         {in14 + "15 invalid input:  x" + noColumn("complex", 15, "g20v8")}},
+        {"fb22 in complex mode of the 20V8", "g20v8ma", readBack(22, 21), {},
+         {in14 + "22 invalid input:  x" + noColumn("complex", 22, "g20v8")}},
+        {"fb17 in simple mode", "g16v8s", readBack(17, 18), {},
+         {in14 + "17 invalid input:  x (simple mode reads no output back; g16v8 chooses a mode that does)"}},
+        {"fb14 in simple mode", "g16v8s", readBack(14, 13), {},
+         {in14 + "14 invalid input:  x (simple mode reads no output back; g16v8 chooses a mode that does)"}},
+        {"in18 in simple mode of the 20V8", "g20v8s", "PIN 2 = a;\nPIN 18 = c;\nPIN 17 = y;\ny = a & c;\n", {},
+         {in14 + "18 invalid input:  c" + noColumn("simple", 18, "g20v8")}},
+        {"a register in complex mode of the 20V8", "g20v8ma", "PIN 1 = clk;\nPIN 2 = a;\nPIN 16 = q;\nq.d = a;\n", {},
+         {"[0011vb] unknown extension:  q.d (complex mode has no .d; g20v8 chooses a mode that has it)",
+          "[0012vb] pin/node 16 invalid usage:  q.d (complex mode has no .d; g20v8 chooses a mode that has it)"}},
+        {"an enable in simple mode", "g16v8s", twoInputs + "PIN 16 = y;\ny = a;\ny.oe = b;\n", {},
+         {"[0011vb] unknown extension:  y.oe (simple mode has no .oe; g16v8 chooses a mode that has it)",
+          "[0012vb] pin/node 16 invalid usage:  y.oe (simple mode has no .oe; g16v8 chooses a mode that has it)"}},
+        // The reason by rule, not by name: within a mode's class, the first
+        // name (a register or read-back on 19; a read before an enable).
+        {"a read-back on 19 named before a register", "g16v8",
+         "PIN 1 = clk;\nPIN 2 = a;\nPIN 11 = !oe;\nPIN 19 = b;\nPIN 18 = y;\nPIN 14 = q;\nq.d = a;\nb = a;\ny = b # a;\n",
+         {"Device g16v8 as g16v8ms, registered mode: the output b (pin 19) read back, which complex mode cannot",
+          "Register q.d (pin 14), active high: power-up H, no reset, no preset"}, {}},
+        {"in15 named before an enable", "g16v8", twoInputs + "PIN 15 = z;\nPIN 17 = c;\nc = a & z;\nc.oe = b;\n",
+         {"Device g16v8 as g16v8ma, complex mode: the input z (pin 15), which simple mode cannot read"}, {}},
+        {"a read before a pin left unwritten", "g16v8", twoInputs + "PIN 15 = c;\nPIN 16 = z;\nPIN 17 = y;\ny = a & z;\n",
+         {"Device g16v8 as g16v8ma, complex mode: the input z (pin 16), which simple mode cannot read"}, {}},
+        // A pin declared and not written is an input to the user: complex
+        // mode, where simple mode would drive it ...
+        {"d15: pin 15 declared, not written", "g16v8", twoInputs + "PIN 15 = d;\nPIN 14 = x;\nx = a & b;\n",
+         {"Device g16v8 as g16v8ma, complex mode: the input d (pin 15), which simple mode drives"}, {}},
+        {"d16", "g16v8", twoInputs + "PIN 16 = d;\nPIN 14 = x;\nx = a & b;\n",
+         {"Device g16v8 as g16v8ma, complex mode: the input d (pin 16), which simple mode drives"}, {}},
+        {"d18 and d19 of the 20V8", "g20v8", twoInputs + "PIN 18 = d;\nPIN 19 = e;\nPIN 17 = x;\nx = a & b;\n",
+         {"Device g20v8 as g20v8ma, complex mode: the input d (pin 18), which simple mode drives"}, {}},
+        {"d15 beside a register", "g16v8", regHead + "PIN 15 = d;\nq.d = a;\n",
+         {"Device g16v8 as g16v8ms, registered mode: the register q.d (pin 14)",
+          "Register q.d (pin 14), active high: power-up H, no reset, no preset"}, {}},
+        // ... the outer pins, which simple mode leaves inputs, keep it there ...
+        {"d13 and d19", "g16v8", twoInputs + "PIN 13 = d;\nPIN 19 = e;\nPIN 14 = x;\nx = a & b;\n",
+         {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back"}, {}},
+        // ... and simple mode given drives it, as told.
+        {"d15 in simple mode", "g16v8s", twoInputs + "PIN 15 = d;\nPIN 16 = f;\nPIN 14 = x;\nx = a & b;\n", {},
+         {driven("d", 15, "g16v8"), driven("f", 16, "g16v8")}},
+        {"d19 in simple mode of the 20V8", "g20v8s", twoInputs + "PIN 19 = d;\nPIN 17 = x;\nx = a & b;\n", {},
+         {driven("d", 19, "g20v8")}},
+        // Only registered mode reads pin 12 (15, 22) beside what simple mode
+        // lacks; with its clock or /OE pin read, no mode holds the design.
+        {"in12 and in15", "g16v8", "PIN 2 = a;\nPIN 12 = x;\nPIN 15 = d;\nPIN 14 = y;\ny = a & x & d;\n",
+         {"Device g16v8 as g16v8ms, registered mode: " + notComplex("x", 12) +
+          ", and the input d (pin 15), which simple mode cannot read"}, {}},
+        {"in19 and an enable", "g16v8", twoInputs + "PIN 19 = x;\nPIN 14 = y;\ny = a & x;\ny.oe = b;\n",
+         {"Device g16v8 as g16v8ms, registered mode: " + notComplex("x", 19) + ", and the output enable y.oe (pin 14)"}, {}},
+        {"in12 and a read-back", "g16v8", twoInputs + "PIN 12 = x;\nPIN 14 = y;\nPIN 13 = z;\ny = a & b;\nz = y & x;\n",
+         {"Device g16v8 as g16v8ms, registered mode: " + notComplex("x", 12) + ", and the output y (pin 14) read back"}, {}},
+        {"in22 and in18 of the 20V8", "g20v8", "PIN 2 = a;\nPIN 22 = x;\nPIN 18 = d;\nPIN 17 = y;\ny = a & x & d;\n",
+         {"Device g20v8 as g20v8ms, registered mode: " + notComplex("x", 22) +
+          ", and the input d (pin 18), which simple mode cannot read"}, {}},
+        {"in15 and an enable of the 20V8", "g20v8", twoInputs + "PIN 15 = x;\nPIN 17 = y;\ny = a & x;\ny.oe = b;\n",
+         {"Device g20v8 as g20v8ms, registered mode: " + notComplex("x", 15) + ", and the output enable y.oe (pin 17)"}, {}},
+        {"in12 alone", "g16v8", "PIN 2 = a;\nPIN 12 = x;\nPIN 1 = c;\nPIN 14 = y;\ny = a & x & c;\n",
+         {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back"}, {}},
+        {"in12 and in15, pin 1 read", "g16v8", "PIN 1 = c;\nPIN 2 = a;\nPIN 12 = x;\nPIN 15 = d;\nPIN 14 = y;\ny = a & x & d & c;\n",
+         {}, {noMode(12, notComplex("x", 12) + ", and the input d (pin 15), which simple mode cannot read", "c", 1)}},
+        {"in12 and d15, pin 11 read", "g16v8", "PIN 11 = c;\nPIN 2 = a;\nPIN 12 = x;\nPIN 15 = d;\nPIN 14 = y;\ny = a & x & c;\n",
+         {}, {noMode(12, notComplex("x", 12) + ", and the input d (pin 15), which simple mode drives", "c", 11)}},
+        {"in22 and an enable, pin 13 read, of the 20V8", "g20v8",
+         "PIN 13 = c;\nPIN 2 = a;\nPIN 22 = x;\nPIN 17 = y;\ny = a & x;\ny.oe = c;\n", {},
+         {noMode(22, notComplex("x", 22) + ", and the output enable y.oe (pin 17)", "c", 13)}},
         // One OLMC, one use.
         {"both", "g16v8", regHead + "q.d = a;\nq = !a;\n", {},
          {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q.d"}},
@@ -197,26 +281,27 @@ TEST_F(Compile, GalV8MapsAsJedutilDecodesThem) {
         std::string body;
         const char* mode;
         const char* equations;
+        std::vector<int> inputs;  // pins declared and not written, which the decode must list as inputs
     } cases[] = {
         {"decoder", "g16v8", "GAL16V8", decoder16 + decode, "simple",
          "/o12 = i2 & i3 & i4\no12.oe = vcc\n/o13 = /i2 & i3 & i4\no13.oe = vcc\no17 = i4\no17.oe = vcc\n"
-         "/o18 = i2 & /i3 & i4\no18.oe = vcc\n/o19 = /i2 & /i3 & i4\no19.oe = vcc\n"},
+         "/o18 = i2 & /i3 & i4\no18.oe = vcc\n/o19 = /i2 & /i3 & i4\no19.oe = vcc\n", {}},
         {"decoder in registered mode", "g16v8ms", "GAL16V8", decoder16 + decode, "registered",
          "/o12 = i2 & i3 & i4\no12.oe = vcc\n/o13 = /i2 & i3 & i4\no13.oe = vcc\no17 = i4\no17.oe = vcc\n"
-         "/o18 = i2 & /i3 & i4\no18.oe = vcc\n/o19 = /i2 & /i3 & i4\no19.oe = vcc\n"},
+         "/o18 = i2 & /i3 & i4\no18.oe = vcc\n/o19 = /i2 & /i3 & i4\no19.oe = vcc\n", {}},
         {"decoder of the 20V8", "g20v8", "GAL20V8", decoder20 + decode, "simple",
          "/o15 = i2 & i3 & i14\no15.oe = vcc\n/o16 = /i2 & i3 & i14\no16.oe = vcc\no20 = i14\no20.oe = vcc\n"
-         "/o21 = i2 & /i3 & i14\no21.oe = vcc\n/o22 = /i2 & /i3 & i14\no22.oe = vcc\n"},
+         "/o21 = i2 & /i3 & i14\no21.oe = vcc\n/o22 = /i2 & /i3 & i14\no22.oe = vcc\n", {}},
         {"bus driver", "g16v8", "GAL16V8", bus + "PIN 17 = y;\nPIN 18 = !z;\ny = a & b;\ny.oe = en;\nz = a # b;\n", "complex",
-         "o17 = i2 & i3\no17.oe = i4\n/o18 = i2 +\ni3\no18.oe = vcc\n"},
+         "o17 = i2 & i3\no17.oe = i4\n/o18 = i2 +\ni3\no18.oe = vcc\n", {}},
         {"bus driver of the 20V8", "g20v8", "GAL20V8", bus + "PIN 20 = y;\nPIN 21 = !z;\ny = a & b;\ny.oe = en;\nz = a # b;\n",
-         "complex", "o20 = i2 & i3\no20.oe = i4\n/o21 = i2 +\ni3\no21.oe = vcc\n"},
+         "complex", "o20 = i2 & i3\no20.oe = i4\n/o21 = i2 +\ni3\no21.oe = vcc\n", {}},
         {"in15", "g16v8", "GAL16V8", "PIN 2 = a;\nPIN 15 = b;\nPIN 19 = y;\ny = a & b;\n", "complex",
-         "o19 = i2 & i15\no19.oe = vcc\n"},
+         "o19 = i2 & i15\no19.oe = vcc\n", {15}},
         {"fb17", "g16v8", "GAL16V8", "PIN 2 = a;\nPIN 3 = b;\nPIN 17 = x;\nPIN 18 = y;\nx = a & b;\ny = x # a;\n", "complex",
-         "o17 = i2 & i3\no17.oe = vcc\no18 = o17 +\ni2\no18.oe = vcc\n"},
+         "o17 = i2 & i3\no17.oe = vcc\no18 = o17 +\ni2\no18.oe = vcc\n", {}},
         {"fb19", "g16v8", "GAL16V8", "PIN 2 = a;\nPIN 3 = b;\nPIN 19 = x;\nPIN 18 = y;\nx = a & b;\ny = x # a;\n",
-         "registered", "o18 = o19 +\ni2\no18.oe = vcc\no19 = i2 & i3\no19.oe = vcc\n"},
+         "registered", "o18 = o19 +\ni2\no18.oe = vcc\no19 = i2 & i3\no19.oe = vcc\n", {}},
         {"counter", "g16v8", "GAL16V8",
          "PIN 1 = clk;\nPIN 2 = en;\nPIN 3 = clr;\nPIN 11 = !oe;\nPIN [14..16] = [q0..2];\nPIN 17 = carry;\n"
          "PIN 18 = !zero;\n" + counter,
@@ -224,7 +309,7 @@ TEST_F(Compile, GalV8MapsAsJedutilDecodesThem) {
          "rf14 := i2 & /i3 & /rf14 +\n/i2 & /i3 & rf14\nrf14.oe = OE\n"
          "rf15 := i2 & /i3 & rf14 & /rf15 +\n/i3 & /rf14 & rf15 +\n/i2 & /i3 & rf15\nrf15.oe = OE\n"
          "rf16 := i2 & /i3 & rf14 & rf15 & /rf16 +\n/i2 & /i3 & rf16 +\n/i3 & /rf15 & rf16 +\n/i3 & /rf14 & rf16\n"
-         "rf16.oe = OE\no17 = i2 & rf14 & rf15 & rf16\no17.oe = vcc\n/o18 = /rf14 & /rf15 & /rf16\no18.oe = vcc\n"},
+         "rf16.oe = OE\no17 = i2 & rf14 & rf15 & rf16\no17.oe = vcc\n/o18 = /rf14 & /rf15 & /rf16\no18.oe = vcc\n", {}},
         {"counter of the 20V8", "g20v8", "GAL20V8",
          "PIN 1 = clk;\nPIN 2 = en;\nPIN 3 = clr;\nPIN 13 = !oe;\nPIN [17..19] = [q0..2];\nPIN 20 = carry;\n"
          "PIN 21 = !zero;\n" + counter,
@@ -232,12 +317,24 @@ TEST_F(Compile, GalV8MapsAsJedutilDecodesThem) {
          "rf17 := i2 & /i3 & /rf17 +\n/i2 & /i3 & rf17\nrf17.oe = OE\n"
          "rf18 := i2 & /i3 & rf17 & /rf18 +\n/i3 & /rf17 & rf18 +\n/i2 & /i3 & rf18\nrf18.oe = OE\n"
          "rf19 := i2 & /i3 & rf17 & rf18 & /rf19 +\n/i2 & /i3 & rf19 +\n/i3 & /rf18 & rf19 +\n/i3 & /rf17 & rf19\n"
-         "rf19.oe = OE\no20 = i2 & rf17 & rf18 & rf19\no20.oe = vcc\n/o21 = /rf17 & /rf18 & /rf19\no21.oe = vcc\n"},
+         "rf19.oe = OE\no20 = i2 & rf17 & rf18 & rf19\no20.oe = vcc\n/o21 = /rf17 & /rf18 & /rf19\no21.oe = vcc\n", {}},
         {"active-low registers", "g16v8", "GAL16V8",
          "PIN 1 = clk;\nPIN 2 = en;\nPIN 11 = !oe;\nPIN 14 = !q0;\nPIN 15 = q1;\nq0.d = q0 $ en;\nq1.d = q1 $ (en & q0);\n",
          "registered",
          "/rf14 := /i2 & /rf14 +\ni2 & rf14\nrf14.oe = OE\nrf15 := /i2 & rf15 +\nrf14 & rf15 +\ni2 & /rf14 & /rf15\n"
-         "rf15.oe = OE\n"},
+         "rf15.oe = OE\n", {}},
+        // Pins declared and not written are inputs, in the mode that keeps them so.
+        {"d13, d15 and d16", "g16v8", "GAL16V8", bus + "PIN 13 = g;\nPIN 15 = d;\nPIN 16 = f;\nPIN 14 = x;\nx = a & b;\n",
+         "complex", "o14 = i2 & i3\no14.oe = vcc\n", {13, 15, 16}},
+        {"d16, d18 and d19 of the 20V8", "g20v8", "GAL20V8",
+         bus + "PIN 16 = g;\nPIN 18 = d;\nPIN 19 = f;\nPIN 17 = x;\nx = a & b;\n", "complex", "o17 = i2 & i3\no17.oe = vcc\n",
+         {16, 18, 19}},
+        // Registered mode reads pin 12 (22) beside pin 15 (18) or an enable.
+        {"in12 and in15", "g16v8", "GAL16V8", "PIN 2 = a;\nPIN 12 = x;\nPIN 15 = d;\nPIN 14 = y;\ny = a & x & d;\n",
+         "registered", "o14 = i2 & i12 & i15\no14.oe = vcc\n", {12, 15}},
+        {"in22 and an enable of the 20V8", "g20v8", "GAL20V8",
+         "PIN 2 = a;\nPIN 3 = e;\nPIN 22 = x;\nPIN 17 = y;\ny = a & x;\ny.oe = e;\n", "registered",
+         "o17 = i2 & i22\no17.oe = i3\n", {22}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,6 +346,8 @@ TEST_F(Compile, GalV8MapsAsJedutilDecodesThem) {
         EXPECT_EQ(v.status, 0);
         EXPECT_EQ(v.err, "");
         EXPECT_EQ(jedutilEquations(v.out), c.equations) << v.out;
+        const std::set<int> listed = jedutilInputs(v.out);
+        for (int pin : c.inputs) EXPECT_TRUE(listed.count(pin)) << "pin " << pin << " not an input:\n" << v.out;
     }
 }
 

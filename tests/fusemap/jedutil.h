@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "testfiles.h"
@@ -59,4 +61,17 @@ inline std::string jedutilEquations(const std::string& view) {
         line.clear();
     }
     return eq;
+}
+
+// The pins of the decode's "Inputs:" line: those the part leaves undriven
+// for the board to drive.
+inline std::set<int> jedutilInputs(const std::string& view) {
+    std::set<int> pins;
+    size_t p = view.find("Inputs:");
+    if (p == std::string::npos) return pins;
+    p = view.find_first_of("0123456789", p);
+    if (p == std::string::npos) return pins;
+    std::istringstream line(view.substr(p, view.find('\n', p) - p));
+    for (std::string pin; std::getline(line, pin, ',');) pins.insert(std::stoi(pin));
+    return pins;
 }
