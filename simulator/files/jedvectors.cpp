@@ -403,8 +403,10 @@ void jedVectorRecord(bool preloadVector) {
     jed.pins = jed.setup;
     for (int i = 0; i < ordCount(); ++i) {
         const OrderEntry& e = ordEntry(i);
+        // A test value the simulation refused is neither driven nor
+        // compared: the programmer must not drive or check it either.
         if (e.pin >= 1 && static_cast<size_t>(e.pin) < jed.pins.size())
-            jed.pins[e.pin] = vectorChar(e.actual, e.polMatch != 0, preloadVector);
+            jed.pins[e.pin] = e.refused ? 'X' : vectorChar(e.actual, e.polMatch != 0, preloadVector);
     }
     char number[16];
     std::snprintf(number, sizeof number, "V%04u", static_cast<unsigned>(jed.vectors + 1));
