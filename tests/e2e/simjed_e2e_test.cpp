@@ -447,6 +447,13 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
              build(gateDesign("a & b", "gate", "p22v10", "23"), "j");
              build(gateDesign("a & b"), "a");
          }, nullptr, refused + " (device p22v10, not p16l8)"},
+        // the bytes the file holds quoted whole, a non-printing one escaped
+        {"a NUL in the Name line", [&] {
+             edited([](std::string& jed) { jed.insert(jed.find("Name            g") + 17, 1, '\0'); }, true);
+         }, nullptr, refused + " (design g\\x00ate, not gate)"},
+        {"an escape and a backslash in the Device line", [&] {
+             edited([](std::string& jed) { jed.replace(jed.find("p16l8  Library"), 5, "p1\x1b\\6l8"); }, true);
+         }, nullptr, refused + " (device p1\\x1b\\x5c6l8, not p16l8)"},
         {"a compile while the run lasts", [&] { build(gateDesign("a & b"), "ja"); },
          [&] { build(gateDesign("a # b"), "j"); }, refused + " (changed while the simulation ran)"},
         {"another map written in place, keeping size and times", [&] {
@@ -594,6 +601,10 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
             const std::string listing = lfLines(so);
             const size_t last = listing.rfind(message.substr(0, 8));
             EXPECT_EQ(last == std::string::npos ? listing : listing.substr(last), message + "\n");
+            // the waveform listing ends with it too: code and text
+            const std::string wo = lfLines(readFile(woName));
+            const std::string woLast = "#E " + message.substr(1, 4) + " " + message.substr(message.find(":  ") + 3);
+            EXPECT_EQ(wo.size() > woLast.size() ? wo.substr(wo.size() - woLast.size() - 1) : wo, woLast + "\n");
         }
     }
     if (!disk.mounted())
@@ -639,6 +650,18 @@ TEST_F(SimCompiled, ACompileKeepsAnotherDesignsJedecFile) {
     EXPECT_TRUE(std::filesystem::exists(dir / "design.jed"));
     EXPECT_EQ(simulate(gateInput(one), "j"), 0) << testing::PrintToString(simLog);
     EXPECT_EQ(readVectorFields(readFile(jedName)).counts, Lines{"2"});
+    // A Name line that holds a NUL names another design, quoted whole on
+    // the output and in the listing.
+    std::string nul = jed;
+    nul.insert(nul.find("Name            ") + 17, 1, '\0');
+    writeFile(jedName, nul);
+    log.clear();
+    EXPECT_FALSE(compileText(gateDesign("a & b", one), "lj"));
+    const std::string named = "[0026vc] JEDEC file of another design:  " + jedName + " (a\\x00" + one.substr(1) + ")";
+    EXPECT_EQ(log, Lines{named});
+    const std::string lst = lfLines(readFile(dir / "design.lst"));
+    EXPECT_EQ(lst.substr(lst.rfind("[0026vc]")), named + "\n");
+    EXPECT_EQ(readFile(jedName), nul);
     // Both JEDEC files of a source of two blocks taken by another design's
     // file meanwhile (after the second block's write): each is named.
     ASSERT_TRUE(compileText(gateDesign("a & b", "other"), "j")) << testing::PrintToString(log);
