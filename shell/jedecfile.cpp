@@ -183,7 +183,7 @@ std::string jfFindLine(const JedecFacts& facts, const char* label) {
 
 std::string jfLineText(const JedecFacts& facts, const char* label) {
     const std::string line = jfFindLine(facts, label);
-    return line.size() > labelColumns ? line.substr(labelColumns) : "";
+    return line.size() > labelColumns ? txtPrintable(std::string_view(line).substr(labelColumns)) : "";
 }
 
 bool jfLineIs(const JedecFacts& facts, const char* label, const std::string& text) {

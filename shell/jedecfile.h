@@ -71,6 +71,6 @@ bool jfReadHead(const std::string& path, size_t limit, std::string* text);
 
 // Whether the file's device line names the part.
 bool jfDeviceIs(const JedecFacts& facts, const std::string& part);
-// The text of the file's line of the label (after the 16 columns); empty
-// when there is none.
+// The text of the file's line of the label (after the 16 columns) as a
+// message quotes it (txtPrintable: a NUL as \x00); empty when there is none.
 std::string jfLineText(const JedecFacts& facts, const char* label);

@@ -218,15 +218,6 @@ std::string bits(const uint16_t* vec, unsigned nvar) {
     return s;
 }
 
-std::string printable(const std::string& s) {
-    std::string r;
-    for (unsigned char c : s) {
-        if (c >= 32 && c < 127 && c != '\\') r += char(c);
-        else r += txtFormat(512, "\\x%02x", c);
-    }
-    return r;
-}
-
 }  // namespace
 
 std::string tfFormatText(const TfContents& contents) {
@@ -236,10 +227,11 @@ std::string tfFormatText(const TfContents& contents) {
         const PassFileHeader& h = sec.header;
         out += txtFormat(512, "section %zu\n", n);
         out += txtFormat(512, "  header magic=%u version=%u nsym=%u fmt=\"%s\" design=\"%s\"\n", unsigned(h.magic),
-                      unsigned(h.version), unsigned(h.nsym), printable(std::string(h.fmt, strnlen(h.fmt, 16))).c_str(),
-                      printable(std::string(h.design, strnlen(h.design, 29))).c_str());
+                      unsigned(h.version), unsigned(h.nsym),
+                      txtPrintable(std::string(h.fmt, strnlen(h.fmt, 16))).c_str(),
+                      txtPrintable(std::string(h.design, strnlen(h.design, 29))).c_str());
         out += txtFormat(512, "  libent part=\"%s\" flags=%u size=%u offset=%u textlen=%u\n",
-                      printable(std::string(h.part, strnlen(h.part, 17))).c_str(), unsigned(h.libFlags),
+                      txtPrintable(std::string(h.part, strnlen(h.part, 17))).c_str(), unsigned(h.libFlags),
                       unsigned(h.libSize), unsigned(h.libOffset), unsigned(h.textlen));
         // The absolute file's fuse map identity; the other files leave it 0.
         if (h.mapKind != pfMapUnknown || h.fuseSum != 0 || h.nfuses != 0 || h.fuseCrc != 0)
@@ -247,7 +239,7 @@ std::string tfFormatText(const TfContents& contents) {
                              unsigned(h.fuseSum), unsigned(h.nfuses), unsigned(h.fuseCrc));
         for (size_t i = 0; i < sec.texts.size();) {
             size_t k = strnlen(sec.texts.data() + i, sec.texts.size() - i);
-            out += "  text \"" + printable(sec.texts.substr(i, k)) + "\"";
+            out += "  text \"" + txtPrintable(sec.texts.substr(i, k)) + "\"";
             if (i + k == sec.texts.size()) out += " (no terminator)";
             out += "\n";
             i += k + 1;
@@ -256,9 +248,9 @@ std::string tfFormatText(const TfContents& contents) {
             const SymbolEntry& e = sec.entries[i];
             out += txtFormat(512, "  entry %zu name=\"%s\" ext=\"%s\" pin=%u type=%u flags=0x%02x ord=%u demorg=%u ff=%u "
                           "lin=%d lcell=%d lptcell=%d extcode=%u",
-                          i, printable(e.name).c_str(), printable(e.ext).c_str(), unsigned(e.pin), unsigned(e.type),
-                          unsigned(e.flags), unsigned(e.ord), unsigned(e.demorg), unsigned(e.ff), int(e.lin),
-                          int(e.lcell), int(e.lptcell), unsigned(e.extcode));
+                          i, txtPrintable(e.name).c_str(), txtPrintable(e.ext).c_str(), unsigned(e.pin),
+                          unsigned(e.type), unsigned(e.flags), unsigned(e.ord), unsigned(e.demorg), unsigned(e.ff),
+                          int(e.lin), int(e.lcell), int(e.lptcell), unsigned(e.extcode));
             if (e.spare) out += txtFormat(512, " spare=%u", unsigned(e.spare));
             out += "\n";
         }

@@ -1,9 +1,16 @@
 // printf into a std::string, cut as a fixed buffer of a given size cuts it:
 // the passes' listings, records and message lines are bounded that way.
+// And a file's bytes as a message quotes them.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // At most limit - 1 characters of the formatted text.
 std::string txtFormat(size_t limit, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Bytes of a file as a message quotes them: a printing ASCII character as it
+// stands, any other byte and the backslash as \x and two lower-case hex
+// digits (a NUL as \x00), so that no byte cuts, breaks or hides the text.
+std::string txtPrintable(std::string_view bytes);

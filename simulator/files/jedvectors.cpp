@@ -32,6 +32,7 @@
 #include "library.h"
 #include "passfile.h"
 #include "sigguard.h"
+#include "textformat.h"
 
 namespace {
 
@@ -155,20 +156,21 @@ std::string damage(const std::string& bytes) {
 }
 
 // Why the file is not the one the expected design was compiled into; empty
-// when it is. A design whose map pass C does not make (one fitted outside)
-// has nothing to compare.
+// when it is, the file's texts quoted whole (txtPrintable). A design whose
+// map pass C does not make (one fitted outside) has nothing to compare.
 std::string mismatch(const std::string& text, const JedecExpected& e) {
     if (e.mapKind == pfMapNone) return "";
     if (e.mapKind != pfMapFuses) return "the absolute file names no fuse map";
     const JedecFacts f = jfRead(text, true, e.nfuses);
     if (!jfLineIs(f, "Name", e.name)) {
         const std::string other = jfLineText(f, "Name");
-        return other.empty() ? "no design named in it" : "design " + other + ", not " + jfHeaderSafe(e.name);
+        return other.empty() ? "no design named in it"
+                             : "design " + other + ", not " + txtPrintable(jfHeaderSafe(e.name));
     }
     if (!jfDeviceIs(f, e.part)) {
         const std::string line = jfLineText(f, "Device");
         const std::string other = line.substr(0, line.find(' '));
-        return other.empty() ? "no device named in it" : "device " + other + ", not " + e.part;
+        return other.empty() ? "no device named in it" : "device " + other + ", not " + txtPrintable(e.part);
     }
     if (f.hasChecksum && f.checksum != e.fuseSum)
         return "fuse checksum " + hex4(f.checksum) + ", the absolute file's " + hex4(e.fuseSum);
@@ -403,8 +405,10 @@ void jedVectorRecord(bool preloadVector) {
     jed.pins = jed.setup;
     for (int i = 0; i < ordCount(); ++i) {
         const OrderEntry& e = ordEntry(i);
+        // A test value the simulation refused is neither driven nor
+        // compared: the programmer must not drive or check it either.
         if (e.pin >= 1 && static_cast<size_t>(e.pin) < jed.pins.size())
-            jed.pins[e.pin] = vectorChar(e.actual, e.polMatch != 0, preloadVector);
+            jed.pins[e.pin] = e.refused ? 'X' : vectorChar(e.actual, e.polMatch != 0, preloadVector);
     }
     char number[16];
     std::snprintf(number, sizeof number, "V%04u", static_cast<unsigned>(jed.vectors + 1));

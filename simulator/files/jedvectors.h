@@ -48,8 +48,8 @@ void jedPrepare(const DeviceRecord& device, const std::string& design);
 void jedResetPins();
 // The V field of the vector just simulated: each ORDER column's pin shows
 // the column's simulated value in the sense ORDER wrote it (0 and 1 as
-// they are while the vector preloads registers); every other pin its
-// set-up mark.
+// they are while the vector preloads registers), X where the simulation
+// refused the test value (message 21); every other pin its set-up mark.
 void jedVectorRecord(bool preloadVector = false);
 // The new JEDEC file written from the copy with the QV field and the
 // transmission checksum, beside the file under a name of the run's own,

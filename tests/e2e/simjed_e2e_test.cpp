@@ -286,7 +286,9 @@ std::string gateInput(const std::string& name = "gate") {
 // so the registers of a p16r8 without pin 11 are enabled (its /OE at 0)
 // and those without pin 1 never clocked (the clock at 0); a control pin
 // declared but left out of ORDER reads X, and its vectors say X. Other pins
-// without a column stay X, the power pins N.
+// without a column stay X, the power pins N. A test value the simulation
+// refused (message 21) is X: neither driven nor compared on a programmer,
+// as it was neither in the simulation, by either build.
 TEST_F(SimCompiled, VectorsDriveTheControlPinsAsSimulated) {
     struct Case {
         const char* what;
@@ -294,6 +296,8 @@ TEST_F(SimCompiled, VectorsDriveTheControlPinsAsSimulated) {
         std::string pins;    // the declarations and equations
         std::string order;   // the ORDER list and the vector
         std::string vector;  // its V field
+        const char* refused = nullptr;  // the test value message 21 quotes; none: the run succeeds
+        int build = 0;                  // 0 kesta, 1 pirla
     };
     const Case cases[] = {
         {"p16r8 without its enable pin", "p16r8", "PIN 1 = clk; PIN 2 = a; PIN 19 = q;\nq.d = a;\n", "clk, a, q;\nC 1 H",
@@ -305,6 +309,21 @@ TEST_F(SimCompiled, VectorsDriveTheControlPinsAsSimulated) {
         {"p22v10 without its clock pin", "p22v10", "PIN 2 = a; PIN 14 = q;\nq.d = a;\n", "a, q;\n1 L",
          "01XXXXXXXXXNXLXXXXXXXXXN"},
         {"p16l8, no control pin", "p16l8", "PIN 2 = a; PIN 19 = y;\ny = a;\n", "a, y;\n1 H", "X1XXXXXXXNXXXXXXXXHN"},
+        // refused test values: the simulated level of the pin (d drives
+        // the level of its empty sum) or the value written would be a lie
+        {"g16v8s: 0 on pin 15, which the part drives", "g16v8s",
+         "PIN 2 = a; PIN 3 = b; PIN 15 = d; PIN 19 = x;\nx = a & b;\n", "a, b, d, %2, x;\n1 1 0  H",
+         "X11XXXXXXNXXXXXXXXHN", "0"},
+        {"p16r8: 0 on a register that pin 11 disables", "p16r8",
+         "PIN 1 = clk; PIN 2 = a; PIN 11 = !oe; PIN 18 = q; PIN 19 = r;\nq.d = a; r.d = !a;\n",
+         "clk, a, oe, %2, q, r;\nC 1 0  0 Z", "C1XXXXXXXN1XXXXXXXZN", "0"},
+        {"p22v10: H on a combinational output in a preload", "p22v10",
+         "PIN 1 = clk; PIN 2 = a; PIN 14 = q; PIN 15 = y;\nq.d = a; y = a;\n", "clk, a, %2, q, y;\nP 0  1 H",
+         "P0XXXXXXXXXNX1XXXXXXXXXN", "H"},
+        {"p16l8: H on an input", "p16l8", "PIN 2 = a; PIN 19 = y;\ny = a;\n", "a, y;\nH X",
+         "XXXXXXXXXNXXXXXXXXXN", "H"},
+        {"the virtual build: 0 on an output pin", "p16l8", "PIN 2 = a; PIN 19 = y;\ny = a;\n", "a, y;\n1 0",
+         "X1XXXXXXXNXXXXXXXXXN", "0", 1},
     };
     const bool judge = jedutilPresent();
     for (const Case& c : cases) {
@@ -316,14 +335,23 @@ TEST_F(SimCompiled, VectorsDriveTheControlPinsAsSimulated) {
         const std::string vector = c.order.substr(c.order.find('\n') + 1);
         const std::string si = "name pins; partno P1; rev 01; date 12/16/26; designer Vorn; company Vorn;\n"
                                "assy Board; location U1;\norder: " + order + "vectors:\n" + vector + "\n";
-        EXPECT_EQ(simulate(si, "j"), 0) << testing::PrintToString(simLog);
+        const int result = simulate(si, "lj", c.build);
+        if (c.refused) {
+            EXPECT_EQ(result, 1);
+            const std::string so = readFile(dir / "design.so");
+            EXPECT_NE(so.find("[0021sa] invalid test value:  " + std::string(c.refused)), std::string::npos) << so;
+        } else {
+            EXPECT_EQ(result, 0) << testing::PrintToString(simLog);
+        }
         const std::string jed = readFile(dir / "pins.jed");
         EXPECT_EQ(readVectorFields(jed).vectors, Lines{c.vector});
         if (judge) {
+            const std::string device = c.device;
             const JedutilView view = jedutilView((dir / "pins.jed").string(),
-                                                 std::string(c.device) == "p16r8"   ? "PAL16R8"
-                                                 : std::string(c.device) == "p16l8" ? "PAL16L8"
-                                                                                    : "PAL22V10");
+                                                 device == "p16r8"    ? "PAL16R8"
+                                                 : device == "p16l8"  ? "PAL16L8"
+                                                 : device == "g16v8s" ? "GAL16V8"
+                                                                      : "PAL22V10");
             EXPECT_EQ(view.status, 0) << view.err;
             EXPECT_EQ(view.err, "");
         }
@@ -419,6 +447,13 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
              build(gateDesign("a & b", "gate", "p22v10", "23"), "j");
              build(gateDesign("a & b"), "a");
          }, nullptr, refused + " (device p22v10, not p16l8)"},
+        // the bytes the file holds quoted whole, a non-printing one escaped
+        {"a NUL in the Name line", [&] {
+             edited([](std::string& jed) { jed.insert(jed.find("Name            g") + 17, 1, '\0'); }, true);
+         }, nullptr, refused + " (design g\\x00ate, not gate)"},
+        {"an escape and a backslash in the Device line", [&] {
+             edited([](std::string& jed) { jed.replace(jed.find("p16l8  Library"), 5, "p1\x1b\\6l8"); }, true);
+         }, nullptr, refused + " (device p1\\x1b\\x5c6l8, not p16l8)"},
         {"a compile while the run lasts", [&] { build(gateDesign("a & b"), "ja"); },
          [&] { build(gateDesign("a # b"), "j"); }, refused + " (changed while the simulation ran)"},
         {"another map written in place, keeping size and times", [&] {
@@ -566,6 +601,10 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
             const std::string listing = lfLines(so);
             const size_t last = listing.rfind(message.substr(0, 8));
             EXPECT_EQ(last == std::string::npos ? listing : listing.substr(last), message + "\n");
+            // the waveform listing ends with it too: code and text
+            const std::string wo = lfLines(readFile(woName));
+            const std::string woLast = "#E " + message.substr(1, 4) + " " + message.substr(message.find(":  ") + 3);
+            EXPECT_EQ(wo.size() > woLast.size() ? wo.substr(wo.size() - woLast.size() - 1) : wo, woLast + "\n");
         }
     }
     if (!disk.mounted())
@@ -611,6 +650,18 @@ TEST_F(SimCompiled, ACompileKeepsAnotherDesignsJedecFile) {
     EXPECT_TRUE(std::filesystem::exists(dir / "design.jed"));
     EXPECT_EQ(simulate(gateInput(one), "j"), 0) << testing::PrintToString(simLog);
     EXPECT_EQ(readVectorFields(readFile(jedName)).counts, Lines{"2"});
+    // A Name line that holds a NUL names another design, quoted whole on
+    // the output and in the listing.
+    std::string nul = jed;
+    nul.insert(nul.find("Name            ") + 17, 1, '\0');
+    writeFile(jedName, nul);
+    log.clear();
+    EXPECT_FALSE(compileText(gateDesign("a & b", one), "lj"));
+    const std::string named = "[0026vc] JEDEC file of another design:  " + jedName + " (a\\x00" + one.substr(1) + ")";
+    EXPECT_EQ(log, Lines{named});
+    const std::string lst = lfLines(readFile(dir / "design.lst"));
+    EXPECT_EQ(lst.substr(lst.rfind("[0026vc]")), named + "\n");
+    EXPECT_EQ(readFile(jedName), nul);
     // Both JEDEC files of a source of two blocks taken by another design's
     // file meanwhile (after the second block's write): each is named.
     ASSERT_TRUE(compileText(gateDesign("a & b", "other"), "j")) << testing::PrintToString(log);

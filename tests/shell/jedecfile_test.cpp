@@ -121,7 +121,8 @@ TEST(JedecFile, TheEndOfTheText) {
 }
 
 // A header text is compared as the writer writes it: '*' made a blank, and
-// a line the writer cut at 511 characters as far as it reaches.
+// a line the writer cut at 511 characters as far as it reaches; a line
+// holding a NUL is none the writer makes.
 TEST(JedecFile, HeaderLinesAsWritten) {
     const std::string longName(600, 'n');
     const std::string text = "\2\n" + jfDeviceLine("p16l8", "1.0", 1, 2) + jfHeaderLine("Name", jfHeaderSafe("a*b")) +
@@ -135,6 +136,11 @@ TEST(JedecFile, HeaderLinesAsWritten) {
     EXPECT_FALSE(jfLineIs(f, "Partno", std::string(400, 'n')));
     EXPECT_EQ(jfFindLine(f, "Location"), "");
     EXPECT_FALSE(jfLineIs(f, "Location", ""));
+    // a line's text as a message quotes it: whole, a NUL escaped
+    const JedecFacts nul = jfRead(std::string("\2\nName            g\0te\n*QF0*\3", 29), false, 0);
+    EXPECT_FALSE(jfLineIs(nul, "Name", "g"));
+    EXPECT_FALSE(jfLineIs(nul, "Name", "gte"));
+    EXPECT_EQ(jfLineText(nul, "Name"), "g\\x00te");
 }
 
 }  // namespace
