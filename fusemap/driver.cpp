@@ -344,9 +344,10 @@ void tmpRemoveInput() {
 void tmpRemoveOutput() { fileDiscardOutputs(); }
 
 // Every output takes its name, or none does (fatal 10 with the name that
-// could not be replaced); the JEDEC files take theirs last. The JEDEC files are locked from the check that
-// their names hold no other design's file (error 26) through the renames,
-// against a compile or a simulation writing one of them at the same time.
+// could not be replaced); the JEDEC files take theirs last. They are
+// locked from the check that their names hold no other design's file
+// (error 26) through the renames, against a compile or a simulation
+// writing one of them at the same time.
 // The listing was published before: the messages of a failure here are
 // added to it.
 namespace {

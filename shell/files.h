@@ -40,8 +40,8 @@ void fileStageOutputs();
 // (or a name holds what cannot give way, a directory, an immutable file)
 // every name holds again what it held, and the temporaries go. The outputs
 // named in last are renamed after every other (the JEDEC files: a new one
-// means that every output of the call is new, also when the process is
-// killed among the renames). The staging ends. Returns the name that could
+// means that every other output of the call is new, also when the process
+// is killed among the renames). The staging ends. Returns the name that could
 // not be replaced, or an empty text.
 std::string fileCommitOutputs(const std::vector<std::string>& last = {});
 // A complete output under a temporary name beside its own, to take its name.
