@@ -344,9 +344,10 @@ void tmpRemoveInput() {
 void tmpRemoveOutput() { fileDiscardOutputs(); }
 
 // Every output takes its name, or none does (fatal 10 with the name that
-// could not be replaced). The JEDEC files are locked from the check that
-// their names hold no other design's file (error 26) through the renames,
-// against a compile or a simulation writing one of them at the same time.
+// could not be replaced); the JEDEC files take theirs last. They are
+// locked from the check that their names hold no other design's file
+// (error 26) through the renames, against a compile or a simulation
+// writing one of them at the same time.
 // The listing was published before: the messages of a failure here are
 // added to it.
 namespace {
@@ -362,7 +363,7 @@ void commitOutputs(bool listing) {
         for (const std::string& other : others) errReport(vcmsg::otherDesign, other.c_str());
         errFatal(-1, nullptr);
     }
-    const std::string failed = fileCommitOutputs();
+    const std::string failed = fileCommitOutputs(jedWrittenNames());
     if (!failed.empty()) {
         if (listing) reopenListing();
         errFatal(vcmsg::diskWrite, failed.c_str());
@@ -406,6 +407,8 @@ int passMain(int argc, char** argv) {
     drv.startTime = clockFn();
     // The outputs take their names only when the whole call has succeeded.
     fileStageOutputs();
+    // A compile that writes only the listing sweeps its folder too.
+    if (vcOptions.has(opt::listing)) fileSweepBeside(drv.listingName);
     drvRun();
     const bool listing = vcOptions.has(opt::listing);
     closeListing();

@@ -90,11 +90,6 @@ std::string temporaryName(const std::string& name, const char* stem = tempStem) 
            std::to_string(++files.serial);
 }
 
-// The temporaries that calls ended by force (kill -9, a crash) left in
-// dir. A kept file may be the only copy of an earlier output and is never
-// removed here.
-void removeStaleTemporaries(const std::string& dir) { fileRemoveStale(dir, tempStem, false); }
-
 // A new file beside the output, created exclusively. Called with the
 // signals held, so that the caller notes it for removal (or removes or
 // renames it) before a signal can find it. With fd, the new file stays open
@@ -175,11 +170,7 @@ FILE* openStaged(const std::string& name, const char* mode) {
         errno = EISDIR;
         return nullptr;
     }
-    const std::string dir = directoryOf(name);
-    if (std::find(files.swept.begin(), files.swept.end(), dir) == files.swept.end()) {
-        files.swept.push_back(dir);
-        removeStaleTemporaries(dir);
-    }
+    fileSweepBeside(name);
     std::string temp;
     {
         // Created and noted at once: an interrupt never leaves it behind.
@@ -231,21 +222,69 @@ pid_t staleOwner(const char* name, const char* stem, bool withExtension) {
     return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
+// The process in a name of any run's temporaries: dots and letters, then
+// "<pid>-<n>", then "." and letters or nothing; 0 for any other name.
+pid_t anyOwner(const char* name) {
+    const char* p = name;
+    while (*p == '.' || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
+    if (p == name) return 0;
+    const std::string stem(name, p);
+    const pid_t owner = staleOwner(name, stem.c_str(), false);
+    return owner ? owner : staleOwner(name, stem.c_str(), true);
+}
+
+// A process that no longer exists: kill finds none. One that exists, ours
+// or another user's (EPERM), may still be writing its files.
+bool gone(pid_t owner) { return owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH; }
+
 }  // namespace
 
 void fileRemoveStale(const std::string& dir, const char* stem, bool withExtension) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return;
     const int at = dirfd(d);
+    struct Found {
+        std::string name;
+        pid_t owner;
+    };
+    std::vector<Found> temps, kept;
+    std::vector<pid_t> named;  // the processes of every temporary in dir
     while (const dirent* e = readdir(d)) {
-        const pid_t owner = staleOwner(e->d_name, stem, withExtension);
-        if (owner == 0 || owner == getpid()) continue;
-        // A process that exists, ours or another user's, may be writing it.
-        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
-        struct stat st;
-        if (fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) unlinkat(at, e->d_name, 0);
+        if (const pid_t owner = staleOwner(e->d_name, keptStem, false)) {
+            kept.push_back(Found{e->d_name, owner});
+            continue;
+        }
+        if (const pid_t owner = staleOwner(e->d_name, stem, withExtension)) temps.push_back(Found{e->d_name, owner});
+        if (const pid_t owner = anyOwner(e->d_name)) named.push_back(owner);
     }
+    auto remove = [&](const std::string& name) {
+        struct stat st;
+        if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(at, name.c_str(), 0);
+    };
+    // A commit keeps each earlier file until every output has taken its
+    // name, and every temporary stands beside its output until its rename.
+    // So a kept file with no temporary of its process beside it is of a
+    // commit that renamed every output of this folder: it goes. One beside
+    // such a temporary is of a commit cut short, and may be the only copy
+    // of an output (moved aside where there are no hard links): it stays,
+    // and so do that process's temporaries, which tell it.
+    std::vector<pid_t> cut;
+    for (const Found& k : kept) {
+        if (!gone(k.owner)) continue;
+        if (std::find(named.begin(), named.end(), k.owner) != named.end()) cut.push_back(k.owner);
+        else remove(k.name);
+    }
+    for (const Found& t : temps)
+        if (std::find(cut.begin(), cut.end(), t.owner) == cut.end() && gone(t.owner)) remove(t.name);
     closedir(d);
+}
+
+void fileSweepBeside(const std::string& name) {
+    const std::string dir = directoryOf(name);
+    if (std::find(files.swept.begin(), files.swept.end(), dir) != files.swept.end()) return;
+    files.swept.push_back(dir);
+    fileRemoveStale(dir, tempStem, false);
 }
 
 FILE* fileOpen(const std::string& path, const char* mode) {
@@ -385,13 +424,17 @@ std::string fileRenameAll(const std::vector<FileRename>& outputs) {
     return failed;
 }
 
-std::string fileCommitOutputs() {
+std::string fileCommitOutputs(const std::vector<std::string>& last) {
     std::string failed;
     {
         SigHeld blocked;
-        std::vector<FileRename> outputs;
-        for (const Staged& s : files.staged)
-            if (!s.temp.empty()) outputs.push_back(FileRename{s.temp, s.name});
+        std::vector<FileRename> outputs, after;
+        for (const Staged& s : files.staged) {
+            if (s.temp.empty()) continue;
+            const bool isLast = std::find(last.begin(), last.end(), s.name) != last.end();
+            (isLast ? after : outputs).push_back(FileRename{s.temp, s.name});
+        }
+        outputs.insert(outputs.end(), after.begin(), after.end());
         failed = fileRenameAll(outputs);
         for (const Staged& s : files.staged) {
             if (s.temp.empty() || failed.empty()) continue;

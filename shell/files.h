@@ -38,9 +38,12 @@ void fileStageOutputs();
 // Renames every staged output to its name, all or none: the file under
 // each name is kept until every rename has succeeded, and when one fails
 // (or a name holds what cannot give way, a directory, an immutable file)
-// every name holds again what it held, and the temporaries go. The staging
-// ends. Returns the name that could not be replaced, or an empty text.
-std::string fileCommitOutputs();
+// every name holds again what it held, and the temporaries go. The outputs
+// named in last are renamed after every other (the JEDEC files: a new one
+// means that every other output of the call is new, also when the process
+// is killed among the renames). The staging ends. Returns the name that could
+// not be replaced, or an empty text.
+std::string fileCommitOutputs(const std::vector<std::string>& last = {});
 // A complete output under a temporary name beside its own, to take its name.
 struct FileRename {
     std::string temp, name;
@@ -68,10 +71,19 @@ void fileRemoveOutput(const std::string& path);
 // gets the bytes of from after the first skip, written directly. False
 // when it could not (errno set); the name then holds what it held.
 bool fileReplaceWithCopy(const std::string& from, const std::string& name, long long skip);
-// Forgets the discarded outputs of an earlier call (the entry's reset).
 // Removes from dir each regular file named stem + "<process id>-<n>" (and
 // "." with letters after it, when withExtension) whose process no longer
-// exists: the temporaries of runs ended by force (kill -9, a crash). A name
-// of a live process (another run's, or this one's) stays.
+// exists: the temporaries of runs ended by force (kill -9, a crash). So
+// too the earlier files a commit kept (".vornkept<pid>-<n>") of a process
+// gone after it renamed every output of dir: one beside a temporary of its
+// process (any run's: dots and letters, "<pid>-<n>", an extension or none)
+// is of a commit cut short, may be an output's only copy, and stays with
+// that process's temporaries. A name of a live process (another run's,
+// also another user's, or this one's) stays.
 void fileRemoveStale(const std::string& dir, const char* stem, bool withExtension);
+// The same for the temporaries of pass C's outputs and the listing copies
+// in the folder of name, once while outputs are staged (each output's
+// folder is swept as it is opened).
+void fileSweepBeside(const std::string& name);
+// Forgets the discarded outputs of an earlier call (the entry's reset).
 void fileReset();

@@ -345,6 +345,13 @@ void setUpPins() {
     jed.pins = jed.setup;
 }
 
+// The run's copy, read whole by now, removed.
+void dropCopy() {
+    if (jed.prepared) std::remove(jed.tmpName.c_str());
+    jed.prepared = false;
+    runUnguard(jed.tmpGuard);
+}
+
 }  // namespace
 
 void jedReset() {
@@ -433,6 +440,9 @@ void jedFinish() {
     const bool written = std::fclose(jed.out) == 0;
     jed.out = nullptr;
     if (!written) cannotWrite(jed.jedName);
+    // The copy goes before the commit, so that a run killed after its
+    // renames leaves no temporary beside the files the commit kept.
+    dropCopy();
     // Another compile or run may have replaced or changed the file since it
     // was read: its contents, not this run's copy of older ones, stay. From
     // this last look through the rename the file's lock keeps every compile
@@ -451,9 +461,6 @@ bool jedReplacement(FileRename* replacement) {
 void jedReplaced() {
     jed.replacing = false;
     runUnguard(jed.newGuard);
-    std::remove(jed.tmpName.c_str());
-    jed.prepared = false;
-    runUnguard(jed.tmpGuard);
     jed.lock.reset();
 }
 
@@ -465,9 +472,8 @@ void jedAbandon() {
     if (jed.out) std::fclose(jed.out);
     jed.tmp = jed.out = nullptr;
     if (jed.replacing) std::remove(jed.newName.c_str());
-    if (jed.prepared) std::remove(jed.tmpName.c_str());
-    jed.replacing = jed.prepared = false;
+    jed.replacing = false;
     runUnguard(jed.newGuard);
-    runUnguard(jed.tmpGuard);
+    dropCopy();
     jed.lock.reset();
 }

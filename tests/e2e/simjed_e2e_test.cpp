@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "compile_fixture.h"
+#include "fileshim.h"
 #include "front/tables.h"
 #include "jedutil.h"
 #include "onwarning.h"
@@ -27,18 +28,16 @@
 #include "wholeseconds.h"
 
 // The next rename onto this name fails (EIO), once: every rename of the
-// process comes here, the libraries' too, and goes on to the real one.
+// process, the libraries' too, passes the shim.
 static std::string refusedRename;
-extern "C" int rename(const char* from, const char* to) {
-    if (!refusedRename.empty() && refusedRename == to) {
+static const bool renamesRefused = [] {
+    fileshim::onRename = [](const char*, const char* to) {
+        if (refusedRename.empty() || refusedRename != to) return false;
         refusedRename.clear();
-        errno = EIO;
-        return -1;
-    }
-    using Rename = int (*)(const char*, const char*);
-    static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
-    return real(from, to);
-}
+        return true;
+    };
+    return true;
+}();
 
 namespace {
 

@@ -179,9 +179,9 @@ TEST_F(PassCOutputs, AnInterruptLeavesTheLastGoodFilesAndNoCutOnes) {
 // A call ended by SIGKILL (here at its first write past a small file-size
 // limit) removes nothing: its temporaries stay beside the outputs, which
 // keep the last good files. The next call removes them, as their process
-// no longer exists; a temporary of a live process (pid 1), an earlier
-// output kept during a commit (".vornkept", which may be its only copy) and
-// a name that only begins like a temporary stay.
+// no longer exists; a temporary of a live process (pid 1) and a name that
+// only begins like a temporary stay. A call that writes only the listing
+// sweeps its folder as well.
 TEST_F(PassCOutputs, AKilledCallsTemporariesGoWithTheNextCall) {
     writeFile(jed(), "the last good fuse map");
     writeVc(design());
@@ -201,13 +201,17 @@ TEST_F(PassCOutputs, AKilledCallsTemporariesGoWithTheNextCall) {
     const std::vector<std::string> cut = filesStartingWith(dir, tag);
     EXPECT_FALSE(cut.empty());
     EXPECT_EQ(readFile(jed()), "the last good fuse map");
-    const std::set<std::string> stay = {".vorn1-7", ".vornkept" + std::to_string(kid) + "-8", ".vorn-notes"};
+    const std::set<std::string> stay = {".vorn1-7", ".vorn-notes"};
     for (const std::string& name : stay) writeFile(dir / name, name);
     writeVc(design());
     ASSERT_EQ(run("jxa"), 0) << testing::PrintToString(messages());
     EXPECT_EQ(filesStartingWith(dir, tag), std::vector<std::string>{});
     for (const std::string& name : stay) EXPECT_EQ(readFile(dir / name), name);
     EXPECT_EQ(readFile(jed()).substr(0, 1), "\x02");
+    writeFile(dir / ".vorn9999999-1", "a listing copy of a killed call");
+    writeVc(design());
+    ASSERT_EQ(run("l"), 0) << testing::PrintToString(messages());
+    EXPECT_FALSE(fs::exists(dir / ".vorn9999999-1"));
 }
 
 }  // namespace

@@ -143,51 +143,65 @@ TEST(JedecLock, ANameThatTakesNoLockFileHoldsNone) {
     EXPECT_FALSE(fs::exists(a + ".lock"));
 }
 
-// Another process holds the lock for a second and a half (its hook, called
-// the moment it holds it, tells the test so and keeps it): the wait is said
-// on the output once, naming the JEDEC file, and the lock is then taken. A
-// lock that is free is taken without a word.
+// Another process holds the lock for a time (its hook, called the moment
+// it holds it, tells the test so and keeps it): a wait of more than a
+// second is said on the output once, naming the JEDEC file, and the lock
+// is then taken; a wait of half a second, and a lock that is free, are
+// taken without a word.
 int heldSignal = -1;
-void holdASecondAndAHalf() {
+useconds_t holdFor = 0;
+void holdAWhile() {
     if (write(heldSignal, "h", 1) != 1) _exit(2);
-    usleep(1500 * 1000);
+    usleep(holdFor);
 }
 
 TEST(JedecLock, AWaitOfMoreThanASecondIsSaid) {
     TempDir dir;
     const std::string jed = dir.file("a.jed");
-    HWND list = CreateListBox();
-    wpSetWindow(list);
-    {
-        const JedecLock free({jed});
-        EXPECT_TRUE(free.held());
+    const std::string note = "Waiting for " + jed + ": another compile or simulation is writing it";
+    struct Case {
+        int heldMs;  // 0: the lock is free
+        std::vector<std::string> said;
+    } cases[] = {{0, {}}, {500, {}}, {1500, {note}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        HWND list = CreateListBox();
+        wpSetWindow(list);
+        pid_t holder = 0;
+        if (c.heldMs > 0) {
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            holder = fork();
+            if (holder == 0) {
+                close(ready[0]);
+                heldSignal = ready[1];
+                holdFor = static_cast<useconds_t>(c.heldMs) * 1000;
+                jlkSetHeldHook(holdAWhile);
+                { const JedecLock lock({jed}); }
+                _exit(0);
+            }
+            close(ready[1]);
+            char ch = 0;
+            ASSERT_EQ(read(ready[0], &ch, 1), 1);
+            close(ready[0]);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const JedecLock waited({jed});
+            EXPECT_TRUE(waited.held());
+        }
+        const auto waitedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (holder > 0) {
+            int status = -1;
+            EXPECT_EQ(waitpid(holder, &status, 0), holder);
+            EXPECT_EQ(status, 0);
+            EXPECT_GE(waitedMs, c.heldMs / 2);  // it did wait
+        }
+        EXPECT_EQ(ListBoxLines(list), c.said);
+        wpSetWindow(nullptr);
+        DestroyWindow(list);
     }
-    EXPECT_EQ(ListBoxLines(list), std::vector<std::string>{});
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        close(ready[0]);
-        heldSignal = ready[1];
-        jlkSetHeldHook(holdASecondAndAHalf);
-        { const JedecLock lock({jed}); }
-        _exit(0);
-    }
-    close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    {
-        const JedecLock waited({jed});
-        EXPECT_TRUE(waited.held());
-    }
-    int status = -1;
-    EXPECT_EQ(waitpid(holder, &status, 0), holder);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(ListBoxLines(list),
-              std::vector<std::string>{"Waiting for " + jed + ": another compile or simulation is writing it"});
-    wpSetWindow(nullptr);
-    DestroyWindow(list);
 }
 
 }  // namespace

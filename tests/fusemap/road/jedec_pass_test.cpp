@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+
+#include "fileshim.h"
 #include "jedlock.h"
 #include "jedutil.h"
 #include "libdevice.h"
@@ -122,6 +129,124 @@ TEST_F(JedecPass, FailedBuildLeavesNoFile) {
     EXPECT_EQ(messages(), Lines{"[1026vc] program error:  "});
     // A failed call leaves none of its outputs, the fitter command file included.
     EXPECT_EQ(files(), std::set<std::string>{});
+}
+
+// Whether a rename is one of the commit's, a temporary taking its name,
+// and that name.
+bool outputRename(const char* from, const char* to, std::string* name) {
+    const std::string f = fs::path(from).filename().string(), t = fs::path(to).filename().string();
+    if (f.rfind(".vorn", 0) != 0 || f.rfind(".vornkept", 0) == 0 || t.rfind(".vornkept", 0) == 0) return false;
+    *name = t;
+    return true;
+}
+
+// The JEDEC files of a source of two designs take their names after every
+// other output.
+TEST_F(JedecPass, TheJedecFilesTakeTheirNamesLast) {
+    libPath = VORN_LIBRARY_PATH;
+    entry = VorncProc;
+    writeVc({counterSection("first"), counterSection("second")});
+    std::vector<std::string> renamed;
+    fileshim::onRename = [&](const char* from, const char* to) {
+        std::string name;
+        if (outputRename(from, to, &name)) renamed.push_back(name);
+        return false;
+    };
+    const int result = run("jxab");
+    fileshim::onRename = nullptr;
+    ASSERT_EQ(result, 0) << testing::PrintToString(messages());
+    ASSERT_EQ(renamed.size(), 6u) << testing::PrintToString(renamed);
+    EXPECT_EQ(std::set<std::string>(renamed.begin(), renamed.begin() + 4),
+              (std::set<std::string>{"design.abs", "design.doc", "design.pla", "runfit.$$$"}));
+    EXPECT_EQ(std::vector<std::string>(renamed.begin() + 4, renamed.end()),
+              (std::vector<std::string>{"first.jed", "second.jed"}));
+}
+
+// A compile killed (SIGKILL) during its commit: at its first rename every
+// output keeps its earlier file; at the JEDEC file's rename, the last,
+// every other output is new and the JEDEC file old, or, without hard
+// links, missing with its earlier file only under a kept name; after the
+// renames every output is new. The kept files and temporaries of a commit
+// cut short stay through the next compile, the kept files of one that
+// renamed everything go with it.
+TEST_F(JedecPass, WhatAKillDuringTheCommitLeaves) {
+    libPath = VORN_LIBRARY_PATH;
+    entry = VorncProc;
+    const std::map<std::string, std::string> earlier = {{"counter.jed", "the last good fuse map"},
+                                                        {"design.abs", "the last absolute file"},
+                                                        {"design.doc", "the last documentation"}};
+    enum KilledAt { FirstRename, JedecRename, KeptRemoved };
+    struct Case {
+        const char* what;
+        KilledAt at;
+        bool hardLinks;
+        std::map<std::string, char> left;  // o: the earlier file, n: a new one, -: none
+        size_t kept, temps;                // the killed run's files left
+        bool sweptNext;                    // gone after the next compile
+    } cases[] = {
+        {"at the first rename", FirstRename, true, {{"counter.jed", 'o'}, {"design.abs", 'o'}, {"design.doc", 'o'}},
+         3, 4, false},
+        {"at the JEDEC file's rename", JedecRename, true,
+         {{"counter.jed", 'o'}, {"design.abs", 'n'}, {"design.doc", 'n'}}, 3, 1, false},
+        {"after the renames", KeptRemoved, true, {{"counter.jed", 'n'}, {"design.abs", 'n'}, {"design.doc", 'n'}},
+         3, 0, true},
+        {"without hard links, at the JEDEC file's rename", JedecRename, false,
+         {{"counter.jed", '-'}, {"design.abs", 'n'}, {"design.doc", 'n'}}, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& f : files()) fs::remove(dir / f);
+        for (const auto& [name, text] : earlier) writeFile(dir / name, text);
+        writeVc(counterSection("counter"));
+        static KilledAt killAt;
+        killAt = c.at;
+        const pid_t kid = fork();
+        ASSERT_GE(kid, 0);
+        if (kid == 0) {
+            fileshim::noHardLinks = !c.hardLinks;
+            fileshim::onRename = [](const char* from, const char* to) {
+                std::string name;
+                if (outputRename(from, to, &name) && (killAt == FirstRename || (killAt == JedecRename && name == "counter.jed"))) raise(SIGKILL);
+                return false;
+            };
+            fileshim::onUnlink = [](const char* name, const char*) {
+                if (killAt == KeptRemoved && fs::path(name).filename().string().rfind(".vornkept", 0) == 0)
+                    raise(SIGKILL);
+                return false;
+            };
+            run("jxa");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(kid, &status, 0), kid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        for (const auto& [name, state] : c.left) {
+            SCOPED_TRACE(name);
+            if (state == '-') EXPECT_FALSE(fs::exists(dir / name));
+            else EXPECT_EQ(readFile(dir / name) == earlier.at(name), state == 'o');
+        }
+        const std::string pid = std::to_string(kid);
+        const std::vector<std::string> kept = filesStartingWith(dir, ".vornkept" + pid + "-"),
+                                        temps = filesStartingWith(dir, ".vorn" + pid + "-");
+        EXPECT_EQ(kept.size(), c.kept);
+        EXPECT_EQ(temps.size(), c.temps);
+        if (c.left.at("counter.jed") == '-') {
+            size_t holding = 0;
+            for (const std::string& k : kept) holding += readFile(dir / k) == earlier.at("counter.jed");
+            EXPECT_EQ(holding, 1u);
+        }
+        // the next compile
+        writeVc(counterSection("counter"));
+        ASSERT_EQ(run("jxa"), 0) << testing::PrintToString(messages());
+        for (const auto& [name, text] : earlier) EXPECT_NE(readFile(dir / name), text) << name;
+        std::vector<std::string> left = kept;
+        left.insert(left.end(), temps.begin(), temps.end());
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> now = filesStartingWith(dir, ".vornkept" + pid + "-");
+        for (const std::string& t : filesStartingWith(dir, ".vorn" + pid + "-")) now.push_back(t);
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(now, c.sweptNext ? std::vector<std::string>{} : left);
+    }
 }
 
 // Pass C holds the JEDEC file's lock through the commit of its outputs: a

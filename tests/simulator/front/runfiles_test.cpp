@@ -16,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "fileshim.h"
 #include "sim_fixture.h"
 #include "testfiles.h"
 
@@ -332,6 +334,64 @@ TEST_F(SimRun, AKilledRunsTemporariesGoWithTheNextRun) {
     EXPECT_EQ(run("jl"), 0) << testing::PrintToString(messages());
     EXPECT_EQ(filesStartingWith(dir, "tmpkest"), live);
     EXPECT_EQ(readFile(dir / "tmpkest1-0.im"), "a live process's copy");
+}
+
+// A run killed (SIGKILL) during its commit, which renames the .so, the .wo
+// and the JEDEC file last: at the JEDEC file's rename both listings are
+// this run's and the JEDEC file the earlier one, and what the run kept and
+// its new JEDEC file stay through the next run; killed after the renames,
+// every file is this run's and the next run removes the kept files.
+TEST_F(SimRun, WhatAKillDuringTheCommitLeaves) {
+    const std::map<std::string, std::string> earlier = {{"design.so", "the listing of an earlier run"},
+                                                        {"design.wo", "the waveform of an earlier run"},
+                                                        {"demo.jed", demoJed}};
+    struct Case {
+        const char* what;
+        bool atJedecRename;  // else at the first kept file's removal
+        std::map<std::string, bool> renewed;
+        size_t temps;
+        bool sweptNext;
+    } cases[] = {
+        {"at the JEDEC file's rename", true, {{"design.so", true}, {"design.wo", true}, {"demo.jed", false}}, 1,
+         false},
+        {"after the renames", false, {{"design.so", true}, {"design.wo", true}, {"demo.jed", true}}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, text] : earlier) writeFile(dir / name, text);
+        writeSi(std::string(simHeader) + "order: a, b;\nvectors:\n01\n");
+        static bool atJedec;
+        atJedec = c.atJedecRename;
+        const pid_t kid = fork();
+        ASSERT_GE(kid, 0);
+        if (kid == 0) {
+            fileshim::onRename = [](const char*, const char* to) {
+                if (atJedec && fs::path(to).filename() == "demo.jed") raise(SIGKILL);
+                return false;
+            };
+            fileshim::onUnlink = [](const char* name, const char*) {
+                if (!atJedec && fs::path(name).filename().string().rfind(".vornkept", 0) == 0) raise(SIGKILL);
+                return false;
+            };
+            run("jl");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(kid, &status, 0), kid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        for (const auto& [name, renewed] : c.renewed) EXPECT_EQ(readFile(dir / name) != earlier.at(name), renewed) << name;
+        const std::string pid = std::to_string(kid);
+        const std::vector<std::string> kept = filesStartingWith(dir, ".vornkept" + pid + "-"),
+                                        temps = filesStartingWith(dir, "tmpkest" + pid + "-");
+        EXPECT_EQ(kept.size(), 3u);
+        EXPECT_EQ(temps.size(), c.temps) << testing::PrintToString(temps);
+        EXPECT_EQ(run("jl"), 0) << testing::PrintToString(messages());
+        std::vector<std::string> left = kept, now = filesStartingWith(dir, ".vornkept" + pid + "-");
+        left.insert(left.end(), temps.begin(), temps.end());
+        for (const std::string& t : filesStartingWith(dir, "tmpkest" + pid + "-")) now.push_back(t);
+        EXPECT_EQ(now, c.sweptNext ? std::vector<std::string>{} : left);
+        for (const std::string& f : left) fs::remove(dir / f);
+    }
 }
 
 // A ':' in the source's name belongs to the name: the absolute file, the
