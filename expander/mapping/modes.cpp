@@ -157,6 +157,7 @@ void modeCheckReservedPins(ExpandContext& ctx) {
         if (role == itypeClock ? !low : low) continue;
         const std::string text = sopSymbolText(s) + " (pin " + std::to_string(s.pin) +
                                  (role == itypeClock ? ": the clock, rising edge)" : ": the registers' /OE, low enables)");
+        const MessageLine at(secDeclLine(s));
         errWarn(vbCodeReservedName, text.c_str());
     }
     if (!reservedRead || mode.asked.why != VariantAsk::readBackOnly) return;

@@ -40,6 +40,7 @@ int32_t lineOf(const std::vector<int32_t>& lines, const SymbolEntry& s) {
 
 int32_t secAssignLine(const SymbolEntry& s) { return lineOf(sec.ctx.assignLine, s); }
 int32_t secReadLine(const SymbolEntry& s) { return lineOf(sec.ctx.readLine, s); }
+int32_t secDeclLine(const SymbolEntry& s) { return lineOf(sec.ctx.declLine, s); }
 
 const CellRecord* secCell(int index) {
     const auto& cells = sec.device.dev().cells;

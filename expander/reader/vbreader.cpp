@@ -74,8 +74,10 @@ void vbReadSymbols(ExpandContext& ctx) {
     if (!vbReadHeader(ctx, ctx.vbFile)) errFatal(-1, nullptr);
     const uint16_t announced = ctx.header.nsym;
     ctx.symbols.clear();
+    ctx.declLine.clear();
     try {
         ctx.symbols.reserve(announced);
+        ctx.declLine.reserve(announced);
     } catch (const std::bad_alloc&) {
         errOutOfMemory("symbol table");
     }
@@ -101,6 +103,7 @@ void vbReadSymbols(ExpandContext& ctx) {
         e.ff = r.ff;
         e.lin = e.lcell = e.lptcell = -1;
         ctx.symbols.push_back(e);
+        ctx.declLine.push_back(r.declLine);
     }
     ctx.nsym = static_cast<uint16_t>(ctx.symbols.size());
     ctx.items.clear();

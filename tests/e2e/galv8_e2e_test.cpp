@@ -179,7 +179,8 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
          {"[0006vc] excessive number of product terms:  y: 8 terms, its cell takes 7 at most"}},
         // Pass B's messages name the line of the equation in the q form:
         // error 31 the one written second, 33 and 34 the first equation that
-        // reads the pin, 36 the enable's (the body starts on line 3).
+        // reads the pin, 36 the enable's, 35 the pin's declaration (the body
+        // starts on line 3).
         {"both, the register second", "g16v8", regHead + "q = !a;\nq.d = a;\n", {},
          {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q.d"},
          {9}},
@@ -195,6 +196,12 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
          {"[0036vb] Please note: output enabled without an expression, the pin drives the level of an empty sum:  "
           "y (pin 17)"},
          {8}},
+        {"!clk, its declaration", "g16v8", "PIN 2 = a;\nPIN 11 = !oe;\nPIN 14 = q;\nq.d = a;\nPIN 1 = !clk;\n",
+         {"Device g16v8 as g16v8ms, registered mode: the register q.d (pin 14)",
+          "Register q.d (pin 14), active high: power-up H, no reset, no preset"},
+         {"[0035vb] Please note: pin keeps its role in registered mode, whatever the design calls it:  clk (pin 1: the "
+          "clock, rising edge)"},
+         {7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
