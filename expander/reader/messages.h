@@ -30,8 +30,8 @@ void errReportSymbolPin(int code, const SymbolEntry& symbol);
 void errWarnSymbol(int code, const SymbolEntry& symbol);
 
 // While it lives, messages name this source line in the file(line) form:
-// the line of an equation, for a message given before the equations are
-// read (0: none); the line before it comes back after it.
+// the line of an equation or a declaration, for a message given before the
+// equations are read (0: none); the line before it comes back after it.
 class MessageLine {
 public:
     explicit MessageLine(int32_t line) : before_(errLine()) { errSetLine(line); }
