@@ -198,6 +198,7 @@ void drvRun() {
     vmOpen(ctx);
     for (;;) {
         vbReadSymbols(ctx);
+        vbReadLines(ctx);
         loadSectionDevice(ctx);
         mapCheckSharedControls(ctx);
         mapCheckEnables(ctx);

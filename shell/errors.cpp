@@ -251,13 +251,14 @@ void errReportSymbol(int code, const char* name, const char* ext) {
     emit(kindSymbol, code, name, ext);
 }
 
+std::string errSymbolText(const char* name, const char* ext) {
+    std::string s = name ? name : "";
+    if (ext && *ext && ext[0] != ' ') s += std::string(".") + ext;
+    return s;
+}
+
 void errReportPair(int code, const char* name1, const char* ext1, const char* name2, const char* ext2) {
-    auto part = [](const char* n, const char* e) {
-        std::string s = n ? n : "";
-        if (e && *e && e[0] != ' ') s += std::string(".") + e;
-        return s;
-    };
-    std::string text = "from " + part(name1, ext1) + " to " + part(name2, ext2);
+    std::string text = "from " + errSymbolText(name1, ext1) + " to " + errSymbolText(name2, ext2);
     errReport(code, text.c_str());
 }
 

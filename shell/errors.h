@@ -43,6 +43,9 @@ void errWarn(int code, const char* text);
 void errWarnListingOnly(int code, const char* text);
 void errWarnOutputOnly(int code, const char* text);
 void errReportSymbol(int code, const char* name, const char* ext);
+// A symbol as its messages name it: "name.ext", or the name alone when the
+// extension is empty or begins with a blank.
+std::string errSymbolText(const char* name, const char* ext);
 // Pass C: an error about two symbols, "from a.x to b.y".
 void errReportPair(int code, const char* name1, const char* ext1, const char* name2, const char* ext2);
 [[noreturn]] void errFatal(int code, const char* text);

@@ -15,6 +15,7 @@ void vbEncodeSymbol(const SymbolRecord& s, uint8_t out[vbSymbolSize]) {
     vbPutNumber(rec, vbs::ord, s.ord);
     vbPutNumber(rec, vbs::demorg, s.demorg);
     vbPutNumber(rec, vbs::ff, s.ff);
+    vbPutNumber(rec, vbs::declLine, s.declLine);
 }
 
 SymbolRecord vbDecodeSymbol(std::span<const uint8_t, vbSymbolSize> in) {
@@ -27,6 +28,7 @@ SymbolRecord vbDecodeSymbol(std::span<const uint8_t, vbSymbolSize> in) {
     s.ord = static_cast<uint16_t>(vbGetNumber(in, vbs::ord));
     s.demorg = static_cast<uint8_t>(vbGetNumber(in, vbs::demorg));
     s.ff = static_cast<uint8_t>(vbGetNumber(in, vbs::ff));
+    s.declLine = static_cast<uint16_t>(vbGetNumber(in, vbs::declLine));
     return s;
 }
 

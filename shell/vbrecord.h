@@ -33,10 +33,10 @@ inline constexpr VbField pin{"pin", 42, 2, false};
 inline constexpr VbField type{"type", 44, 1, false};
 inline constexpr VbField flags{"flags", 45, 1, false};
 inline constexpr VbField ord{"ord", 46, 2, false};
-inline constexpr VbField spare{"spare", 48, 2, false};
+inline constexpr VbField declLine{"declLine", 48, 2, false};  // 0: none, or beyond 65535
 inline constexpr VbField demorg{"demorg", 50, 1, false};
 inline constexpr VbField ff{"ff", 51, 1, false};
-inline constexpr VbField all[] = {name, ext, pin, type, flags, ord, spare, demorg, ff};
+inline constexpr VbField all[] = {name, ext, pin, type, flags, ord, declLine, demorg, ff};
 }  // namespace vbs
 
 // `TokenRecord`, 6 bytes: the first three fields of a token node.
@@ -76,6 +76,7 @@ struct SymbolRecord {
     uint16_t ord = 0;
     uint8_t demorg = 0;
     uint8_t ff = 0;
+    uint16_t declLine = 0;  // source line of the pin's or node's declaration
 };
 
 struct TokenRecord {

@@ -232,11 +232,7 @@ void sopSetOutput(const SymbolEntry* target, int cellTermLimit) {
 
 void sopSetRoot(const ExprNode* root) { sop.root = root; }
 
-std::string sopSymbolText(const SymbolEntry& symbol) {
-    std::string text = symbol.name;
-    if (symbol.ext[0] != '\0' && symbol.ext[0] != ' ') text += std::string(".") + symbol.ext;
-    return text;
-}
+std::string sopSymbolText(const SymbolEntry& symbol) { return errSymbolText(symbol.name, symbol.ext); }
 
 int sopCellTermLimit(const DeviceRecord& device, const SymbolEntry& target, const std::string& part, bool modeOne) {
     const GeneralRecord& g = device.general;

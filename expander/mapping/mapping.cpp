@@ -486,6 +486,7 @@ void mapCheckEnables(ExpandContext& ctx) {
         }
         if (equation || !drives) continue;
         const std::string text = std::string(e.name) + " (pin " + std::to_string(e.pin) + ")";
+        const MessageLine at(secAssignLine(e));
         errWarn(vbCodeEnableOnly, text.c_str());
     }
 }
@@ -513,8 +514,10 @@ void mapReportRegister(ExpandContext& ctx, bool rootIsNot, int demorgGiven) {
     const int reset = t.pin < ms.resetBy.size() ? ms.resetBy[t.pin] : -1;
     const int preset = t.pin < ms.presetBy.size() ? ms.presetBy[t.pin] : -1;
     // A NOT at the root turns the decision of a programmable cell: the
-    // same function written without it gives the other levels.
-    if (rootIsNot && cls == 2 && (q >= 0 || reset >= 0 || preset >= 0)) errWarnSymbol(vbCodeNotPolarity, t);
+    // same function written without it gives the other levels, where the
+    // polarity decides one (not where the pin shows /Q whatever it is).
+    const bool levelFollows = !showsNotQ && (q >= 0 || reset >= 0 || preset >= 0);
+    if (rootIsNot && cls == 2 && levelFollows) errWarnSymbol(vbCodeNotPolarity, t);
     FILE* listing = errListing();
     if (!listing) return;
     std::string line = "Register " + sopSymbolText(t) + " (pin " + std::to_string(t.pin) + "), active " +

@@ -218,9 +218,12 @@ void modeCheckOneUse(ExpandContext& ctx) {
             const SymbolEntry& t = ctx.symbols[size_t(j)];
             const CellRecord* d = secCell(t.lcell);
             if (!d || !assigned(t) || t.pin != s.pin || d->cid == c->cid || !c->prim || !d->prim) continue;
-            // One macrocell's register and its combinational output.
+            // One macrocell's register and its combinational output: the
+            // message names the equation written second.
             if (isRegisterType(c->type) != isRegisterType(d->type) && (c->type == 0 || d->type == 0)) {
-                errReportSymbolPin(vbCodeOneUse, s);
+                const SymbolEntry& second = secAssignLine(t) > secAssignLine(s) ? t : s;
+                const MessageLine at(secAssignLine(second));
+                errReportSymbolPin(vbCodeOneUse, second);
                 break;
             }
         }
@@ -235,6 +238,7 @@ void modeCheckOneUse(ExpandContext& ctx) {
             for (const InputRecord& in : secDevice().dev().inputs)
                 byPin = byPin || (in.itype == itypeEnablePin && connected(*d, extEnablePin, in.pin, -1));
             if (byPin) {
+                const MessageLine at(secAssignLine(s));
                 errReportSymbolPin(vbCodeRegisterEnable, s);
                 break;
             }
@@ -250,6 +254,7 @@ void modeCheckReservedPins(ExpandContext& ctx) {
         const int role = reservedRole(secInput(s.lin));
         if (role == 0 || s.ext[0] != '\0') continue;
         if (read(s)) {
+            const MessageLine at(secReadLine(s));
             errReportSymbolPin(vbCodeReservedPin, s);
             reservedRead = true;
             continue;
@@ -259,10 +264,18 @@ void modeCheckReservedPins(ExpandContext& ctx) {
         if (role == itypeClock ? !low : low) continue;
         const std::string text = sopSymbolText(s) + " (pin " + std::to_string(s.pin) +
                                  (role == itypeClock ? ": the clock, rising edge)" : ": the registers' /OE, low enables)");
+        const MessageLine at(secDeclLine(s));
         errWarn(vbCodeReservedName, text.c_str());
     }
     if (!reservedRead || mode.asked.why != VariantAsk::readBackOnly) return;
-    // The read-back that took the design into this mode cannot have it.
+    // The read-back that took the design into this mode cannot have it:
+    // the message names the first equation that reads the output.
+    int32_t line = 0;
+    for (int i = 0; i < ctx.nsym && line == 0; ++i) {
+        const SymbolEntry& s = ctx.symbols[size_t(i)];
+        if (s.pin == mode.asked.pin && sopSymbolText(s) == mode.asked.name) line = secReadLine(s);
+    }
+    const MessageLine at(line);
     errSetPin(mode.asked.pin);
     errReport(vbCodeReadBackMode, mode.asked.name.c_str());
     errSetPin(-1);

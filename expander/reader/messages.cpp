@@ -64,7 +64,5 @@ void errReportSymbolPin(int code, const SymbolEntry& symbol) {
 }
 
 void errWarnSymbol(int code, const SymbolEntry& symbol) {
-    std::string text = symbol.name;
-    if (symbol.ext[0] != '\0' && symbol.ext[0] != ' ') text += std::string(".") + symbol.ext;
-    errWarn(code, text.c_str());
+    errWarn(code, errSymbolText(symbol.name, symbol.ext).c_str());
 }

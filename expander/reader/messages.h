@@ -2,6 +2,9 @@
 // name with its extension, and for some the pin or node number.
 #pragma once
 
+#include <cstdint>
+
+#include "errors.h"
 #include "termframe.h"
 
 constexpr int vbMessageCount = 39;
@@ -32,3 +35,17 @@ void errReportSymbol(int code, const SymbolEntry& symbol);
 void errReportSymbolPin(int code, const SymbolEntry& symbol);
 // A warning naming a symbol; not counted.
 void errWarnSymbol(int code, const SymbolEntry& symbol);
+
+// While it lives, messages name this source line in the file(line) form:
+// the line of an equation or a declaration, for a message given before the
+// equations are read (0: none); the line before it comes back after it.
+class MessageLine {
+public:
+    explicit MessageLine(int32_t line) : before_(errLine()) { errSetLine(line); }
+    ~MessageLine() { errSetLine(before_); }
+    MessageLine(const MessageLine&) = delete;
+    MessageLine& operator=(const MessageLine&) = delete;
+
+private:
+    int before_;
+};

@@ -27,6 +27,21 @@ void secSetLine(int32_t line) {
     errSetLine(line);
 }
 
+namespace {
+
+int32_t lineOf(const std::vector<int32_t>& lines, const SymbolEntry& s) {
+    const auto& symbols = sec.ctx.symbols;
+    if (symbols.empty() || &s < symbols.data() || &s >= symbols.data() + symbols.size()) return 0;
+    const size_t i = size_t(&s - symbols.data());
+    return i < lines.size() ? lines[i] : 0;
+}
+
+}  // namespace
+
+int32_t secAssignLine(const SymbolEntry& s) { return lineOf(sec.ctx.assignLine, s); }
+int32_t secReadLine(const SymbolEntry& s) { return lineOf(sec.ctx.readLine, s); }
+int32_t secDeclLine(const SymbolEntry& s) { return lineOf(sec.ctx.declLine, s); }
+
 const CellRecord* secCell(int index) {
     const auto& cells = sec.device.dev().cells;
     return index >= 0 && size_t(index) < cells.size() ? &cells[index] : nullptr;

@@ -22,6 +22,11 @@ struct ExpandContext {
     // Derived items; item k is frame column nsym + k.
     int32_t itemCount = 0;
     std::vector<SymbolEntry> items;
+    // By symbol: the source line of its first equation and of the first
+    // equation that reads it (0: none), read ahead of the equations for the
+    // messages given before them (vbReadLines); the line of a pin's or
+    // node's declaration, from its symbol record.
+    std::vector<int32_t> assignLine, readLine, declLine;
 
     FILE* vbFile = nullptr;
     FILE* vmFile = nullptr;
@@ -84,6 +89,11 @@ PassBOptions& secOptions();
 bool secModeOne();
 // The line the file(line) form prints while equations are converted.
 void secSetLine(int32_t line);
+// The source line of the symbol's first equation, of the first equation
+// that reads it, and of its declaration as a pin or node; 0 when none.
+int32_t secAssignLine(const SymbolEntry& s);
+int32_t secReadLine(const SymbolEntry& s);
+int32_t secDeclLine(const SymbolEntry& s);
 
 // The cell record at an index, or null for -1 or an index beyond the table.
 const CellRecord* secCell(int index);

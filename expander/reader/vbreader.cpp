@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "errors.h"
 #include "exprtree.h"
@@ -73,8 +74,10 @@ void vbReadSymbols(ExpandContext& ctx) {
     if (!vbReadHeader(ctx, ctx.vbFile)) errFatal(-1, nullptr);
     const uint16_t announced = ctx.header.nsym;
     ctx.symbols.clear();
+    ctx.declLine.clear();
     try {
         ctx.symbols.reserve(announced);
+        ctx.declLine.reserve(announced);
     } catch (const std::bad_alloc&) {
         errOutOfMemory("symbol table");
     }
@@ -100,10 +103,55 @@ void vbReadSymbols(ExpandContext& ctx) {
         e.ff = r.ff;
         e.lin = e.lcell = e.lptcell = -1;
         ctx.symbols.push_back(e);
+        ctx.declLine.push_back(r.declLine);
     }
     ctx.nsym = static_cast<uint16_t>(ctx.symbols.size());
     ctx.items.clear();
     ctx.itemCount = 0;
+}
+
+void vbReadLines(ExpandContext& ctx) {
+    ctx.assignLine.clear();
+    ctx.readLine.clear();
+    if (!ctx.vbFile) return;
+    std::fpos_t start;
+    if (std::fgetpos(ctx.vbFile, &start) != 0) return;
+    try {
+        ctx.assignLine.assign(ctx.nsym, 0);
+        ctx.readLine.assign(ctx.nsym, 0);
+    } catch (const std::bad_alloc&) {
+        errOutOfMemory("symbol table");
+    }
+    // The line record follows the target record of each equation.
+    int32_t line = 0;
+    int target = -1;
+    std::vector<uint32_t> readHere;  // symbols read before the equation's line record
+    auto mark = [&](std::vector<int32_t>& lines, uint32_t s) {
+        if (s < lines.size() && lines[s] == 0) lines[s] = line;
+    };
+    uint8_t raw[vbTokenSize];
+    while (std::fread(raw, 1, sizeof raw, ctx.vbFile) == sizeof raw) {
+        const TokenRecord tok = vbDecodeToken(std::span<const uint8_t, vbTokenSize>(raw, vbTokenSize));
+        if (tok.tok == vbTokXend || tok.tok == vbTokFini) break;
+        if (target < 0) {
+            if (!(tok.flags & vbFlagOwn)) break;
+            target = int(tok.value);
+            line = 0;
+            readHere.clear();
+        } else if (tok.tok == vbTokLine && line == 0) {
+            line = int32_t(tok.value);
+            mark(ctx.assignLine, uint32_t(target));
+            for (uint32_t s : readHere) mark(ctx.readLine, s);
+        } else if (tok.tok == vbTokVariable) {
+            if (line != 0)
+                mark(ctx.readLine, tok.value);
+            else
+                readHere.push_back(tok.value);
+        } else if (tok.tok == vbTokPend) {
+            target = -1;
+        }
+    }
+    if (std::fsetpos(ctx.vbFile, &start) != 0) readError(ctx);
 }
 
 TokenRecord vbReadToken(ExpandContext& ctx) {

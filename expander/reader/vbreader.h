@@ -14,6 +14,11 @@ void vbOpen(ExpandContext& ctx);
 bool vbReadHeader(ExpandContext& ctx, FILE* stream);
 // Header, texts and symbol records of the next section.
 void vbReadSymbols(ExpandContext& ctx);
+// The lines of each symbol's first equation and of the first equation that
+// reads it (ctx.assignLine, ctx.readLine), read from the section's equations
+// ahead of them; the file is then where it was. A cut or damaged record ends
+// the scan: the equations' own reading reports it.
+void vbReadLines(ExpandContext& ctx);
 // One token record; a short read is fatal 26.
 TokenRecord vbReadToken(ExpandContext& ctx);
 // One equation: 0 at the end of the file, 1 at the end of the section,

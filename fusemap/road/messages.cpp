@@ -2,6 +2,8 @@
 // their own number.
 #include "messages.h"
 
+#include <string>
+
 #include "errors.h"
 
 const char* const vcMessages[vcMessageCount] = {
@@ -35,6 +37,19 @@ const char* const vcMessages[vcMessageCount] = {
 };
 
 void vcReportSymbol(int code, const SymbolEntry& symbol) { errReportSymbol(code, symbol.name, symbol.ext); }
+
+void vcReportTerms(const SymbolEntry& symbol, int needs, int holds) {
+    const std::string text = errSymbolText(symbol.name, symbol.ext) + ": " + std::to_string(needs) +
+                             " terms, its cell takes " + std::to_string(holds) + " at most";
+    errReport(vcmsg::tooManyTerms, text.c_str());
+}
+
+void vcReportTwoArrayTerms(const SymbolEntry& symbol, const int needs[2], const int holds[2]) {
+    const std::string text = errSymbolText(symbol.name, symbol.ext) + ": " + std::to_string(needs[0]) + " and " +
+                             std::to_string(needs[1]) + " terms, its cell's two arrays take " +
+                             std::to_string(holds[0]) + " and " + std::to_string(holds[1]) + " at most";
+    errReport(vcmsg::tooManyTerms, text.c_str());
+}
 
 void vcReportRange(int code, const SymbolEntry& from, const SymbolEntry& to) {
     errReportPair(code, from.name, from.ext, to.name, to.ext);

@@ -31,5 +31,11 @@ constexpr int otherDesign = 26;
 // The symbol as "name.ext", or its name alone when the extension is empty
 // or begins with a blank; counted as an error.
 void vcReportSymbol(int code, const SymbolEntry& symbol);
+// Error 6 for an output whose terms its cell cannot hold: "y: 9 terms, its
+// cell takes 8 at most", the count after minimization and the cell's rows.
+void vcReportTerms(const SymbolEntry& symbol, int needs, int holds);
+// The same for a cell of two arrays before an exclusive-or: the count of
+// each and the rows of each.
+void vcReportTwoArrayTerms(const SymbolEntry& symbol, const int needs[2], const int holds[2]);
 // "from a.x to b.y", each name under the same rule; counted as an error.
 void vcReportRange(int code, const SymbolEntry& from, const SymbolEntry& to);

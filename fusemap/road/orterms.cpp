@@ -91,7 +91,8 @@ void checkTwoArrays(SectionContext& sec, LibraryContext& lib, OrTermEntry& entry
         return;
     }
     if (sec.family.max5 || vcModeOne()) return;
-    vcReportSymbol(vcmsg::tooManyTerms, sec.entries[size_t(entry.symbol)]);
+    const int holds[2] = {x, second};
+    vcReportTwoArrayTerms(sec.entries[size_t(entry.symbol)], count, holds);
     sec.limitExceeded = true;
 }
 
@@ -222,7 +223,7 @@ void ptCheckLimits(SectionContext& sec, LibraryContext& lib) {
         if (dev.general.arch == 3)
             errReport(vcmsg::tooManyTerms, "OR Arrays");
         else
-            vcReportSymbol(vcmsg::tooManyTerms, s);
+            vcReportTerms(s, int(e.count), int(cell.ptmax));
         sec.limitExceeded = true;
     }
 }

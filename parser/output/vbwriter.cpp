@@ -151,6 +151,7 @@ void vbWriteSymbol(SymbolNode& s) {
     r.ord = s.ord;
     r.demorg = s.demorg & symDemorgLevel;
     r.ff = static_cast<uint8_t>(s.ff & 0xFF);
+    r.declLine = s.declLine <= 0xFFFF ? static_cast<uint16_t>(s.declLine) : 0;
     writeRecord(r);
 }
 

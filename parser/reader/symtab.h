@@ -56,6 +56,7 @@ struct SymbolNode {
     uint16_t ff;       // register conversion: kind << 8 | level
     TokenList* expr;   // expression, or none
     uint32_t line;     // source line of the first equation that assigned it; 0 none
+    uint32_t declLine; // source line of its PIN, PINNODE or NODE statement; 0 none
     SymbolNode* left;  // extension tree under the name's first entry
     SymbolNode* right;
     SymbolNode* next;  // bucket chain of first entries

@@ -60,6 +60,7 @@ void assignPins(uint8_t type) {
             if (pin > pinLimit) errQueue(codeInvalidNumber, std::to_string(pin).c_str());
             s->pin = static_cast<uint16_t>(pin);
             s->type = type;
+            s->declLine = static_cast<uint32_t>(errLine());
             n = n->next;
         } else if (modeOne) {
             s->pin = 0;
@@ -111,6 +112,7 @@ void nodeAssign() {
         SymbolNode* s = tgtTarget(i);
         s->pin = static_cast<uint16_t>(npins + 1 + sig.nodes++);
         s->type = symNode;
+        s->declLine = static_cast<uint32_t>(errLine());
     }
     wsDiscard();
 }

@@ -62,7 +62,7 @@ TEST_F(AbsCompile, OptionSWritesTheSameFile) {
 // Eight terms on an output of seven: error 6 and no file.
 TEST_F(AbsCompile, TermLimitLeavesNoFile) {
     EXPECT_FALSE(compile("parity.pld", "a"));
-    EXPECT_EQ(log.back(), "[0006vc] excessive number of product terms:  p");
+    EXPECT_EQ(log.back(), "[0006vc] excessive number of product terms:  p: 8 terms, its cell takes 7 at most");
     EXPECT_FALSE(fs::exists(dir / "design.abs"));
 }
 

@@ -87,6 +87,7 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
         std::string body;
         std::vector<std::string> listing;   // the device and register lines of the listing
         std::vector<std::string> messages;  // numbered messages
+        std::vector<int> lines = {};        // with option q, the lines of pass B's messages (none: not checked)
     } cases[] = {
         // Simple mode unless something asks for more.
         {"in13: an outer OLMC pin read", "g16v8", "PIN 2 = a;\nPIN 13 = b;\nPIN 19 = y;\ny = a & b;\n",
@@ -191,7 +192,7 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
          {noMode(22, notComplex("x", 22) + ", and the output enable y.oe (pin 17)", "c", 13)}},
         // One OLMC, one use.
         {"both", "g16v8", regHead + "q.d = a;\nq = !a;\n", {},
-         {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q.d"}},
+         {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q"}},
         {"regoe", "g16v8", regHead + "q.d = a;\nq.oe = e;\n", {},
          {"[0032vb] pin/node 14 output enable written for a register, which the device's /OE pin enables:  q.oe"}},
         {"regoe2", "g16v8", regHead + "q.d = a;\nq.oe = a;\n", {},
@@ -239,7 +240,52 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
          "PIN [2..9] = [a0..7];\nPIN 19 = y;\nPIN 18 = z;\n"
          "y = a0&!a1 # a1&!a2 # a2&!a3 # a3&!a4 # a4&!a5 # a5&!a6 # a6&!a7 # a7&!a0;\nz = a0;\nz.oe = a1;\n",
          {"Device g16v8 as g16v8ma, complex mode: the output enable z.oe (pin 18)"},
-         {"[0006vc] excessive number of product terms:  y"}},
+         {"[0006vc] excessive number of product terms:  y: 8 terms, its cell takes 7 at most"}},
+        // The count of terms after minimization and the rows of the cell in
+        // the mode taken: 8 in simple mode and for a register, 7 for a
+        // combinational output of registered mode.
+        {"t9 in simple mode", "g16v8",
+         "PIN [2..9] = [a0..7];\nPIN 19 = y;\n"
+         "y = a0&!a1 # a1&!a2 # a2&!a3 # a3&!a4 # a4&!a5 # a5&!a6 # a6&!a7 # a7&!a0 # a0&a2&a4;\n",
+         {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back"},
+         {"[0006vc] excessive number of product terms:  y: 9 terms, its cell takes 8 at most"}},
+        {"t9 on a register", "g20v8",
+         "PIN 1 = clk;\nPIN [2..9] = [a0..7];\nPIN 13 = !oe;\nPIN 19 = y;\n"
+         "y.d = a0&!a1 # a1&!a2 # a2&!a3 # a3&!a4 # a4&!a5 # a5&!a6 # a6&!a7 # a7&!a0 # a0&a2&a4;\n",
+         {"Device g20v8 as g20v8ms, registered mode: the register y.d (pin 19)",
+          "Register y.d (pin 19), active high: power-up H, no reset, no preset"},
+         {"[0006vc] excessive number of product terms:  y.d: 9 terms, its cell takes 8 at most"}},
+        {"t8 beside a register", "g16v8",
+         "PIN 1 = clk;\nPIN [2..9] = [a0..7];\nPIN 11 = !oe;\nPIN 19 = y;\nPIN 18 = q;\n"
+         "y = a0&!a1 # a1&!a2 # a2&!a3 # a3&!a4 # a4&!a5 # a5&!a6 # a6&!a7 # a7&!a0;\nq.d = a0;\n",
+         {"Device g16v8 as g16v8ms, registered mode: the register q.d (pin 18)",
+          "Register q.d (pin 18), active high: power-up H, no reset, no preset"},
+         {"[0006vc] excessive number of product terms:  y: 8 terms, its cell takes 7 at most"}},
+        // Pass B's messages name the line of the equation in the q form:
+        // error 31 the one written second, 33 and 34 the first equation that
+        // reads the pin, 36 the enable's, 35 the pin's declaration (the body
+        // starts on line 3).
+        {"both, the register second", "g16v8", regHead + "q = !a;\nq.d = a;\n", {},
+         {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q.d"},
+         {9}},
+        {"regoe, its line", "g16v8", regHead + "q.d = a;\n\nq.oe = e;\n", {},
+         {"[0032vb] pin/node 14 output enable written for a register, which the device's /OE pin enables:  q.oe"}, {10}},
+        {"pin 11 read, then read back", "g16v8",
+         "PIN 2 = a;\nPIN 11 = b;\nPIN 19 = x;\nPIN 18 = y;\nPIN 17 = z;\nz = a;\nx = a & b;\ny = x # b;\n", {},
+         {"[0033vb] pin/node 11 clock or /OE pin of the registers in registered mode, which no equation reads:  b",
+          "[0034vb] pin/node 19 output read back only in registered mode, whose clock or /OE pin the design reads:  x"},
+         {9, 10}},
+        {"an enable without an equation", "g16v8", "PIN 2 = a;\nPIN 3 = b;\nPIN 17 = y;\nPIN 18 = z;\nz = b;\ny.oe = a;\n",
+         {"Device g16v8 as g16v8ma, complex mode: the output enable y.oe (pin 17)"},
+         {"[0036vb] Please note: output enabled without an expression, the pin drives the level of an empty sum:  "
+          "y (pin 17)"},
+         {8}},
+        {"!clk, its declaration", "g16v8", "PIN 2 = a;\nPIN 11 = !oe;\nPIN 14 = q;\nq.d = a;\nPIN 1 = !clk;\n",
+         {"Device g16v8 as g16v8ms, registered mode: the register q.d (pin 14)",
+          "Register q.d (pin 14), active high: power-up H, no reset, no preset"},
+         {"[0035vb] Please note: pin keeps its role in registered mode, whatever the design calls it:  clk (pin 1: the "
+          "clock, rising edge)"},
+         {7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,6 +305,14 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
                 if (!c.listing.empty() && c.listing[0].find(std::string(m) + " mode") != std::string::npos) mode = m;
             EXPECT_EQ(modeOfMap(jed), mode);
         }
+        if (c.lines.empty()) continue;
+        log.clear();
+        compileText(design(c.device, c.body), "j", "lq");
+        std::vector<int> lines;
+        const std::regex qForm(R"(design\.lst\((\d+)\) : (Error|Warning) \[\d{4}vb\])");
+        for (const std::string& m : log)
+            if (std::smatch at; std::regex_search(m, at, qForm)) lines.push_back(std::stoi(at[1].str()));
+        EXPECT_EQ(lines, c.lines) << testing::PrintToString(log);
     }
 }
 

@@ -311,6 +311,13 @@ TEST_F(PassB, RegistersTheirControlsAndTheirLevels) {
          {},
          {"Register q0.d (pin 22), active low: power-up H, no reset, no preset",
           "Register q1.d (pin 15), active high: power-up H, no reset, no preset"}},
+        // A NOT at the root there chooses no level: no note.
+        {"g16v8, a NOT at the root", "g16v8", "PIN 1 = clk;\nPIN [2, 3] = [a, b];\nPIN 15 = q;\nq.d = !(a & b);\n",
+         {},
+         {"Register q.d (pin 15), active low: power-up H, no reset, no preset"}},
+        {"g20v8, a NOT at the root", "g20v8", "PIN 1 = clk;\nPIN [2, 3] = [a, b];\nPIN 15 = q;\nq.d = !(a & b);\n",
+         {},
+         {"Register q.d (pin 15), active low: power-up H, no reset, no preset"}},
         // An enable without an equation of its output: the part drives the
         // pin whenever the enable is on, at the level of an empty sum.
         {"an enable without an equation", "p22v10",

@@ -61,7 +61,7 @@ TEST_F(PassCOutputs, AFailedCallKeepsTheLastGoodFilesAndLeavesNoneOfItsOwn) {
              s.frames[1] = sumOf(4, {{{2, true}}, {{2, false}}, {{3, true}}, {{3, false}}, {{2, true}, {3, true}}});
              writeVc({design(), s});
          },
-         {"[0006vc] excessive number of product terms:  z"}, "jxab", nullptr, {}},
+         {"[0006vc] excessive number of product terms:  z: 5 terms, its cell takes 4 at most"}, "jxab", nullptr, {}},
         {"a full disk after the JEDEC file",
          [&] {
              writeVc(design());

@@ -173,7 +173,7 @@ TEST_F(AbsPass, NoFileIsLeftAfterAnError) {
         Lines expected;
     } cases[] = {
         {"term limit", [](TestSection& s) { s.frames[2] = sumOf(7, {{{2, true}}, {{3, true}}, {{4, true}}, {{2, false}}, {{3, false}}}); },
-         [] {}, {"[0006vc] excessive number of product terms:  z"}},
+         [] {}, {"[0006vc] excessive number of product terms:  z: 5 terms, its cell takes 4 at most"}},
         {"disk full", [](TestSection&) {}, [this] { fs::create_symlink("/dev/full", absPath()); },
          {"[0010vc] disk write error:  " + absPath().string()}},
         {"fatal after the open", [](TestSection& s) { s.frames[1].terms[0].owners.clear(); }, [] {},

@@ -76,7 +76,7 @@ TEST_F(RoutingPass, Ep312OverItsSharedCapacityIsTheTermLimit) {
             continue;
         }
         EXPECT_EQ(run("j"), 1);
-        EXPECT_EQ(messages(), Lines{"[0006vc] excessive number of product terms:  y11"});
+        EXPECT_EQ(messages(), Lines{"[0006vc] excessive number of product terms:  y11: 9 terms, its cell takes 8 at most"});
         EXPECT_FALSE(fs::exists(dir / "demo.jed"));
     }
 }
