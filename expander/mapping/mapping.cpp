@@ -169,6 +169,8 @@ void note(VariantAsk& a, const SymbolEntry& s, VariantAsk::Why why) {
     a.why = why;
     a.name = sopSymbolText(s);
     a.pin = s.pin;
+    a.line = secReadLine(s);
+    if (a.line == 0) a.line = secDeclLine(s);
 }
 
 void ask(int kind, const SymbolEntry& s, VariantAsk::Why why) { note(ms.asked[size_t(kind)], s, why); }

@@ -58,6 +58,7 @@ struct VariantAsk {
     Why why = none;
     std::string name;  // the symbol, with its extension
     int pin = 0;
+    int32_t line = 0;  // the first equation that reads it, or its declaration
     Why with = none;   // inputNotComplex: the need of kind 2 or 3 beside it
     std::string withName;
     int withPin = 0;

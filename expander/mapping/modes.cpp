@@ -176,6 +176,7 @@ void modeReportSymbol(int code, const SymbolEntry& s, bool withPin) {
 }
 
 void modeReportNoMode(const VariantAsk& needs, const VariantAsk& kept) {
+    const MessageLine at(needs.line);
     errSetPin(needs.pin);
     errReport(vbCodeNoMode, (askText(needs) + "; " + askText(kept)).c_str());
     errSetPin(-1);
@@ -194,6 +195,7 @@ void modeCheckDrivenPins(const ExpandContext& ctx) {
         // A pin of a mode device that the part would leave an input.
         if (mapPinWritten(ctx, s.pin) || !modeOfPart() || !partHasColumn(s.pin)) continue;
         const std::string text = sopSymbolText(s) + " (" + remark(vbRemarkDriven, std::to_string(s.pin)) + ")";
+        const MessageLine at(secDeclLine(s));
         errWarn(vbCodeDrivenPin, text.c_str());
     }
 }

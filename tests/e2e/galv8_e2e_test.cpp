@@ -164,7 +164,7 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
          {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back"}, {}},
         // ... and simple mode given drives it, as told.
         {"d15 in simple mode", "g16v8s", twoInputs + "PIN 15 = d;\nPIN 16 = f;\nPIN 14 = x;\nx = a & b;\n", {},
-         {driven("d", 15, "g16v8"), driven("f", 16, "g16v8")}},
+         {driven("d", 15, "g16v8"), driven("f", 16, "g16v8")}, {5, 6}},
         {"d19 in simple mode of the 20V8", "g20v8s", twoInputs + "PIN 19 = d;\nPIN 17 = x;\nx = a & b;\n", {},
          {driven("d", 19, "g20v8")}},
         // Only registered mode reads pin 12 (15, 22) beside what simple mode
@@ -184,7 +184,7 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
         {"in12 alone", "g16v8", "PIN 2 = a;\nPIN 12 = x;\nPIN 1 = c;\nPIN 14 = y;\ny = a & x & c;\n",
          {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back"}, {}},
         {"in12 and in15, pin 1 read", "g16v8", "PIN 1 = c;\nPIN 2 = a;\nPIN 12 = x;\nPIN 15 = d;\nPIN 14 = y;\ny = a & x & d & c;\n",
-         {}, {noMode(12, notComplex("x", 12) + ", and the input d (pin 15), which simple mode cannot read", "c", 1)}},
+         {}, {noMode(12, notComplex("x", 12) + ", and the input d (pin 15), which simple mode cannot read", "c", 1)}, {8}},
         {"in12 and d15, pin 11 read", "g16v8", "PIN 11 = c;\nPIN 2 = a;\nPIN 12 = x;\nPIN 15 = d;\nPIN 14 = y;\ny = a & x & c;\n",
          {}, {noMode(12, notComplex("x", 12) + ", and the input d (pin 15), which simple mode drives", "c", 11)}},
         {"in22 and an enable, pin 13 read, of the 20V8", "g20v8",
