@@ -1,7 +1,9 @@
 // The g16v8 and g20v8 compiled from source: the mode each design takes and
 // the listing line that tells why, the rules of one output cell for one use
-// and of the clock and /OE pins of registered mode, and the maps of each
-// mode as jedutil decodes them.
+// and of the clock and /OE pins of registered mode, the maps of each mode
+// as jedutil decodes them, and every configuration fuse of each mode against
+// the part's fuse tables.
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -317,8 +319,8 @@ TEST_F(Compile, GalV8MapsAsJedutilDecodesThem) {
 }
 
 // Every configuration fuse of each mode device, fuse by fuse, against the
-// part's tables (galV8Configuration), on two designs a mode that between
-// them write and leave free each OLMC: combinational outputs with and
+// part's tables (galV8Configuration), on two designs of each mode that
+// between them write and leave free each OLMC: combinational outputs with and
 // without an enable, registers, both polarities. Through the automatic
 // g16v8 and g20v8 the expected fuses follow the mode the file's SYN and
 // AC0 set (the Device line names the same mode), so that a design whose
