@@ -134,10 +134,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         d.jed = fuzzReadFile(designDir + "/" + d.name + ".jed");
     }
     workDir = fuzzWorkDir("vorn-jedfuzz");
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(workDir, ec);
-    });
     for (Design& d : designs) {
         if (d.abs.empty() || d.jed.empty()) {
             std::fprintf(stderr, "jedec_fuzz: no compiled %s in %s (VORN_JED_DESIGNS)\n", d.name, designDir.c_str());
