@@ -1,7 +1,9 @@
 // The g16v8 and g20v8 compiled from source: the mode each design takes and
 // the listing line that tells why, the rules of one output cell for one use
-// and of the clock and /OE pins of registered mode, and the maps of each
-// mode as jedutil decodes them.
+// and of the clock and /OE pins of registered mode, the maps of each mode
+// as jedutil decodes them, and every configuration fuse of each mode against
+// the part's fuse tables.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <regex>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "compile_fixture.h"
+#include "jedread.h"
 #include "jedutil.h"
 #include "testfiles.h"
 
@@ -51,6 +54,69 @@ std::string modeOfMap(const std::string& jed) {
     }
     const std::string bits = {fuses[n - 2], fuses[n - 1]};
     return bits == "10" ? "simple" : bits == "11" ? "complex" : bits == "01" ? "registered" : "SYN AC0 " + bits;
+}
+
+// The configuration fuses of the GAL16V8 and GAL20V8 as the part's fuse
+// tables place them, whatever our device files say: XOR(n) and AC1(n) of
+// the OLMC on pin `top - n`, the 64 signature fuses, one PTD fuse a row,
+// SYN and AC0.
+struct GalV8Part {
+    int top;           // the pin of OLMC 0; OLMC n drives top - n
+    int centre[2];     // the OLMCs that simple mode cannot make inputs
+    int xorFuse, signatureFuse, ac1Fuse, ptdFuse, synFuse, ac0Fuse;
+    uint32_t fuses;
+};
+const GalV8Part gal16v8 = {19, {15, 16}, 2048, 2056, 2120, 2128, 2192, 2193, 2194};
+const GalV8Part gal20v8 = {22, {18, 19}, 2560, 2568, 2632, 2640, 2704, 2705, 2706};
+
+// How a design uses an OLMC: not at all (free, or its pin only read),
+// combinational (with an enable or without), or a register; active high
+// or low.
+enum class Use { none, comb, combOe, reg };
+struct Olmc {
+    Use use = Use::none;
+    bool high = true;
+};
+
+// Every configuration fuse the part's tables give for a design in a mode
+// (SYN, AC0 as "10" simple, "11" complex, "01" registered), named, with
+// its value. XOR is the polarity of a written OLMC (1 active high), 0 on
+// one the design leaves unwritten. AC1 is 0 for a simple-mode output and
+// a register, 1 for an output with an enable term (complex mode,
+// registered mode's combinational I/O); an unwritten OLMC is an input
+// (AC1 1, its rows false), but in simple mode the centre pins have no
+// column and stay outputs (AC1 0). Every row is in use (PTD 1). The
+// signature holds the first 8 characters of Partno, the first fuse of
+// each the character's highest bit, 0 after the last.
+struct ConfigFuse {
+    int fuse;
+    std::string name;
+    int value;
+};
+std::vector<ConfigFuse> galV8Configuration(const GalV8Part& part, const std::string& mode,
+                                           const std::map<int, Olmc>& olmcs, const std::string& partno) {
+    std::vector<ConfigFuse> want;
+    for (int n = 0; n < 8; ++n) {
+        const int pin = part.top - n;
+        const auto found = olmcs.find(pin);
+        const Olmc o = found == olmcs.end() ? Olmc{} : found->second;
+        const bool centre = pin == part.centre[0] || pin == part.centre[1];
+        int ac1 = 1;
+        if (o.use == Use::reg) ac1 = 0;
+        if (mode == "simple") ac1 = o.use == Use::none && !centre ? 1 : 0;
+        const std::string at = " pin " + std::to_string(pin);
+        want.push_back({part.xorFuse + n, "XOR" + at, o.use == Use::none ? 0 : int(o.high)});
+        want.push_back({part.ac1Fuse + n, "AC1" + at, ac1});
+    }
+    for (int k = 0; k < 64; ++k) {
+        const size_t c = size_t(k / 8);
+        const int bits = c < partno.size() ? static_cast<unsigned char>(partno[c]) : 0;
+        want.push_back({part.signatureFuse + k, "signature bit " + std::to_string(k), (bits >> (7 - k % 8)) & 1});
+        want.push_back({part.ptdFuse + k, "PTD row " + std::to_string(k), 1});
+    }
+    want.push_back({part.synFuse, "SYN", mode == "registered" ? 0 : 1});
+    want.push_back({part.ac0Fuse, "AC0", mode == "simple" ? 0 : 1});
+    return want;
 }
 
 // What moves a design from one mode to another, and what no mode can take:
@@ -402,6 +468,97 @@ TEST_F(Compile, GalV8MapsAsJedutilDecodesThem) {
         EXPECT_EQ(jedutilEquations(v.out), c.equations) << v.out;
         const std::set<int> listed = jedutilInputs(v.out);
         for (int pin : c.inputs) EXPECT_TRUE(listed.count(pin)) << "pin " << pin << " not an input:\n" << v.out;
+    }
+}
+
+// Every configuration fuse of each mode device, fuse by fuse, against the
+// part's tables (galV8Configuration), on two designs of each mode that
+// between them write and leave free each OLMC: combinational outputs with and
+// without an enable, registers, both polarities. Through the automatic
+// g16v8 and g20v8 the expected fuses follow the mode the file's SYN and
+// AC0 set (the Device line names the same mode), so that a design whose
+// free or only-read pins move it to another mode is judged in that mode.
+TEST_F(Compile, GalV8ConfigurationFusesOfEachMode) {
+    const Olmc comb{Use::comb, true}, combLow{Use::comb, false}, oe{Use::combOe, true}, oeLow{Use::combOe, false},
+        reg{Use::reg, true}, regLow{Use::reg, false};
+    struct Case {
+        const char* what;
+        const char* device;
+        const GalV8Part* part;
+        std::string partno;
+        std::map<int, Olmc> olmcs;
+        std::vector<int> read = {};      // OLMC pins declared as inputs and read
+        std::vector<int> declared = {};  // OLMC pins declared, neither read nor written
+    } cases[] = {
+        {"simple, outer pins", "g16v8s", &gal16v8, "GV8MODES", {{19, comb}, {17, combLow}, {15, comb}, {13, combLow}}},
+        {"simple, inner pins", "g16v8s", &gal16v8, "P7", {{18, combLow}, {16, comb}, {14, comb}, {12, combLow}}},
+        {"complex, outer pins", "g16v8ma", &gal16v8, "GV8-MODES", {{19, oe}, {17, combLow}, {15, combLow}, {13, oe}}},
+        {"complex, inner pins", "g16v8ma", &gal16v8, "P7", {{18, comb}, {16, oeLow}, {14, combLow}, {12, comb}}},
+        {"registered, outer pins", "g16v8ms", &gal16v8, "GV8MODES", {{19, reg}, {17, combLow}, {15, regLow}, {13, oe}}},
+        {"registered, inner pins", "g16v8ms", &gal16v8, "P7", {{18, oeLow}, {16, reg}, {14, comb}, {12, regLow}}},
+        {"20V8 simple, outer pins", "g20v8s", &gal20v8, "GV8MODES", {{22, comb}, {20, combLow}, {18, comb}, {16, combLow}}},
+        {"20V8 simple, inner pins", "g20v8s", &gal20v8, "P7", {{21, combLow}, {19, comb}, {17, comb}, {15, combLow}}},
+        {"20V8 complex, outer pins", "g20v8ma", &gal20v8, "GV8-MODES", {{22, oe}, {20, combLow}, {18, combLow}, {16, oe}}},
+        {"20V8 complex, inner pins", "g20v8ma", &gal20v8, "P7", {{21, comb}, {19, oeLow}, {17, combLow}, {15, comb}}},
+        {"20V8 registered, outer pins", "g20v8ms", &gal20v8, "GV8MODES",
+         {{22, reg}, {20, combLow}, {18, regLow}, {16, oe}}},
+        {"20V8 registered, inner pins", "g20v8ms", &gal20v8, "P7", {{21, oeLow}, {19, reg}, {17, comb}, {15, regLow}}},
+        // The mode the automatic device chooses: an OLMC pin read, a centre
+        // pin declared and left alone, a register.
+        {"automatic, a centre pin declared", "g16v8", &gal16v8, "GV8MODES", {{19, comb}, {12, combLow}}, {13}, {16}},
+        {"automatic registered", "g16v8", &gal16v8, "P7", {{17, reg}, {12, comb}}, {19}, {}},
+        {"20V8 automatic, a centre pin declared", "g20v8", &gal20v8, "GV8MODES", {{22, comb}, {15, combLow}}, {21}, {19}},
+        {"20V8 automatic registered", "g20v8", &gal20v8, "P7", {{20, reg}, {15, comb}}, {22}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool registers = std::any_of(c.olmcs.begin(), c.olmcs.end(), [](const auto& o) { return o.second.use == Use::reg; });
+        std::string body = "PIN 2 = a;\nPIN 3 = b;\nPIN 4 = c;\n";
+        if (registers) body += "PIN 1 = clk;\nPIN " + std::to_string(c.part->top == 19 ? 11 : 13) + " = !oe;\n";
+        std::string reads;
+        for (int pin : c.read) {
+            body += "PIN " + std::to_string(pin) + " = i" + std::to_string(pin) + ";\n";
+            reads += " # i" + std::to_string(pin);
+        }
+        for (int pin : c.declared) body += "PIN " + std::to_string(pin) + " = d" + std::to_string(pin) + ";\n";
+        for (const auto& [pin, o] : c.olmcs) {
+            const std::string name = "o" + std::to_string(pin);
+            body += "PIN " + std::to_string(pin) + " = " + (o.high ? "" : "!") + name + ";\n";
+            if (o.use == Use::reg) body += name + ".d = a & b" + reads + ";\n";
+            else body += name + " = a # c" + reads + ";\n";
+            if (o.use == Use::combOe) body += name + ".oe = b;\n";
+            reads.clear();
+        }
+        log.clear();
+        const std::string text = "Name gv8; Partno " + c.partno +
+                                 "; Revision 01; Date 1/1/1; Designer A; Company B; Assembly C;\nLocation D; Device " +
+                                 c.device + ";\n" + body;
+        ASSERT_TRUE(compileText(text, "j")) << testing::PrintToString(log) << text;
+        const std::string jed = readFile(dir / "gv8.jed");
+        const JedFuses j = jedReadFuses(jed);
+        ASSERT_EQ(j.fuses.size(), c.part->fuses);
+        EXPECT_EQ(j.checksum, j.computed);
+        // The mode: the one the device names, or, chosen, the one SYN and
+        // AC0 set, which the Device line must name.
+        const std::string part = c.part->top == 19 ? "g16v8" : "g20v8";
+        const std::string syn = std::to_string(j.fuses[size_t(c.part->synFuse)]),
+                          ac0 = std::to_string(j.fuses[size_t(c.part->ac0Fuse)]);
+        const std::map<std::string, std::pair<std::string, std::string>> modes = {
+            {"10", {"simple", "s"}}, {"11", {"complex", "ma"}}, {"01", {"registered", "ms"}}};
+        const auto chosen = modes.find(syn + ac0);
+        ASSERT_NE(chosen, modes.end()) << "SYN " << syn << ", AC0 " << ac0;
+        std::smatch line;
+        ASSERT_TRUE(std::regex_search(jed, line, std::regex(R"(\nDevice +(\S+))")));
+        EXPECT_EQ(line[1].str(), part + chosen->second.second);
+        if (c.device != part) {
+            EXPECT_EQ(line[1].str(), c.device);
+        }
+        std::vector<std::string> wrong;
+        for (const ConfigFuse& f : galV8Configuration(*c.part, chosen->second.first, c.olmcs, c.partno))
+            if (j.fuses[size_t(f.fuse)] != f.value)
+                wrong.push_back(f.name + " (fuse " + std::to_string(f.fuse) + ") is " +
+                                std::to_string(j.fuses[size_t(f.fuse)]));
+        EXPECT_EQ(wrong, std::vector<std::string>{}) << chosen->second.first << " mode";
     }
 }
 

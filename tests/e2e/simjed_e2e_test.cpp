@@ -90,7 +90,7 @@ VectorFields readVectorFields(const std::string& jed) {
 // The transmission checksum after ETX: every byte from STX to ETX, masked
 // with 127, in four upper-case hex digits.
 std::string transmissionSum(const std::string& jed) {
-    const size_t stx = jed.find('\2'), etx = jed.find('\3');
+    const size_t stx = jed.find('\2'), etx = jed.find('\3', stx);
     unsigned sum = 0;
     for (size_t i = stx; i <= etx && i < jed.size(); ++i) sum += static_cast<unsigned char>(jed[i]) & 127;
     char hex[8];
@@ -118,7 +118,7 @@ std::string withOneFuseChanged(const std::string& jed) {
 // The text with its transmission checksum made again for its bytes, as a
 // file edited whole would carry it.
 std::string withTransmissionSum(std::string jed) {
-    const size_t etx = jed.find('\3');
+    const size_t etx = jed.find('\3', jed.find('\2'));
     return jed.substr(0, etx + 1) + transmissionSum(jed);
 }
 
@@ -492,6 +492,11 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
              edited([](std::string& jed) { jed.back() = 'G'; }, false);
          }, nullptr, notFourDigits},
         {"no transmission checksum", cutBy(4), nullptr, ""},
+        // text before the STX is no part of the transmission: an ETX byte
+        // there neither ends the text nor is lost from the file
+        {"an ETX byte in a line before the STX", [&] {
+             edited([](std::string& jed) { jed.insert(0, "Checked \3 by hand\r\n"); }, false);
+         }, nullptr, ""},
         {"a transmission checksum 0000", checksumAs("0000"), nullptr, ""},
         // cut before its ETX: refused as it is read, before the input
         {"a file cut short", [&] { edited([](std::string& jed) { jed.resize(jed.rfind("*L")); }, false); },
@@ -584,6 +589,7 @@ TEST_F(SimCompiled, VectorsOnlyIntoTheFileOfTheDesign) {
             EXPECT_EQ(readVectorFields(after).counts, Lines{"2"});
             EXPECT_EQ(readVectorFields(after).pins.size(), 20u);
             EXPECT_EQ(fuseRows(after), fuseRows(jed));
+            EXPECT_EQ(after.substr(0, after.find('\2')), jed.substr(0, jed.find('\2')));
             EXPECT_EQ(after.substr(after.size() - 4), transmissionSum(after));
             continue;
         }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,18 +24,29 @@ inline std::string fuzzLibraryPath() {
 }
 
 // A directory of the temporary directory named by the prefix and the
-// process, made the current directory.
+// process, made the current directory and removed at exit (a crash leaves
+// it, with the input that crashed).
 inline std::string fuzzWorkDir(const std::string& prefix) {
     namespace fs = std::filesystem;
-    const std::string dir = (fs::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()))).string();
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    return dir;
+    static std::string made;
+    made = (fs::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()))).string();
+    fs::create_directories(made);
+    fs::current_path(made);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(made, ec);
+    });
+    return made;
 }
 
 inline void fuzzWriteFile(const char* name, const uint8_t* data, size_t size) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+inline std::string fuzzReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The entry without windows, the slots as argv and their count as argc.

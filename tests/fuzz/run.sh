@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (pass A's source reader and parser; the device
+# Builds the fuzz targets (pass A's source reader and parser, then pass B; the device
 # library reader; the term-frame reader; pass C on VC files; the simulator's
-# input reader; the XNF converter's data files) with clang's libFuzzer and runs each for a bounded time on
+# input reader; the JEDEC reader; the XNF converter's data files) with clang's libFuzzer and runs each for a bounded time on
 # its seed corpus.
 #   tests/fuzz/run.sh [OUTDIR] [SECONDS]
 # OUTDIR defaults to build-fuzz; the device library is taken from
@@ -56,10 +56,20 @@ lib="$out/../tools/vorn.dl"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 short=$(( seconds < 20 ? seconds : 20 ))
 
-# Pass A's source reader and parser.
+# Passes A and B: pass A's source reader and parser, then pass B's
+# expansion and mapping (the mode rule of the g16v8 and g20v8) from a shared
+# object of its own, whose names stay apart from pass A's as in the tools.
+build_parse_fuzz() {
+  echo "{ global: VornbProc; local: *; };" >"$out/passb_fuzz.map" &&
+    "${cc[@]/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,}" -fPIC -shared -fvisibility=hidden \
+      -fvisibility-inlines-hidden -Wl,--version-script="$out/passb_fuzz.map" -Wl,-Bsymbolic -Iexpander -Ishell \
+      -Iplatform expander/*.cpp expander/*/*.cpp shell/*.cpp "${platform[@]}" -ldl -o "$out/passb_fuzz.so" &&
+    "${cc[@]}" -Iparser -Ishell -Iplatform -DVORN_DECLARE_DEF="\"$root/parser/declare.def\"" \
+      -DVORN_PASSB="\"$out/passb_fuzz.so\"" parser/*.cpp parser/*/*.cpp shell/*.cpp "${platform[@]}" \
+      tests/fuzz/parse_fuzz.cpp -ldl -o "$out/parse_fuzz"
+}
 mkdir -p "$out/corpus"
-fuzz parse_fuzz -- "${cc[@]}" -Iparser -Ishell -Iplatform -DVORN_DECLARE_DEF="\"$root/parser/declare.def\"" \
-  parser/*.cpp parser/*/*.cpp shell/*.cpp "${platform[@]}" tests/fuzz/parse_fuzz.cpp -ldl -o "$out/parse_fuzz" \
+fuzz parse_fuzz -- build_parse_fuzz \
   -- "$out/parse_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
   -print_final_stats=1 "$out/corpus" "$root/tests/fuzz/corpus"
 
@@ -104,6 +114,23 @@ fuzz si_fuzz -- "${cc[@]}" -DVORN_FUZZ_BOUNDS -Isimulator -Ishell -Iplatform -It
   shell/*.cpp "${platform[@]}" tests/simulator/abswriter.cpp tests/fuzz/si_fuzz.cpp -ldl -o "$out/si_fuzz" \
   -- env VORN_SI_SEEDS="$siwork" "$out/si_fuzz" -max_total_time="$short" -timeout=10 -rss_limit_mb=2048 \
   -max_len=4096 -dict="$root/tests/fuzz/si.dict" -print_final_stats=1 "$siwork" "$root/tests/fuzz/si-corpus"
+
+# The JEDEC reader (the shell's and the simulator's, through a simulation
+# with option j), seeded with the files of a g16v8 and a p22v10 design,
+# compiled here by the test build's tools, whole and damaged.
+jedwork="$out/jedec-corpus" jeddesigns="$out/jedec-designs"
+mkdir -p "$jedwork" "$jeddesigns"
+if [ -x "$out/../tools/vornexe" ] && [ -f "$lib" ]; then
+  for design in tests/fuzz/jedec-designs/*.pld; do
+    cp "$design" "$jeddesigns/"
+    "$out/../tools/vornexe" RUNCOMPILE "$out/../tools/" "$jeddesigns/$(basename "$design")" ja "" "$lib" \
+      </dev/null >"$jeddesigns/$(basename "$design" .pld).out" 2>&1
+  done
+fi
+fuzz jedec_fuzz -- "${cc[@]}" -DVORN_FUZZ_BOUNDS -Isimulator -Ishell -Iplatform simulator/*.cpp simulator/*/*.cpp \
+  shell/*.cpp "${platform[@]}" tests/fuzz/jedec_fuzz.cpp -ldl -o "$out/jedec_fuzz" \
+  -- env VORN_JED_DESIGNS="$jeddesigns" VORN_JED_SEEDS="$jedwork" "$out/jedec_fuzz" -max_total_time="$short" \
+  -timeout=10 -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 "$jedwork"
 
 # The Berkeley PLA seam of the minimizer (its core modules, without the pass
 # driver), seeded with small PLA texts.

@@ -112,6 +112,37 @@ TEST_F(V5000Pass, RowsOfEachAllocationMode) {
     }
 }
 
+// A term of a constant column takes a local row as any term does (pin 4
+// combinational: record 8's first, 95920, word 2 as delivered) and fills
+// it: all 0 when it is never true (a & !a, as pass M leaves it), all 1
+// when it always is, either column in either sense; a second term that
+// reads an input takes the next row.
+TEST_F(V5000Pass, ConstantTermsFillTheirRow) {
+    std::vector<int> every(80);
+    for (int k = 0; k < 80; ++k) every[size_t(k)] = k;
+    struct Case {
+        const char* what;
+        Terms terms;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"never true: the false column", {{{tfColFalse, true}}}, {{95920, 80, every}}},
+        {"never true: the true column complemented", {{{tfColTrue, false}}}, {{95920, 80, every}}},
+        {"always true: the true column", {{{tfColTrue, true}}}, {{95920, 80, {}}}},
+        {"always true: the false column complemented", {{{tfColFalse, false}}}, {{95920, 80, {}}}},
+        {"never true, then a term of pin 1", {{{tfColFalse, true}}, {{2, true}}},
+         {{95920, 80, every}, {96000, 80, {0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSection s = plain();
+        output(s, "y", 4, 0, c.terms);
+        writeVc(s);
+        ASSERT_EQ(run("j"), 0) << testing::PrintToString(messages());
+        EXPECT_EQ(messages(), Lines{});
+        EXPECT_EQ(firstDifference(jedFuses("demo"), expectedMap(c.rows)), -1);
+    }
+}
+
 // The line names the output and each literal that a local column brings
 // from another quadrant, once per term, also for an output whose rows were
 // counted first; the terms are programmed as usual and nothing is counted.

@@ -92,6 +92,48 @@ TEST_F(XlPass, SingleTermOfAPol6CellInItsOwnRow) {
     }
 }
 
+// A term of a constant column programs the row it would connect from: all
+// 0 when it is never true (a & !a, as pass M leaves it), all 1 when it
+// always is, either column in either sense; the pol 6 cell's single term
+// in its own row alike. A buried node whose term is never true keeps its
+// row of 0s, which reads as a free one: a term y and z share goes to the
+// next buried row (node 26's, column 42), not into node 25's.
+TEST_F(XlPass, ConstantTermsProgramTheirRow) {
+    using Terms = std::vector<std::vector<std::pair<int, bool>>>;
+    const std::string always(56, '1');
+    struct Case {
+        const char* what;
+        int pin;
+        Terms terms;
+        std::vector<std::pair<int, std::string>> rows;  // cell id and its row
+    } cases[] = {
+        {"never true: the false column", 15, {{{tfColFalse, true}}}, {{1, unused()}}},
+        {"never true: the true column complemented", 15, {{{tfColTrue, false}}}, {{1, unused()}}},
+        {"always true: the true column", 15, {{{tfColTrue, true}}}, {{1, always}}},
+        {"always true: the false column complemented", 15, {{{tfColFalse, false}}}, {{1, always}}},
+        {"the pol 6 cell's single term never true", 22, {{{tfColFalse, true}}}, {{8, unused()}}},
+        {"the pol 6 cell's single term always true", 22, {{{tfColTrue, true}}}, {{8, always}}},
+        {"a buried node never true beside a shared term", 25, {{{tfColFalse, true}}},
+         {{9, unused()}, {10, term({{1, true}, {2, true}, {3, true}})}, {11, unused()}, {1, connects({42})},
+          {2, connects({42})}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSection s = xlSection();
+        output(s, "n", c.pin, 0, c.terms);
+        if (c.pin == 22) s.symbols.back().lcell = int16_t(cellOf(d, 22, 0, 6));
+        if (c.pin == 25) {
+            output(s, "y", 15, 0, {{{ca, true}, {cb, true}, {cc, true}}});
+            output(s, "z", 16, 0, {{{ca, true}, {cb, true}, {cc, true}}});
+        }
+        writeVc(s);
+        ASSERT_EQ(run("j"), 0) << testing::PrintToString(messages());
+        EXPECT_EQ(messages(), Lines{});
+        const std::vector<int> f = jedFuses("demo");
+        for (const auto& [cid, bits] : c.rows) EXPECT_EQ(row(f, cid), bits) << cid;
+    }
+}
+
 // Nine different terms of two literals for eight buried rows: the ninth
 // has none and its output gets error 6; the failed call leaves no JEDEC file.
 TEST_F(XlPass, NoBuriedRowLeftIsTooManyTerms) {

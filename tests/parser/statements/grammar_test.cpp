@@ -211,26 +211,56 @@ TEST_F(Grammar, EquationsThatReachNoPinAreNamed) {
     }
 }
 
-// Many warnings 52: the output shows the first ten and counts the rest,
-// the listing names every one.
+// Many warnings 52: the output shows the first ten of each block and counts
+// the rest of that block; the listing names every one.
 TEST_F(Grammar, ManyEquationsThatReachNoPinAreCounted) {
-    std::string body;
-    Lines named;
-    for (int i = 1; i <= 13; ++i) {
-        body += "t" + std::to_string(i) + " = a3;\n";
-        named.push_back("[0052va] Please note: equation reaches no pin, node or used intermediate:  t" + std::to_string(i));
+    auto unread = [](int from, int to, std::string* body, Lines* named) {
+        for (int i = from; i <= to; ++i) {
+            *body += "t" + std::to_string(i) + " = a3;\n";
+            named->push_back("[0052va] Please note: equation reaches no pin, node or used intermediate:  t" +
+                             std::to_string(i));
+        }
+    };
+    // A second block (its device from the first) with the same pins.
+    std::string second = header;
+    second.replace(second.find("counter"), 7, "second ");
+    second.erase(second.find("Device"));
+    struct Case {
+        const char* what;
+        std::string source;
+        Lines named;     // every warning, as the listing holds them
+        Lines shown;     // what the output shows
+        int leftOut = 0; // the count the output ends with
+    };
+    std::vector<Case> cases(2);
+    cases[0].what = "one block of 13";
+    unread(1, 13, &cases[0].source, &cases[0].named);
+    cases[0].source = header + pins + cases[0].source;
+    cases[0].shown.assign(cases[0].named.begin(), cases[0].named.begin() + 10);
+    cases[0].leftOut = 3;
+    // Each block counts its own: 7 and 7 are all shown, none counted.
+    cases[1].what = "two blocks of 7";
+    std::string one, two;
+    unread(1, 7, &one, &cases[1].named);
+    unread(8, 14, &two, &cases[1].named);
+    cases[1].source = header + pins + one + second + pins + two;
+    cases[1].shown = cases[1].named;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* options : {"l", ""}) {
+            writeSource(c.source);
+            EXPECT_EQ(run(options), 0);
+            Lines shown = c.shown;
+            if (c.leftOut)
+                shown.push_back("[0052va] Please note: equation reaches no pin, node or used intermediate:  " +
+                                std::to_string(c.leftOut) + " more, " +
+                                (*options ? "each named in the listing" : "each named in the listing of option l"));
+            EXPECT_EQ(messages(), shown) << options;
+            if (*options) {
+                EXPECT_EQ(listedMessages(), c.named);
+            }
+        }
     }
-    for (const char* options : {"l", ""}) {
-        writeSource(header + pins + body);
-        EXPECT_EQ(run(options), 0);
-        Lines shown(named.begin(), named.begin() + 10);
-        shown.push_back(std::string("[0052va] Please note: equation reaches no pin, node or used intermediate:  3 more, ") +
-                        (*options ? "each named in the listing" : "each named in the listing of option l"));
-        EXPECT_EQ(messages(), shown) << options;
-    }
-    writeSource(header + pins + body);
-    EXPECT_EQ(run("l"), 0);
-    EXPECT_EQ(listedMessages(), named);
 }
 
 TEST_F(Grammar, KeywordsInAnyCase) {
