@@ -17,10 +17,10 @@
 #   B              the product (a0 # b0 # c0) & ... of GROWTH_FACTORS and 2
 #                  more factors on `virtual` at level 1 (9x the terms; 10
 #                  factors are the most one output may have)
-#   M              an exclusive-or of GROWTH_XOR and 2 more inputs on
-#                  `virtual` at level 4 (4x the terms): its expansion weighs
+#   M              an exclusive-or of GROWTH_XOR and 3 more inputs on
+#                  `virtual` at level 4 (8x the terms): its expansion weighs
 #                  each term against the as many terms of the complement, so
-#                  its work is the terms squared (16x)
+#                  its work is the terms squared (64x)
 # Each size is run GROWTH_RUNS times (3) and the least process CPU time
 # (scripts/cputime.cpp) counts. The same path on a tiny design (the counter
 # alone, 10 vectors, 2 factors, 3 inputs) is the fixed cost of loading the
@@ -164,10 +164,10 @@ else
     status=1
 fi
 
-bigXor=$((xorInputs + 2))
+bigXor=$((xorInputs + 3))
 if design xor3 xorDesign 3 m4 M && design "xor$xorInputs" xorDesign "$xorInputs" m4 M &&
     design "xor$bigXor" xorDesign "$bigXor" m4 M; then
-    check "pass M" "xor terms, level 4" $((1 << (xorInputs - 1))) $((1 << (bigXor - 1))) 16 "$work/xor3.M" \
+    check "pass M" "xor terms, level 4" $((1 << (xorInputs - 1))) $((1 << (bigXor - 1))) 64 "$work/xor3.M" \
         "$work/xor$xorInputs.M" "$work/xor$bigXor.M"
 else
     status=1
