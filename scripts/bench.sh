@@ -4,8 +4,10 @@
 # ("part", what pass M runs, and "loop", cost measured after every step)
 # next to espresso's, with ratios of the process CPU times (both measured
 # the same way, to the millisecond). Every output (plabench's covers under
-# both controls, pass M's VC of the e2e designs at levels 2 to 4 in both
-# paths) is digested and compared with scripts/bench-digests.txt. Then the
+# both controls; pass M's VC of the e2e designs at levels 2 to 4 in both
+# paths, through scripts/digests/vc.sh) is digested and compared with
+# scripts/bench-digests.txt, the one stored set, which the release build's
+# ctest compares too (scripts/digests/covers.sh, vc.sh --check). Then the
 # simulator beside Icarus Verilog on the same vectors (scripts/bench-sim/),
 # the whole compile of each example design (median of 10 runs) beside pass A
 # alone, and the compile's growth with the size of a design
@@ -39,16 +41,12 @@ dirs=("$@")
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF >/dev/null
 cmake --build "$build" -j3 --target plabench vorna3 vornb3 vornm3 vornc3 vornexe drv_vornk drv_kestk kesta3 \
-    vorndevices vorntestdevices >/dev/null
+    vorndevices vorntestdevices tfdump >/dev/null
 plabench="$build/tools/plabench"
 tools="$build/tools"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 c++ -O2 -o "$work/cputime" scripts/cputime.cpp
-# The passes write the time of the run into their files: under a fixed clock
-# the VC digests depend on the passes alone.
-cc -shared -fPIC -O2 -o "$work/fixedtime.so" scripts/digests/fixedtime.c
-c++ -O2 -o "$work/passes" scripts/passes-call.cpp -ldl
 digests="$work/digests.txt"
 : >"$digests"
 
@@ -60,20 +58,7 @@ digest() {
 }
 
 # Pass M's VC of every e2e design at levels 2, 3 and 4, record and joint path.
-vcDigests() {
-    local design name level path d
-    for design in "$root"/tests/e2e/designs/*.pld "$root"/tests/e2e/designs/virtual/*.pld; do
-        name=${design#"$root"/tests/e2e/designs/}
-        for level in 2 3 4; do
-            for path in r ks; do
-                d="$work/vc"
-                rm -rf "$d"; mkdir -p "$d"; cp "$design" "$d/design.pld"; cp "$design" "$d/VA023456"
-                (cd "$d" && LD_PRELOAD="$work/fixedtime.so" "$work/passes" "$tools" "$build/devices/vorn-test.dl" "$d/design.pld" "$level" "$path" >/dev/null 2>&1) || true
-                digest "e2e/$name m$level $path" "$d/VC023456"
-            done
-        done
-    done
-}
+vcDigests() { bash "$root/scripts/digests/vc.sh" "$build" >>"$digests"; }
 
 # Compares the digests of this run with the stored ones (or stores them).
 checkDigests() {

@@ -5,22 +5,31 @@
 # more than 24x the time), so a loop turned quadratic fails it while a slow
 # or loaded machine cannot. No absolute time is compared.
 #   simulator      examples/counter at GROWTH_VECTORS and 8x as many vectors
-#   A, B, C        examples/counter.pld with GROWTH_UNREAD and 8x as many
-#                  equations `uK = en & q0;` that nothing reads, each pass
-#                  called alone through its entry on the files of the one
-#                  before; the work of pass A is the equations, that of
-#                  passes B and C the term frames they write and read (the
-#                  bytes of VM<id> and VC<id>), as every frame has a column
-#                  for each symbol of the block
+#   A              examples/counter.pld with GROWTH_UNREAD and 8x as many
+#                  equations `uK = en & q0;` that nothing reads, pass A
+#                  called alone through its entry; its work is the equations
+#   B, C           the same design with GROWTH_UNREAD and 4x as many
+#                  equations, each pass called alone through its entry on
+#                  the files of the one before; their work is the term
+#                  frames they write and read (the bytes of VM<id> and
+#                  VC<id>), as every frame has a column for each symbol of
+#                  the block (at 8x the equations VM would pass 1 GB)
 #   B              the product (a0 # b0 # c0) & ... of GROWTH_FACTORS and 2
-#                  more factors on `virtual` at level 1 (9x the terms)
+#                  more factors on `virtual` at level 1 (9x the terms; 10
+#                  factors are the most one output may have)
 #   M              an exclusive-or of GROWTH_XOR and 3 more inputs on
 #                  `virtual` at level 4 (8x the terms): its expansion weighs
 #                  each term against the as many terms of the complement, so
 #                  its work is the terms squared (64x)
 # Each size is run GROWTH_RUNS times (3) and the least process CPU time
-# (scripts/cputime.cpp) counts; a time below the base of 0.02 s counts as
-# the base, so that noise on a tiny time is no growth.
+# (scripts/cputime.cpp) counts. The same path on a tiny design (the counter
+# alone, 10 vectors, 2 factors, 3 inputs) is the fixed cost of loading the
+# pass and its library: it is taken off both times before they are compared,
+# so that the ratio is that of the work alone. The small sizes take some
+# tens of milliseconds, far above that cost, and large enough that a loop of
+# a few instructions per pair of records already weighs: at half these
+# sizes of pass A, a rescan of half the records for each warning 52 read
+# 15x and passed. A time left below 0.005 s counts as 0.005 s.
 #   scripts/growth.sh [BUILD]   default build-release/
 # The build must hold vornexe, drv_vornk, drv_kestk, vorna3, vornb3, vornm3,
 # vornc3, kesta3 and vorndevices. Exits 1 when a path grows too fast or a
@@ -30,11 +39,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-release}" && pwd)
 tools="$build/tools"
 runs=${GROWTH_RUNS:-3}
-vectors=${GROWTH_VECTORS:-2500}
-unread=${GROWTH_UNREAD:-3750}
+vectors=${GROWTH_VECTORS:-10000}
+unread=${GROWTH_UNREAD:-7500}
 factors=${GROWTH_FACTORS:-8}
-xorInputs=${GROWTH_XOR:-11}
-base=0.02
+xorInputs=${GROWTH_XOR:-12}
+floor=0.005
 limit=120
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -45,15 +54,18 @@ status=0
 # least FILE: the least number of a file's lines.
 least() { sort -n "$1" | head -1; }
 
-# check PATH WHAT SMALL BIG WORK_RATIO FILE_SMALL FILE_BIG: one line of the
-# report; a growth beyond three times the work's ratio fails.
+# check PATH WHAT SMALL BIG WORK_RATIO FILE_BASE FILE_SMALL FILE_BIG: one
+# line of the report; the least times less the fixed cost of FILE_BASE, and
+# a growth beyond three times the work's ratio fails.
 check() {
-    local path=$1 what=$2 small=$3 big=$4 work=$5 ts tb
-    ts=$(least "$6") tb=$(least "$7")
+    local path=$1 what=$2 small=$3 big=$4 work=$5 t0 ts tb
+    t0=$(least "$6") ts=$(least "$7") tb=$(least "$8")
     local verdict
-    verdict=$(awk -v s="$ts" -v b="$tb" -v w="$work" -v m="$base" 'BEGIN {
-        r = b / (s > m ? s : m); printf "%.1fx (work %.1fx, limit %.0fx) %s", r, w, 3 * w, (r > 3 * w) ? "FAILED" : "ok" }')
-    printf '%-8s %-18s %10s -> %-10s %6.3f s -> %6.3f s  %s\n' "$path" "$what" "$small" "$big" "$ts" "$tb" "$verdict"
+    verdict=$(awk -v z="$t0" -v s="$ts" -v b="$tb" -v w="$work" -v m="$floor" 'BEGIN {
+        s -= z; b -= z; r = b / (s > m ? s : m)
+        printf "%.1fx (work %.1fx, limit %.0fx) %s", r, w, 3 * w, (r > 3 * w) ? "FAILED" : "ok" }')
+    printf '%-8s %-18s %10s -> %-10s %6.3f | %6.3f s -> %6.3f s  %s\n' "$path" "$what" "$small" "$big" "$t0" "$ts" "$tb" \
+        "$verdict"
     [[ $verdict == *ok ]] || status=1
 }
 
@@ -108,45 +120,56 @@ passes() {
             [ "$pass" = "$last" ] && break
         done
     done
+    rm -rf "$d"
+}
+
+# design NAME GENERATOR ARG OPTIONS LAST: the generated design through
+# passes A to LAST (see passes).
+design() {
+    "$2" "$3" >"$work/design.pld"
+    passes "$1" "$4" "$5"
 }
 
 source "$root/scripts/designs.sh"
 
-echo "growth check: least CPU seconds of $runs runs at each size; fails beyond 3x the work's ratio"
-simulator "$vectors" && simulator $((8 * vectors)) || status=1
-[ $status = 0 ] && check simulator vectors "$vectors" $((8 * vectors)) 8 "$work/sim.$vectors" "$work/sim.$((8 * vectors))"
+echo "growth check: least CPU seconds of $runs runs at each size, less the fixed cost of a tiny design (the first" \
+    "time); fails beyond 3x the work's ratio"
+bigVectors=$((8 * vectors))
+simulator 10 && simulator "$vectors" && simulator "$bigVectors" || status=1
+[ $status = 0 ] && check simulator vectors "$vectors" "$bigVectors" 8 "$work/sim.10" "$work/sim.$vectors" \
+    "$work/sim.$bigVectors"
 
-bigUnread=$((8 * unread))
-for n in "$unread" "$bigUnread"; do
-    unusedDesign "$n" >"$work/design.pld"
-    passes "unread$n" "" C || { status=1; break; }
-done
-# ratio FILE_SMALL FILE_BIG: the ratio of two files' numbers.
-ratio() { awk -v a="$(cat "$1")" -v b="$(cat "$2")" 'BEGIN { printf "%.2f", b / a }'; }
-if [ -s "$work/unread$bigUnread.C" ]; then
+# Pass A at the small size comes from the run of passes A to C there.
+midUnread=$((4 * unread)) bigUnread=$((8 * unread))
+if design unread0 unusedDesign 0 "" C && design "unread$unread" unusedDesign "$unread" "" C &&
+    design "unread$midUnread" unusedDesign "$midUnread" "" C && design "unread$bigUnread" unusedDesign "$bigUnread" "" A; then
     u=$work/unread
-    check "pass A" "unread equations" "$unread" "$bigUnread" 8 "$u$unread.A" "$u$bigUnread.A"
-    check "pass B" "unread: VM bytes" "$(cat "$u$unread.VM")" "$(cat "$u$bigUnread.VM")" \
-        "$(ratio "$u$unread.VM" "$u$bigUnread.VM")" "$u$unread.B" "$u$bigUnread.B"
-    check "pass C" "unread: VC bytes" "$(cat "$u$unread.VC")" "$(cat "$u$bigUnread.VC")" \
-        "$(ratio "$u$unread.VC" "$u$bigUnread.VC")" "$u$unread.C" "$u$bigUnread.C"
+    # ratio FILE_SMALL FILE_BIG: the ratio of two files' numbers.
+    ratio() { awk -v a="$(cat "$1")" -v b="$(cat "$2")" 'BEGIN { printf "%.2f", b / a }'; }
+    check "pass A" "unread equations" "$unread" "$bigUnread" 8 "${u}0.A" "$u$unread.A" "$u$bigUnread.A"
+    check "pass B" "unread: VM bytes" "$(cat "$u$unread.VM")" "$(cat "$u$midUnread.VM")" \
+        "$(ratio "$u$unread.VM" "$u$midUnread.VM")" "${u}0.B" "$u$unread.B" "$u$midUnread.B"
+    check "pass C" "unread: VC bytes" "$(cat "$u$unread.VC")" "$(cat "$u$midUnread.VC")" \
+        "$(ratio "$u$unread.VC" "$u$midUnread.VC")" "${u}0.C" "$u$unread.C" "$u$midUnread.C"
+else
+    status=1
 fi
 
 bigFactors=$((factors + 2))
-for n in "$factors" "$bigFactors"; do
-    productDesign "$n" >"$work/design.pld"
-    passes "product$n" m1 B || { status=1; break; }
-done
-[ -s "$work/product$bigFactors.B" ] &&
-    check "pass B" "product terms" $((3 ** factors)) $((3 ** bigFactors)) 9 "$work/product$factors.B" \
+if design product2 productDesign 2 m1 B && design "product$factors" productDesign "$factors" m1 B &&
+    design "product$bigFactors" productDesign "$bigFactors" m1 B; then
+    check "pass B" "product terms" $((3 ** factors)) $((3 ** bigFactors)) 9 "$work/product2.B" "$work/product$factors.B" \
         "$work/product$bigFactors.B"
+else
+    status=1
+fi
 
 bigXor=$((xorInputs + 3))
-for n in "$xorInputs" "$bigXor"; do
-    xorDesign "$n" >"$work/design.pld"
-    passes "xor$n" m4 M || { status=1; break; }
-done
-[ -s "$work/xor$bigXor.M" ] &&
-    check "pass M" "xor terms, level 4" $((1 << (xorInputs - 1))) $((1 << (bigXor - 1))) 64 "$work/xor$xorInputs.M" \
-        "$work/xor$bigXor.M"
+if design xor3 xorDesign 3 m4 M && design "xor$xorInputs" xorDesign "$xorInputs" m4 M &&
+    design "xor$bigXor" xorDesign "$bigXor" m4 M; then
+    check "pass M" "xor terms, level 4" $((1 << (xorInputs - 1))) $((1 << (bigXor - 1))) 64 "$work/xor3.M" \
+        "$work/xor$xorInputs.M" "$work/xor$bigXor.M"
+else
+    status=1
+fi
 exit $status

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the whole suite with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-test/ and runs every test; the long algebra checks over the
-# benchmark covers and the comparison of plabench's covers with their stored
-# digests run on a release build (build-release/) instead, where they take
-# seconds rather than minutes; on the same build the growth check
+# benchmark covers and the comparison of plabench's covers and pass M's VC
+# files with their stored digests run on a release build (build-release/)
+# instead, where they take seconds rather than minutes; on the same build
+# the growth check
 # (scripts/growth.sh: each hot path timed at two sizes, failing when its time
 # grows far beyond its work); then the fuzz targets for a short time, each
 # into its log file under build-test/fuzz/logs/. Ends with a summary: tests
@@ -14,8 +15,9 @@ cd "$(dirname "$0")/.."
 VORN_WANT_CLANG=1 source scripts/deps.sh
 jobs=$(nproc)
 # The tests that run on the release build: parameterized over every
-# benchmark cover, far too slow under the sanitizers, and Bench/CoverDigests
-# (scripts/digests/covers.sh), which fails on any cover that changed.
+# benchmark cover, far too slow under the sanitizers, Bench/CoverDigests
+# (scripts/digests/covers.sh), which fails on any cover that changed, and
+# Bench/VcDigests (scripts/digests/vc.sh), on any VC of pass M that changed.
 release_tests='^Bench/|^PlaFileTest\.EveryBenchFileReadAndWrittenBackIsTheSameFunction$'
 summary=()
 passed=0
@@ -54,7 +56,7 @@ build_sanitized() {
 build_release() {
   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=ON >/dev/null &&
     cmake --build build-release -j"$jobs" --target minimizer_core_test plabench \
-      vornexe drv_vornk drv_kestk vorna3 vornb3 vornm3 vornc3 kesta3 vorndevices
+      vornexe drv_vornk drv_kestk vorna3 vornb3 vornm3 vornc3 kesta3 vorndevices vorntestdevices tfdump
 }
 run_ctest() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -229,8 +229,10 @@ void bindEnabledOutputs() {
         frame.header.cnt = 1;
         frame.header.ptmax = 1;
         if (m.rowWords == 0) m.rowWords = tfRowWords(frame.header.nvar);
-        frame.body.assign(m.rowWords, 0);
         const size_t w = m.rowWords / 3;
+        // Frames too narrow for the output's own column: a damaged file.
+        if (size_t(s >> 4) + 1 >= w) absBadFormat();
+        frame.body.assign(m.rowWords, 0);
         tfSetBit(frame.body.data(), unsigned(s));
         tfSetBit(frame.body.data() + w, 0);
         tfSetBit(frame.body.data() + 2 * w, 0);

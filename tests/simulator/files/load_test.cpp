@@ -60,6 +60,11 @@ const Damaged damagedFiles[] = {
      "[0003sa] invalid file format:  "},
     {"a FIELD symbol without its frame", "header part=p16l8\n" + symbols + "symbol f type=1\nend\n",
      "[0003sa] invalid file format:  "},
+    {"frames too narrow for an output enabled without an equation",
+     "header part=p16l8\npseudo\nsymbol e pin=3 type=2 flags=0x81 lin=3\n"
+     "symbol y pin=19 type=2 flags=0x21 lcell=1 lptcell=2 demorg=1\n"
+     "symbol y.oe pin=19 type=5 flags=0x41 lcell=3 lptcell=4 extcode=2\nframe cell=2 nvar=0\nend\n",
+     "[0003sa] invalid file format:  "},
 };
 
 class DamagedAbs : public SimRun, public ::testing::WithParamInterface<Damaged> {};
