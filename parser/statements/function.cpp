@@ -41,6 +41,7 @@ struct FunctionState {
     int braceDepth = 0;
     std::unordered_map<const SymbolNode*, int> arity;  // declared parameters
     int calls = 0;                                     // numbers the call results
+    bool callClosed = false;  // the ")" of the innermost open call was read
 };
 FunctionState fn;
 
@@ -130,6 +131,43 @@ bool substitute(const SymbolNode* f, const std::vector<Argument>& args, TokenLis
     return complete;
 }
 
+// Whether the function f (null: no function of that name) can be called
+// with this many arguments; else the error that says why.
+bool callable(SymbolNode* f, const std::string& fname, int given, SymbolTable* block) {
+    if (!f) {
+        errQueue(codeUndefinedFunction, fname.c_str());
+    } else if (!f->expr) {
+        errQueueSymbol(codeUndefinedFunction, f->name, symExt(f));
+    } else if (fn.calls > fnCallLimit || callsItself(f, block)) {
+        errQueue(codeUndefinedFunction, fname.c_str());
+    } else {
+        // The arguments against the parameters the definition declared.
+        auto it = fn.arity.find(f);
+        const int declared = it == fn.arity.end() ? 0 : it->second;
+        if (given < declared)
+            errQueue(codeArgumentCount, "1");
+        else if (given > declared)
+            errQueue(codeArgumentCount, "2");
+        else
+            return true;
+    }
+    return false;
+}
+
+// A call whose ")" was refused (error 7, the refused token now first in the
+// pending list) is given up with the rest of its statement, as at any other
+// syntax error. Where the refused token ends the statement or the source
+// there is nothing to skip: the call's result stands in its place, neither
+// checked nor expanded, and the statement ends there.
+bool abandonUnclosedCall() {
+    const TokenNode* refused = prsPending()->first;
+    if (refused && (refused->tok == tcSemicolon || refused->tok == tcEndOfFile)) return false;
+    stmtState().fieldExpansion = true;
+    stmtState().insideCall = false;
+    prsRecover();
+    return true;
+}
+
 void joinGenerated(TokenList* list) {
     TokenList& generated = stmtState().generated;
     tokListJoin(&generated, list);
@@ -204,12 +242,24 @@ int fnCloseBrace(TokenNode*) {
     return 1;
 }
 
+// The call's own list holds its arguments, so that a call of none, or one
+// whose arguments could not be read, has its (empty) list as well.
 void fnCallOpen(TokenNode* token) {
     stmtState().fieldExpansion = false;
+    fn.callClosed = false;
+    wsPush();
     tokFree(token);
 }
 
-void fnCallArgs() { stmtState().insideCall = true; }
+void fnCallArgs() {
+    varMergeList();
+    stmtState().insideCall = true;
+}
+
+void fnCallClose(TokenNode* token) {
+    fn.callClosed = true;
+    tokFree(token);
+}
 
 void fnCall() {
     // The arguments are the top list; the function's name ends the list below.
@@ -221,6 +271,9 @@ void fnCall() {
     const std::string fname = tokText(name);
     const uint8_t negated = name->flags & tokPol;
     tokFree(name);
+    const bool closed = fn.callClosed;
+    fn.callClosed = false;
+    if (!closed && abandonUnclosedCall()) return;
 
     char text[nameLimit + 24];
     std::snprintf(text, sizeof text, ".%d.%s", fn.calls++, fname.c_str());
@@ -239,26 +292,7 @@ void fnCall() {
     args[0].item = &resultToken;
 
     SymbolNode* f = block ? symLookupTyped(fname.c_str(), nullptr, symFunction, block) : nullptr;
-    bool ok = false;
-    if (!f) {
-        errQueue(codeUndefinedFunction, fname.c_str());
-    } else if (!f->expr) {
-        errQueueSymbol(codeUndefinedFunction, f->name, symExt(f));
-    } else if (fn.calls > fnCallLimit || callsItself(f, block)) {
-        errQueue(codeUndefinedFunction, fname.c_str());
-    } else {
-        // The arguments against the parameters the definition declared.
-        const int given = int(args.size()) - 1;
-        auto it = fn.arity.find(f);
-        const int declared = it == fn.arity.end() ? 0 : it->second;
-        if (given < declared)
-            errQueue(codeArgumentCount, "1");
-        else if (given > declared)
-            errQueue(codeArgumentCount, "2");
-        else
-            ok = true;
-    }
-    if (ok) {
+    if (closed && callable(f, fname, int(args.size()) - 1, block)) {
         TokenList* body = tokListNew();
         if (substitute(f, args, body)) {
             joinGenerated(body);

@@ -53,6 +53,10 @@ const Form forms[] = {
      "eq w = ( ( !( c $ ( !( b $ a ) ) ) ) )\neq x = ( ( !( c $ ( a & !b ) ) ) )\n"},
     {"function call", "FUNCTION fn(p, q) { fn = p & q; }\nw = fn(a, b.d);\n",
      "eq .0.fn = ( a & b.d # 0 )\neq w = ( ( a & b.d # 0 ) )\n"},
+    {"a function without parameters, many times", "FUNCTION one() { one = a & b; }\n[w, x] = [one(), !one()];\n"
+     "FUNCTION two() { two = c; }\ny = two();\nFUNCTION three() { three = d; }\nz = three();\n",
+     "eq .0.one = ( a & b # 0 )\neq .1.one = ( a & b # 0 )\neq .2.two = ( c # 0 )\neq .3.three = ( d # 0 )\n"
+     "eq w = ( ( a & b # 0 ) )\neq x = ( !( a & b # 0 ) )\neq y = ( ( c # 0 ) )\neq z = ( ( d # 0 ) )\n"},
     {"numbers, negations and a negated call",
      "FUNCTION mux(s, i0, i1) { mux = s & i1 # !s & i0; }\nw = !mux(a, !b, 'b'1) & c;\n",
      "eq .0.mux = ( a & 1 # !a & !b # 0 )\neq w = ( !( a & 1 # !a & !b # 0 ) & c )\n"},
@@ -189,6 +193,8 @@ TEST_F(Equation, CallsThatFailGiveOneMessageEach) {
         {"w = c & loop1(a);\n", {" 17:w = c & loop1(a);", "                    ^", "[0013va] undefined function:  loop1"}},
         {"w = self(a);\n", {" 17:w = self(a);", "               ^", "[0013va] undefined function:  self"}},
         {"w = a(b);\n", {" 17:w = a(b);", "            ^", "[0013va] undefined function:  a"}},
+        // A call of no arguments is checked as any other.
+        {"w = fn();\n", {" 17:w = fn();", "            ^", "[0016va] invalid number of function arguments:  1"}},
     };
     for (const Case& c : cases) EXPECT_EQ(failed(design(functions + c.call)), c.messages) << c.call;
 }
