@@ -41,7 +41,9 @@ struct FunctionState {
     int braceDepth = 0;
     std::unordered_map<const SymbolNode*, int> arity;  // declared parameters
     int calls = 0;                                     // numbers the call results
-    bool callClosed = false;  // the ")" of the innermost open call was read
+    // The innermost open call: its arguments were read, its ")" was read.
+    bool callArgs = false;
+    bool callClosed = false;
 };
 FunctionState fn;
 
@@ -242,17 +244,14 @@ int fnCloseBrace(TokenNode*) {
     return 1;
 }
 
-// The call's own list holds its arguments, so that a call of none, or one
-// whose arguments could not be read, has its (empty) list as well.
 void fnCallOpen(TokenNode* token) {
     stmtState().fieldExpansion = false;
-    fn.callClosed = false;
-    wsPush();
+    fn.callArgs = fn.callClosed = false;
     tokFree(token);
 }
 
 void fnCallArgs() {
-    varMergeList();
+    fn.callArgs = true;
     stmtState().insideCall = true;
 }
 
@@ -262,9 +261,14 @@ void fnCallClose(TokenNode* token) {
 }
 
 void fnCall() {
-    // The arguments are the top list; the function's name ends the list below.
-    TokenList* below = wsBelow();
-    if (!below || wsDepth() < 2) errFatal(codeNoCallList, nullptr);
+    // The arguments are the top list and the function's name ends the list
+    // below; a call without arguments has no list of its own.
+    const bool hasArgs = fn.callArgs;
+    fn.callArgs = false;
+    TokenList noArgs{};
+    TokenList* argList = hasArgs ? wsTop() : &noArgs;
+    TokenList* below = hasArgs ? wsBelow() : wsTop();
+    if (!below || wsDepth() < (hasArgs ? 2 : 1)) errFatal(codeNoCallList, nullptr);
     TokenNode* name = tokListPopLast(below);
     if (!name) errFatal(codeNoCallName, nullptr);
     SymbolTable* block = symCurrentBlock();
@@ -281,7 +285,7 @@ void fnCall() {
     const char* result = strIntern(text);
 
     std::vector<Argument> args{{nullptr, nullptr}};  // 0: the result
-    for (const TokenNode* t = wsTop()->first; t; t = t->next) {
+    for (const TokenNode* t = argList->first; t; t = t->next) {
         if (t->tok == tcExtMarker) continue;
         const TokenNode* marker = t->next && t->next->tok == tcExtMarker ? t->next : nullptr;
         args.push_back({t, marker ? marker->value.text : nullptr});
@@ -315,5 +319,5 @@ void fnCall() {
     prsPutBack(use);
     stmtState().fieldExpansion = true;
     stmtState().insideCall = false;
-    wsDiscard();
+    if (hasArgs) wsDiscard();
 }

@@ -17,9 +17,8 @@ void fnBodyIdent(TokenNode* token);
 void fnBodyToken(TokenNode* token);
 int fnCloseBrace(TokenNode* token);  // 1 when the body ends
 
-// Call: "(" turns field expansion off and opens the argument list, the
-// arguments are read into it, the ")" closes the call, then the call is
-// expanded.
+// Call: "(" turns field expansion off, the arguments are read (none: no
+// list), the ")" closes the call, then the call is expanded.
 void fnCallOpen(TokenNode* token);
 void fnCallArgs();
 void fnCallClose(TokenNode* token);

@@ -455,6 +455,13 @@ TEST_F(Grammar, DeepNestingEndsWithAnErrorNotACrash) {
     writeSource(header + pins + nested.substr(0, 200) + "\n" + nested.substr(200, 200) + "\n" + nested.substr(400, 200) +
                 "\n" + nested.substr(600) + ";\n");
     EXPECT_EQ(run(""), 0) << "400 levels are well within the limit";
+
+    // A call takes no work list beyond its argument list: calls nest 13
+    // deep within the work stack's 30 lists.
+    std::string calls = "a3";
+    for (int i = 0; i < 13; ++i) calls = "inv(" + calls + ")";
+    writeSource(header + pins + "FUNCTION inv(p) { inv = !p; }\nx = " + calls + ";\n");
+    EXPECT_EQ(run(""), 0) << ::testing::PrintToString(messages());
 }
 
 TEST_F(Grammar, ThirtyMessagesOnOneLineEndThePass) {
