@@ -57,4 +57,5 @@ const char* const vaMessages[vaMessageCount] = {
     /* 51 */ "invalid Register_Select level ",
     /* 52 */ "equation reaches no pin, node or used intermediate:  ",
     /* 53 */ "present states equal on the state bits:  'h'",
+    /* 54 */ "! before a range negates its first name only:  ",
 };

@@ -136,6 +136,7 @@ constexpr ActionEntry actions[] = {
     {Act::fnCloseBrace, "fnCloseBrace", fnCloseBrace},
     {Act::fnCallOpen, "fnCallOpen", withToken<fnCallOpen>},
     {Act::fnCallArgs, "fnCallArgs", withoutToken<fnCallArgs>},
+    {Act::fnCallClose, "fnCallClose", withToken<fnCallClose>},
     {Act::fnCall, "fnCall", withoutToken<fnCall>},
     // ranges and matches, TABLE
     {Act::rngMatchOperator, "rngMatchOperator", matchOperator},

@@ -28,6 +28,7 @@ struct EngineState {
     bool abort = false;
     int lastToken = -1;
     long fetched = 0;
+    long taken = 0;  // tokens the nodes accepted and kept
     long visited = 0;
     int depth = 0;
     std::string text;  // the lexer's token text
@@ -39,9 +40,11 @@ bool actionsOn() { return lexTopMode().actions != 0; }
 const char* currentText() { return prs.current ? tokText(prs.current) : ""; }
 
 // Error 7 at the current token, which keeps the mark: a symbol found missing
-// there later (the statement's ';' where the refused token stands) is the
-// same fault, and the recovery goes on without a second message.
+// there later (the statement's ';' where the refused token stands), or the
+// token refused again by an enclosing construct (the ")" of two open calls),
+// is the same fault, and the parse goes on without a second message.
 void syntaxError() {
+    if (prs.current && (prs.current->flags & tokRefused)) return;
     errQueue(codeInvalidSyntax, currentText());
     if (prs.current) prs.current->flags |= tokRefused;
 }
@@ -146,8 +149,23 @@ int prsRunGrammar(int head) {
         return 0;
     }
     ++prs.depth;
+    const int lists = wsDepth();
+    const long taken = prs.taken;
     int r = runGrammar(head);
     --prs.depth;
+    if (!r && !prs.abort) {
+        if (prs.taken != taken) {
+            // It failed after taking tokens (a list's stray ",", a "!" before
+            // nothing): they cannot be given back for the caller's next
+            // alternative, so the statement is invalid here.
+            syntaxError();
+            prsRecover();
+        } else {
+            // A clean failure leaves the work stack as it found it: the lists
+            // its head opened (vars, var objects) are no list of the caller.
+            while (wsDepth() > lists) wsDiscard();
+        }
+    }
     return r;
 }
 
@@ -246,6 +264,7 @@ int runGrammar(int head) {
         }
         // Accepted.
         const bool call = kind == nkCall || kind == nkCallRecover || kind == nkCallSyntax;
+        if (!call) ++prs.taken;
         if (call) {
             if (node.action != Act::none && actionsOn()) actRun(node.action, nullptr);
         } else if (kind == nkPredicate) {

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int codeInvalidNumber = 2;
 constexpr int codeInvalidRange = 23;
+constexpr int codeNegatedFirstOfRange = 54;
 // A list counts its nodes in 16 bits: an index range cannot add more names.
 constexpr long rangeNameLimit = 0xFFFF;
 
@@ -30,6 +31,16 @@ bool takeNegation() {
     const bool negated = ((stmt.negatedBrackets + (stmt.pendingNegation ? 1 : 0)) & 1) != 0;
     stmt.pendingNegation = false;
     return negated;
+}
+
+// "!a3..0" negates a3 alone, as the language has it; written inside a
+// list ("[!a3..0]") it reads as a negation of the whole range, so the user
+// is told which name it takes and how to negate them all.
+void warnNegatedFirst(const char* end) {
+    const std::string first = stmt.rangeFirst ? stmt.rangeFirst : "";
+    const std::string range = first + ".." + end;
+    const std::string text = first + " of !" + range + " (to negate every name: ![" + range + "], or ! before each)";
+    errQueueWarning(codeNegatedFirstOfRange, text.c_str());
 }
 
 }  // namespace
@@ -119,6 +130,8 @@ void varExtension(TokenNode* token) {
 
 void varRangeStart(TokenNode* token) {
     const char* name = tokText(token);
+    stmt.rangeFirst = name;
+    stmt.rangeNegatedFirst = stmt.pendingNegation;
     stmt.rangeIndex = symIndexOf(name);
     if (stmt.rangeIndex < 0) errQueue(codeInvalidNumber, name);
     stmt.rangeBase = strIntern(symBaseName(name).c_str());
@@ -129,6 +142,7 @@ void varRangeStart(TokenNode* token) {
 void varRangeEnd(TokenNode* token) {
     const char* name = tokText(token);
     long end = symIndexOf(name);
+    if (stmt.rangeNegatedFirst) warnNegatedFirst(name);
     tokFree(token);
     if (end < 0 || stmt.rangeIndex < 0) {
         if (end < 0) errQueue(codeInvalidNumber, name);

@@ -25,6 +25,8 @@ struct StatementState {
     // The start of an index range a0..7.
     long rangeIndex = -1;
     const char* rangeBase = nullptr;
+    const char* rangeFirst = nullptr;  // its first name as written
+    bool rangeNegatedFirst = false;     // a "!" stood directly before it
 };
 StatementState& stmtState();
 

@@ -41,6 +41,9 @@ struct FunctionState {
     int braceDepth = 0;
     std::unordered_map<const SymbolNode*, int> arity;  // declared parameters
     int calls = 0;                                     // numbers the call results
+    // The innermost open call: its arguments were read, its ")" was read.
+    bool callArgs = false;
+    bool callClosed = false;
 };
 FunctionState fn;
 
@@ -130,6 +133,43 @@ bool substitute(const SymbolNode* f, const std::vector<Argument>& args, TokenLis
     return complete;
 }
 
+// Whether the function f (null: no function of that name) can be called
+// with this many arguments; else the error that says why.
+bool callable(SymbolNode* f, const std::string& fname, int given, SymbolTable* block) {
+    if (!f) {
+        errQueue(codeUndefinedFunction, fname.c_str());
+    } else if (!f->expr) {
+        errQueueSymbol(codeUndefinedFunction, f->name, symExt(f));
+    } else if (fn.calls > fnCallLimit || callsItself(f, block)) {
+        errQueue(codeUndefinedFunction, fname.c_str());
+    } else {
+        // The arguments against the parameters the definition declared.
+        auto it = fn.arity.find(f);
+        const int declared = it == fn.arity.end() ? 0 : it->second;
+        if (given < declared)
+            errQueue(codeArgumentCount, "1");
+        else if (given > declared)
+            errQueue(codeArgumentCount, "2");
+        else
+            return true;
+    }
+    return false;
+}
+
+// A call whose ")" was refused (error 7, the refused token now first in the
+// pending list) is given up with the rest of its statement, as at any other
+// syntax error. Where the refused token ends the statement or the source
+// there is nothing to skip: the call's result stands in its place, neither
+// checked nor expanded, and the statement ends there.
+bool abandonUnclosedCall() {
+    const TokenNode* refused = prsPending()->first;
+    if (refused && (refused->tok == tcSemicolon || refused->tok == tcEndOfFile)) return false;
+    stmtState().fieldExpansion = true;
+    stmtState().insideCall = false;
+    prsRecover();
+    return true;
+}
+
 void joinGenerated(TokenList* list) {
     TokenList& generated = stmtState().generated;
     tokListJoin(&generated, list);
@@ -206,21 +246,38 @@ int fnCloseBrace(TokenNode*) {
 
 void fnCallOpen(TokenNode* token) {
     stmtState().fieldExpansion = false;
+    fn.callArgs = fn.callClosed = false;
     tokFree(token);
 }
 
-void fnCallArgs() { stmtState().insideCall = true; }
+void fnCallArgs() {
+    fn.callArgs = true;
+    stmtState().insideCall = true;
+}
+
+void fnCallClose(TokenNode* token) {
+    fn.callClosed = true;
+    tokFree(token);
+}
 
 void fnCall() {
-    // The arguments are the top list; the function's name ends the list below.
-    TokenList* below = wsBelow();
-    if (!below || wsDepth() < 2) errFatal(codeNoCallList, nullptr);
+    // The arguments are the top list and the function's name ends the list
+    // below; a call without arguments has no list of its own.
+    const bool hasArgs = fn.callArgs;
+    fn.callArgs = false;
+    TokenList noArgs{};
+    TokenList* argList = hasArgs ? wsTop() : &noArgs;
+    TokenList* below = hasArgs ? wsBelow() : wsTop();
+    if (!below || wsDepth() < (hasArgs ? 2 : 1)) errFatal(codeNoCallList, nullptr);
     TokenNode* name = tokListPopLast(below);
     if (!name) errFatal(codeNoCallName, nullptr);
     SymbolTable* block = symCurrentBlock();
     const std::string fname = tokText(name);
     const uint8_t negated = name->flags & tokPol;
     tokFree(name);
+    const bool closed = fn.callClosed;
+    fn.callClosed = false;
+    if (!closed && abandonUnclosedCall()) return;
 
     char text[nameLimit + 24];
     std::snprintf(text, sizeof text, ".%d.%s", fn.calls++, fname.c_str());
@@ -228,7 +285,7 @@ void fnCall() {
     const char* result = strIntern(text);
 
     std::vector<Argument> args{{nullptr, nullptr}};  // 0: the result
-    for (const TokenNode* t = wsTop()->first; t; t = t->next) {
+    for (const TokenNode* t = argList->first; t; t = t->next) {
         if (t->tok == tcExtMarker) continue;
         const TokenNode* marker = t->next && t->next->tok == tcExtMarker ? t->next : nullptr;
         args.push_back({t, marker ? marker->value.text : nullptr});
@@ -239,26 +296,7 @@ void fnCall() {
     args[0].item = &resultToken;
 
     SymbolNode* f = block ? symLookupTyped(fname.c_str(), nullptr, symFunction, block) : nullptr;
-    bool ok = false;
-    if (!f) {
-        errQueue(codeUndefinedFunction, fname.c_str());
-    } else if (!f->expr) {
-        errQueueSymbol(codeUndefinedFunction, f->name, symExt(f));
-    } else if (fn.calls > fnCallLimit || callsItself(f, block)) {
-        errQueue(codeUndefinedFunction, fname.c_str());
-    } else {
-        // The arguments against the parameters the definition declared.
-        const int given = int(args.size()) - 1;
-        auto it = fn.arity.find(f);
-        const int declared = it == fn.arity.end() ? 0 : it->second;
-        if (given < declared)
-            errQueue(codeArgumentCount, "1");
-        else if (given > declared)
-            errQueue(codeArgumentCount, "2");
-        else
-            ok = true;
-    }
-    if (ok) {
+    if (closed && callable(f, fname, int(args.size()) - 1, block)) {
         TokenList* body = tokListNew();
         if (substitute(f, args, body)) {
             joinGenerated(body);
@@ -281,5 +319,5 @@ void fnCall() {
     prsPutBack(use);
     stmtState().fieldExpansion = true;
     stmtState().insideCall = false;
-    wsDiscard();
+    if (hasArgs) wsDiscard();
 }

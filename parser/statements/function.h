@@ -17,10 +17,11 @@ void fnBodyIdent(TokenNode* token);
 void fnBodyToken(TokenNode* token);
 int fnCloseBrace(TokenNode* token);  // 1 when the body ends
 
-// Call: "(" turns field expansion off, the arguments are read, then the
-// call is expanded.
+// Call: "(" turns field expansion off, the arguments are read (none: no
+// list), the ")" closes the call, then the call is expanded.
 void fnCallOpen(TokenNode* token);
 void fnCallArgs();
+void fnCallClose(TokenNode* token);
 void fnCall();
 
 // Calls beyond this many in one run are refused: a chain of calls this long

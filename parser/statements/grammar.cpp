@@ -250,7 +250,7 @@ const Row rows[prsNodeCount] = {
     head(195),
     {196, tcOpenParen, 6, 197, A::fnCallOpen},
     {197, sgVars, 1, 198, A::fnCallArgs},
-    {198, tcCloseParen, 12, 199, A::none},
+    {198, tcCloseParen, 12, 199, A::fnCallClose},
     {199, filler, 2, end, A::none},
 
     // Sub-grammar range (head node 200)

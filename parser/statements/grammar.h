@@ -22,7 +22,7 @@ enum class Act : uint8_t {
     // equations and expressions
     stmtTargets, stmtEndExpression, stmtEnd, stmtEndNoExpr, exprOperator, exprOperand,
     // functions
-    fnName, fnParams, fnOpenBrace, fnBodyIdent, fnBodyToken, fnCloseBrace, fnCallOpen, fnCallArgs, fnCall,
+    fnName, fnParams, fnOpenBrace, fnBodyIdent, fnBodyToken, fnCloseBrace, fnCallOpen, fnCallArgs, fnCallClose, fnCall,
     // ranges and matches, TABLE
     rngMatchOperator, rngMatchValues, tblInputVars, tblOutputVars, tblRowInput, tblRowOutput, tblEnd,
     // state machines

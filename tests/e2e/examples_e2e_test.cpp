@@ -79,7 +79,9 @@ TEST(Examples, CompileAndSimulateThroughTheLauncher) {
 
 // The GAL examples, one a mode, compiled for the device that chooses the
 // mode: the JEDEC file names the mode device, and jedutil decodes it to the
-// design's equations (held in an expected file).
+// design's equations (held in an expected file). The p16r8's shifter beside
+// them: every output active low, as its comment says, so each pin's
+// equation is its signal's, the active-low pins it reads written /rfN.
 TEST(Examples, GalExamplesTakeTheirModeAndDecodeToTheirDesigns) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
     TempDir work;
@@ -89,7 +91,10 @@ TEST(Examples, GalExamplesTakeTheirModeAndDecodeToTheirDesigns) {
         const char* design;
         const char* mode;
         const char* part;
-    } cases[] = {{"selector", "g16v8s", "GAL16V8"}, {"busport", "g20v8ma", "GAL20V8"}, {"updown", "g16v8ms", "GAL16V8"}};
+    } cases[] = {{"selector", "g16v8s", "GAL16V8"},
+                 {"busport", "g20v8ma", "GAL20V8"},
+                 {"updown", "g16v8ms", "GAL16V8"},
+                 {"shifter", "p16r8", "PAL16R8"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
         fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string(c.design) + ".pld"), dir / (std::string(c.design) + ".pld"));

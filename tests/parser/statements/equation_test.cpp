@@ -31,9 +31,10 @@ const Form forms[] = {
     {"negated list and negated member", "[w, x] = ![a, !b];\n", "eq w = ( !a )\neq x = ( b )\n"},
     {"negated field reference", "FIELD fx = [a, !b];\n[w, x] = !fx;\n",
      "eq fx = ( a !b )\neq w = ( !a )\neq x = ( !b )\n"},
-    {"negation before a range and before its list", "[w, x, y, z] = !k0..3;\n[o3..0] = ![k0..3];\n",
-     "eq o0 = ( !k3 )\neq o1 = ( !k2 )\neq o2 = ( !k1 )\neq o3 = ( !k0 )\n"
-     "eq w = ( !k0 )\neq x = ( k1 )\neq y = ( k2 )\neq z = ( k3 )\n"},
+    {"negation before a list and before each of its names", "[o3..0] = ![k0..3];\n[w, x] = [!k3, !k2];\n",
+     "eq o0 = ( !k3 )\neq o1 = ( !k2 )\neq o2 = ( !k1 )\neq o3 = ( !k0 )\neq w = ( !k3 )\neq x = ( !k2 )\n"},
+    {"negation before a name that begins no range", "[w, x, y, z] = [!k3, k2..0];\n",
+     "eq w = ( !k3 )\neq x = ( k2 )\neq y = ( k1 )\neq z = ( k0 )\n"},
     {"number bits by the targets' indexes", "[o3..0] = 'h'A;\n[w, x] = 'b'10;\ny = 'h'2;\n",
      "eq o0 = ( 0 )\neq o1 = ( 1 )\neq o2 = ( 0 )\neq o3 = ( 1 )\neq w = ( 1 )\neq x = ( 0 )\neq y = ( 0 )\n"},
     {"indexes, not positions", "[o3, o1] = 'b'1010;\n[o2, o0] = 'b'0101;\n",
@@ -53,6 +54,10 @@ const Form forms[] = {
      "eq w = ( ( !( c $ ( !( b $ a ) ) ) ) )\neq x = ( ( !( c $ ( a & !b ) ) ) )\n"},
     {"function call", "FUNCTION fn(p, q) { fn = p & q; }\nw = fn(a, b.d);\n",
      "eq .0.fn = ( a & b.d # 0 )\neq w = ( ( a & b.d # 0 ) )\n"},
+    {"a function without parameters, many times", "FUNCTION one() { one = a & b; }\n[w, x] = [one(), !one()];\n"
+     "FUNCTION two() { two = c; }\ny = two();\nFUNCTION three() { three = d; }\nz = three();\n",
+     "eq .0.one = ( a & b # 0 )\neq .1.one = ( a & b # 0 )\neq .2.two = ( c # 0 )\neq .3.three = ( d # 0 )\n"
+     "eq w = ( ( a & b # 0 ) )\neq x = ( !( a & b # 0 ) )\neq y = ( ( c # 0 ) )\neq z = ( ( d # 0 ) )\n"},
     {"numbers, negations and a negated call",
      "FUNCTION mux(s, i0, i1) { mux = s & i1 # !s & i0; }\nw = !mux(a, !b, 'b'1) & c;\n",
      "eq .0.mux = ( a & 1 # !a & !b # 0 )\neq w = ( !( a & 1 # !a & !b # 0 ) & c )\n"},
@@ -78,6 +83,56 @@ const Form forms[] = {
 
 TEST_F(Equation, Forms) {
     for (const Form& form : forms) EXPECT_EQ(compiled(design(form.body)), form.equations) << form.name;
+}
+
+// A "!" directly before a range's first name negates that name alone, as
+// the language has it and stored designs rely on: the meaning is kept, and
+// warning 54 names the name and the range, and how to negate every name.
+// Every such range is told, in an equation, a match or a declaration.
+TEST_F(Equation, NegationBeforeARangesFirstNameIsWarned) {
+    const std::string warning = "[0054va] Please note: ! before a range negates its first name only:  ";
+    struct Case {
+        const char* body;
+        const char* equations;
+        Lines messages;
+    } cases[] = {
+        {"[w, x, y, z] = !k0..3;\n", "eq w = ( !k0 )\neq x = ( k1 )\neq y = ( k2 )\neq z = ( k3 )\n",
+         {" 13:[w, x, y, z] = !k0..3;", "                        ^",
+          warning + "k0 of !k0..3 (to negate every name: ![k0..3], or ! before each)"}},
+        {"w = [!k1..0]:&;\n", "eq w = ( ( !k1 & k0 ) )\n",
+         {" 13:w = [!k1..0]:&;", "              ^", warning + "k1 of !k1..0 (to negate every name: ![k1..0], or ! before each)"}},
+        {"[w, x] = [!k1..k0];\n", "eq w = ( !k1 )\neq x = ( k0 )\n",
+         {" 13:[w, x] = [!k1..k0];", "                    ^",
+          warning + "k1 of !k1..k0 (to negate every name: ![k1..k0], or ! before each)"}},
+        // Inside a negated list the first name is negated twice.
+        {"[o3..0] = ![!k3..0];\n", "eq o0 = ( !k0 )\neq o1 = ( !k1 )\neq o2 = ( !k2 )\neq o3 = ( k3 )\n",
+         {" 13:[o3..0] = ![!k3..0];", "                     ^",
+          warning + "k3 of !k3..0 (to negate every name: ![k3..0], or ! before each)"}},
+        {"[w, x, y, z] = [!k3..2, !k1..0]:&;\n", "eq w = ( ( !k3 & k2 & !k1 & k0 ) )\n"
+         "eq x = ( ( !k3 & k2 & !k1 & k0 ) )\neq y = ( ( !k3 & k2 & !k1 & k0 ) )\neq z = ( ( !k3 & k2 & !k1 & k0 ) )\n",
+         {" 13:[w, x, y, z] = [!k3..2, !k1..0]:&;", "                         ^       ^",
+          warning + "k3 of !k3..2 (to negate every name: ![k3..2], or ! before each)",
+          warning + "k1 of !k1..0 (to negate every name: ![k1..0], or ! before each)"}},
+        // A field is told where it is declared, not where it is used.
+        {"FIELD fk = [!k1..0];\n[w, x] = fk;\n", "eq fk = ( !k1 k0 )\neq w = ( !k1 )\neq x = ( k0 )\n",
+         {" 13:FIELD fk = [!k1..0];", "                     ^", warning + "k1 of !k1..0 (to negate every name: ![k1..0], or ! before each)"}},
+    };
+    for (const Case& c : cases) {
+        writeSource(design(c.body));
+        EXPECT_EQ(run("", "p22v10"), 0) << c.body;
+        EXPECT_EQ(messages(), c.messages) << c.body;
+        EXPECT_EQ(equations(), c.equations) << c.body;
+    }
+    // In a declaration the first name alone is active low; before the list
+    // the "!" declares every name so, without a warning.
+    writeSource(design("PIN [22, 23] = [!p1..0];\n"));
+    EXPECT_EQ(run("", "p22v10"), 0);
+    EXPECT_EQ(messages(), (Lines{" 13:PIN [22, 23] = [!p1..0];", "                         ^",
+                                 warning + "p1 of !p1..0 (to negate every name: ![p1..0], or ! before each)"}));
+    EXPECT_NE(lines("sym").find("\"p1\" \"\" pin 22 type 2 flags 0x11"), std::string::npos) << lines("sym");
+    EXPECT_NE(lines("sym").find("\"p0\" \"\" pin 23 type 2 flags 0x01"), std::string::npos) << lines("sym");
+    EXPECT_NE(compiled(design("PIN [22, 23] = ![p1..0];\n"), "sym").find("\"p0\" \"\" pin 23 type 2 flags 0x11"),
+              std::string::npos);
 }
 
 TEST_F(Equation, TargetsAndOperandsThatDoNotFit) {
@@ -189,6 +244,8 @@ TEST_F(Equation, CallsThatFailGiveOneMessageEach) {
         {"w = c & loop1(a);\n", {" 17:w = c & loop1(a);", "                    ^", "[0013va] undefined function:  loop1"}},
         {"w = self(a);\n", {" 17:w = self(a);", "               ^", "[0013va] undefined function:  self"}},
         {"w = a(b);\n", {" 17:w = a(b);", "            ^", "[0013va] undefined function:  a"}},
+        // A call of no arguments is checked as any other.
+        {"w = fn();\n", {" 17:w = fn();", "            ^", "[0016va] invalid number of function arguments:  1"}},
     };
     for (const Case& c : cases) EXPECT_EQ(failed(design(functions + c.call)), c.messages) << c.call;
 }

@@ -274,6 +274,12 @@ TEST_F(Grammar, ManyStatementsKeepTheWorkStackBalanced) {
     std::string src = header + pins;
     for (int i = 0; i < 120; ++i)
         src += 'v' + std::to_string(i) + ".d = ([a3, a2]:& # !b) & [a1..0]:[1..2];\n";
+    // A function without parameters, and a call without arguments: the
+    // empty lists are read and given up as any others.
+    for (int i = 0; i < 40; ++i) {
+        const std::string f = 'f' + std::to_string(i);
+        src += "FUNCTION " + f + "() { " + f + " = b; }\nu" + std::to_string(i) + " = " + f + "() & a3;\n";
+    }
     writeSource(src);
     EXPECT_EQ(run(""), 0);
     EXPECT_EQ(reaching(messages()), Lines{});
@@ -314,6 +320,21 @@ TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
         {"bad base letter",
          "x = 'q'1;\n",
          {" 14:x = 'q'1;", "         ^", "[0007va] invalid syntax:  q"}},
+        // A call left open: error 7 alone, the rest of the statement given
+        // up (or, where the refused token ends it, the call's result in its
+        // place), and the next statement read.
+        {"call open before an operator",
+         "y = a3(& b;\nz = b;\n",
+         {" 14:y = a3(& b;", "           ^", "[0007va] invalid syntax:  &", " 15:z = b;"}},
+        {"call open at the end of the statement",
+         "y = a3(;\nz = b;\n",
+         {" 14:y = a3(;", "           ^", "[0007va] invalid syntax:  ;", " 15:z = b;"}},
+        {"call open after an operator",
+         "y = a3 & b(;\nz = b;\n",
+         {" 14:y = a3 & b(;", "               ^", "[0007va] invalid syntax:  ;", " 15:z = b;"}},
+        {"call open before an OR",
+         "y = a3(# b;\nz = b;\n",
+         {" 14:y = a3(# b;", "           ^", "[0007va] invalid syntax:  #", " 15:z = b;"}},
         // A keyword as a name: error 7 alone, though the ';' the statement
         // needs is missing at the same token; the pin numbers read before it
         // do not reach the next PIN statement.
@@ -329,6 +350,69 @@ TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
         while (!body.empty() && body.back().size() == 4 && body.back()[3] == ':') body.pop_back();
         EXPECT_EQ(body, c.listing) << c.name;
         EXPECT_FALSE(fs::exists(vbName)) << c.name;
+    }
+}
+
+// Close variants of a call left open, and of lists cut short inside one:
+// each gives its syntax error and no other message (none of the program's
+// own), wherever the call stands. A list that took tokens and then failed
+// (a stray ",", a "!" before nothing) is refused where it failed, even where
+// the statement has another way on (an empty argument list). In a block
+// statement the recovery is that of any syntax error there: the unclosed
+// call and an operator refused at the same place read alike.
+TEST_F(Grammar, ACallLeftOpenIsOneSyntaxError) {
+    const std::string functions = "FUNCTION f(p) { f = p; }\nFUNCTION g(p) { g = f(& p; }\n";
+    struct Case {
+        std::string body;
+        Lines errors;
+    } cases[] = {
+        {"y = a3($ b;\n", {"[0007va] invalid syntax:  $"}},
+        {"y = a3(== b;\n", {"[0007va] invalid syntax:  =="}},
+        {"y = a3(: b;\n", {"[0007va] invalid syntax:  :"}},
+        {"y = a3(= b;\n", {"[0007va] invalid syntax:  ="}},
+        {"y = a3(( b;\n", {"[0007va] invalid syntax:  ("}},
+        {"y = !a3(;\n", {"[0007va] invalid syntax:  ;"}},
+        {"y = a3(b;\n", {"[0007va] invalid syntax:  ;"}},
+        {"y = a3(b,;\n", {"[0007va] invalid syntax:  ;"}},
+        {"y = a3(b & c);\n", {"[0007va] invalid syntax:  &"}},
+        {"y = a3(!'b'1 & b;\n", {"[0007va] invalid syntax:  &"}},
+        {"y = a3(.d;\n", {"[0007va] invalid syntax:  ."}},
+        {"y.oe = b(& a3;\n", {"[0007va] invalid syntax:  &"}},
+        {"APPEND y = a3(;\n", {"[0007va] invalid syntax:  ;"}},
+        // nested brackets and lists
+        {"y = ((a3(& b));\n", {"[0007va] invalid syntax:  &"}},
+        {"y = [a3(, b]:&;\n", {"[0007va] invalid syntax:  ,"}},
+        {"y = [b, a3(]:#;\n", {"[0007va] invalid syntax:  ]"}},
+        {"y = [a3(..0]:&;\n", {"[0007va] invalid syntax:  ."}},
+        {"[y, z] = [a3(, b];\n", {"[0007va] invalid syntax:  ,"}},
+        // declarations
+        {"PIN [14, 15] = [y(, z];\n", {"[0007va] invalid syntax:  ,"}},
+        {"FIELD fa = [a3(];\n", {"[0007va] invalid syntax:  ]"}},
+        {"MIN [y(] = 2;\n", {"[0007va] invalid syntax:  ]"}},
+        // in a FUNCTION call, and in a function's body
+        {functions + "y = f(a3(& b);\n", {"[0007va] invalid syntax:  &"}},
+        {functions + "y = f(a3(;\n", {"[0007va] invalid syntax:  ;"}},
+        {functions + "y = f(b) & f(;\n", {"[0007va] invalid syntax:  ;"}},
+        {functions + "y = g(a3);\n", {"[0007va] invalid syntax:  &"}},
+        {functions + "y = f(b, );\n", {"[0007va] invalid syntax:  )"}},
+        {functions + "y = f(!);\n", {"[0007va] invalid syntax:  )"}},
+        {"FUNCTION h(p, ) { h = p; }\ny = h(b);\n", {"[0007va] invalid syntax:  )", "[0007va] invalid syntax:  }"}},
+        {"[y, z] = [a3, b, ];\n", {"[0007va] invalid syntax:  ]"}},
+        // in a condition
+        {"CONDITION { if a3(& b out y; }\n", {"[0007va] invalid syntax:  &", "[0007va] invalid syntax:  }"}},
+        {"CONDITION { if a3 & & b out y; }\n", {"[0007va] invalid syntax:  &", "[0007va] invalid syntax:  }"}},
+        {"PIN [14, 15] = [q1, q0];\nSEQUENCE [q1, q0] { present 0 if b(; next 1; present 1 next 0; }\n",
+         {"[0007va] invalid syntax:  ;", "[0007va] invalid syntax:  present", "[0007va] invalid syntax:  }"}},
+        {"PIN [14, 15] = [q1, q0];\nSEQUENCE [q1, q0] { present 0 if b &; next 1; present 1 next 0; }\n",
+         {"[0007va] invalid syntax:  ;", "[0007va] invalid syntax:  present", "[0007va] invalid syntax:  }"}},
+    };
+    for (const Case& c : cases) {
+        writeSource(header + pins + c.body);
+        EXPECT_EQ(run(""), 1) << c.body;
+        Lines errors;
+        for (const std::string& l : messages())
+            if (l[0] == '[') errors.push_back(l);
+        EXPECT_EQ(errors, c.errors) << c.body;
     }
 }
 
@@ -401,6 +485,13 @@ TEST_F(Grammar, DeepNestingEndsWithAnErrorNotACrash) {
     writeSource(header + pins + nested.substr(0, 200) + "\n" + nested.substr(200, 200) + "\n" + nested.substr(400, 200) +
                 "\n" + nested.substr(600) + ";\n");
     EXPECT_EQ(run(""), 0) << "400 levels are well within the limit";
+
+    // A call takes no work list beyond its argument list: calls nest 13
+    // deep within the work stack's 30 lists.
+    std::string calls = "a3";
+    for (int i = 0; i < 13; ++i) calls = "inv(" + calls + ")";
+    writeSource(header + pins + "FUNCTION inv(p) { inv = !p; }\nx = " + calls + ";\n");
+    EXPECT_EQ(run(""), 0) << ::testing::PrintToString(messages());
 }
 
 TEST_F(Grammar, ThirtyMessagesOnOneLineEndThePass) {
