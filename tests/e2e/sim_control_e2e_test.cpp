@@ -165,6 +165,10 @@ const ControlRun runs[] = {
     {"nul_comment", "ctlchain.pld",
      whole("/* a\0b\tc\x01" "d\\e */ order: i, j, %1, a, b, c, d;\nvectors: 00 LLLL\n/* \0 */ 11 ?LLL\n"), 1,
      {"   4: /* \\x00 */ 11 ?LLL", "                    ^", "[0009sa] invalid syntax:  ?", ""}},
+    // So is a string of ORDER or MSG in every line that shows it; a vector's
+    // carets stand under its columns.
+    {"control_string", "ctlchain.pld",
+     whole("order: i, j, \"\x01|\0|\", %1, a, b, c, d;\nvectors:\n00 LLLH\n$msg \"m\x1b\", %1, \"\\\";\n"), 1},
     // The header item differs from the design's, a note under its end.
     {"nul_header", "ctlchain.pld", whole("designer V\0rn\x02; order: i, j, %1, a, b, c, d;\nvectors:\n00 LLLL\n"), 0,
      {"   2: designer V\\x00rn\\x02; order: i, j, %1, a, b, c, d;", "                          ^",
