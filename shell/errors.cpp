@@ -375,6 +375,17 @@ void errFlushQueue(FILE* stream, ErrForm form) {
     std::fflush(stream);
 }
 
+void errCaretUnderListed(std::string_view line) {
+    const auto width = static_cast<size_t>(err.caretWidth);
+    for (size_t col = width; col-- > 0;) {
+        if (err.caret[col] != '^') continue;
+        const size_t at = txtListedColumn(line, col);
+        if (at == col) break;  // no byte before it is widened, nor before any caret left of it
+        err.caret[col] = ' ';
+        if (at < width) err.caret[at] = '^';
+    }
+}
+
 void errQueueClear() {
     blankCaret();
     for (int i = 0; i < err.queued; ++i) err.queue[i] = Queued{};

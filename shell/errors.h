@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "window.h"
 
@@ -77,6 +78,9 @@ void errQueueTestValue(int column, const char* value, const char* signal);
 // waveform listing, "#E %04d " and the texts, no caret line.
 enum class ErrForm { Normal, Wo };
 void errFlushQueue(FILE* stream, ErrForm form = ErrForm::Normal);
+// The carets moved to stand under the same bytes of the line as it is
+// listed (txtListed); a caret moved past the last column is lost.
+void errCaretUnderListed(std::string_view line);
 void errQueueClear();
 
 // Progress ticker (passes B and M). It is called for every node and block

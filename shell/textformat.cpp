@@ -1,5 +1,5 @@
-// Formatted text bounded as a fixed buffer bounds it, and file bytes quoted
-// for a message.
+// Formatted text bounded as a fixed buffer bounds it, file bytes quoted for
+// a message and a line of input echoed in a listing.
 #include "textformat.h"
 
 #include <cstdarg>
@@ -16,13 +16,35 @@ std::string txtFormat(size_t limit, const char* fmt, ...) {
     return text;
 }
 
-std::string txtPrintable(std::string_view bytes) {
+namespace {
+
+bool printing(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+bool listedAsIs(unsigned char b) { return printing(b) || b == '\t'; }
+
+// The bytes, each that keep() takes as it stands and any other as \xNN.
+template <typename Keep>
+std::string shown(std::string_view bytes, Keep keep) {
     std::string text;
     text.reserve(bytes.size());
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '\\') text += c;
+        if (keep(b)) text += c;
         else text += txtFormat(8, "\\x%02x", unsigned(b));
     }
     return text;
+}
+
+}  // namespace
+
+std::string txtPrintable(std::string_view bytes) {
+    return shown(bytes, [](unsigned char b) { return printing(b) && b != '\\'; });
+}
+
+std::string txtListed(std::string_view line) { return shown(line, listedAsIs); }
+
+size_t txtListedColumn(std::string_view line, size_t column) {
+    size_t at = column;
+    for (size_t i = 0; i < column && i < line.size(); ++i)
+        if (!listedAsIs(static_cast<unsigned char>(line[i]))) at += 3;
+    return at;
 }

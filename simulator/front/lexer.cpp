@@ -5,12 +5,15 @@
 #include "lexer.h"
 
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "callouts.h"
 #include "errors.h"
 #include "messages.h"
 #include "source.h"
 #include "tables.h"
+#include "textformat.h"
 
 namespace {
 
@@ -173,7 +176,23 @@ int rawText(std::string& text, int terminator) {
 }
 
 int headerToken(std::string& text) { return rawText(text, ';'); }
-int stringToken(std::string& text) { return rawText(text, '"'); }
+// A string is listed as it stands in every line that shows it: a NUL or a
+// control byte in it is shown as \xNN, which keeps it whole and visible. A
+// line end in it stays one (a string that runs over lines prints so).
+int stringToken(std::string& text) {
+    const int code = rawText(text, '"');
+    if (code != tcText) return code;
+    std::string listed;
+    for (size_t from = 0;;) {
+        const size_t end = text.find('\n', from);
+        listed += txtListed(std::string_view(text).substr(from, end == std::string::npos ? end : end - from));
+        if (end == std::string::npos) break;
+        listed += '\n';
+        from = end + 1;
+    }
+    text = std::move(listed);
+    return code;
+}
 
 void skipStatement() {
     for (int c; (c = srcGet()) != srcEnd;) {

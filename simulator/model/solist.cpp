@@ -28,6 +28,7 @@
 #include "signals.h"
 #include "statements.h"
 #include "textfile.h"
+#include "textformat.h"
 
 namespace {
 
@@ -369,12 +370,16 @@ void lstEndOfLine(bool atEndOfFile) {
     // is no line of the file; an empty line that a newline ends is one.
     const bool pastLastLine = atEndOfFile && line.empty() && !queued;
     if (!pastLastLine && !(stmtWithinVectors() && (stmtCompleting() || !queued))) {
+        // Echoed whole: a NUL or a control byte of the input is shown, and
+        // the carets move with the bytes they stand under.
+        const std::string listed = txtListed(line);
         if (listing()) {
-            put(lstSo(), lst.soName, numbered("%4u: ", srcLine(), line));
-            put(lstWo(), lst.woName, "#H " + line + "\n");
+            put(lstSo(), lst.soName, numbered("%4u: ", srcLine(), listed));
+            put(lstWo(), lst.woName, "#H " + listed + "\n");
         }
         if (queued) {
-            wpPutText(stdout, numbered("%4u: ", srcLine(), line).c_str());
+            errCaretUnderListed(line);
+            wpPutText(stdout, numbered("%4u: ", srcLine(), listed).c_str());
             flushQueue(true);
         }
     }

@@ -38,13 +38,21 @@ protected:
 const fs::path expected = fs::path(E2E_EXPECTED) / "simctl";
 
 // A run: its expected files <name>.so and, when it has messages (result
-// 1), <name>.wo; the simulation input after the header items.
+// 1) or the file is there, <name>.wo; the simulation input after the
+// header items.
 struct ControlRun {
     const char* name;
     const char* design;
     std::string si;
     int result;
+    std::vector<std::string> output = {};  // on the output, before the count of failed vectors
 };
+
+// A text with NUL bytes in it, taken whole.
+template <size_t N>
+std::string whole(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
 
 const char* const pinsOrder = "order: clk, pl, rst, drv, a, b, en, %1, q0, q1, r, %1, x, w;\nvectors:\n";
 
@@ -145,6 +153,26 @@ const ControlRun runs[] = {
     // change in two iterations; the same array taken as arch 0 needs four.
     {"double_pass", "ctlchain.pld", chainVectors, 0},
     {"single_pass", "ctlchain1.pld", chainVectors, 0},
+    // Each line of the input is listed whole: a NUL or a control byte is
+    // shown as \xNN (a tab and a backslash as they stand), and a caret
+    // after it moves with the bytes it stands under.
+    {"nul_vector", "ctlchain.pld", whole("order: i, j, %1, a, b, c, d;\nvectors:\n00 LLLL\n0\0" "0 L\0\0LLL\n"), 1,
+     {"   5: 0\\x000 L\\x00\\x00LLL", "       ^      ^   ^", "[0030sa] invalid character:  'h'0",
+      "[0030sa] invalid character:  'h'0", "[0030sa] invalid character:  'h'0", ""}},
+    {"control_vector", "ctlchain.pld", "order: i, j, %1, a, b, c, d;\nvectors:\n00 LL\x1bLL\n0\x7f" "0\tLLLL\n", 1,
+     {"   4: 00 LL\\x1bLL", "           ^", "[0030sa] invalid character:  'h'1b", "", "   5: 0\\x7f0\tLLLL",
+      "       ^", "[0030sa] invalid character:  'h'7f", ""}},
+    {"nul_comment", "ctlchain.pld",
+     whole("/* a\0b\tc\x01" "d\\e */ order: i, j, %1, a, b, c, d;\nvectors: 00 LLLL\n/* \0 */ 11 ?LLL\n"), 1,
+     {"   4: /* \\x00 */ 11 ?LLL", "                    ^", "[0009sa] invalid syntax:  ?", ""}},
+    // So is a string of ORDER or MSG in every line that shows it; a vector's
+    // carets stand under its columns.
+    {"control_string", "ctlchain.pld",
+     whole("order: i, j, \"\x01|\0|\", %1, a, b, c, d;\nvectors:\n00 LLLH\n$msg \"m\x1b\", %1, \"\\\";\n"), 1},
+    // The header item differs from the design's, a note under its end.
+    {"nul_header", "ctlchain.pld", whole("designer V\0rn\x02; order: i, j, %1, a, b, c, d;\nvectors:\n00 LLLL\n"), 0,
+     {"   2: designer V\\x00rn\\x02; order: i, j, %1, a, b, c, d;", "                          ^",
+      "[0025sa] Please note: inconsistent header information", ""}},
 };
 
 TEST_F(SimControl, Runs) {
@@ -153,16 +181,19 @@ TEST_F(SimControl, Runs) {
         build(c.design);
         EXPECT_EQ(simulateWith(headerOf(c.design) + c.si, "l", "&"), c.result) << so();
         expectFile(so(), expected / (std::string(c.name) + ".so"));
-        if (c.result != 0) expectFile(wo(), expected / (std::string(c.name) + ".wo"));
-        // A failed run's output says only how many vectors failed, and where.
-        if (c.result == 0) {
-            EXPECT_EQ(simLog, std::vector<std::string>{});
-        } else {
-            ASSERT_EQ(simLog.size(), 1u);
-            EXPECT_TRUE(std::regex_match(simLog[0], std::regex(R"(\d+ of \d+ vectors failed, listed in .*)")))
-                << simLog[0];
-            EXPECT_TRUE(simLog[0].ends_with(" listed in " + (dir / "design.so").string())) << simLog[0];
+        const fs::path woFile = expected / (std::string(c.name) + ".wo");
+        if (c.result != 0 || fs::exists(woFile)) expectFile(wo(), woFile);
+        // The output shows the lines of the input that have messages, with
+        // them; a run whose vectors failed says how many, and where.
+        std::vector<std::string> told = simLog;
+        if (!told.empty() && told.back().find(" vectors failed, ") != std::string::npos) {
+            EXPECT_EQ(c.result, 1);
+            EXPECT_TRUE(std::regex_match(told.back(), std::regex(R"(\d+ of \d+ vectors failed, listed in .*)")))
+                << told.back();
+            EXPECT_TRUE(told.back().ends_with(" listed in " + (dir / "design.so").string())) << told.back();
+            told.pop_back();
         }
+        EXPECT_EQ(told, c.output);
     }
 }
 

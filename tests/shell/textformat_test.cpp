@@ -1,5 +1,5 @@
-// Formatted text cut as the callers' fixed buffers cut it, and file bytes
-// as a message quotes them.
+// Formatted text cut as the callers' fixed buffers cut it, file bytes as a
+// message quotes them and a line of input as a listing echoes it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +39,29 @@ TEST(TextFormat, FileBytesQuotedWhole) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(txtPrintable(c.bytes), c.quoted) << c.quoted;
+}
+
+// A listed line keeps printing text, tabs and backslashes byte for byte and
+// shows any other byte as txtPrintable does; a column of the line moves
+// right by three for each byte before it that is shown so (a column under a
+// shown byte lands on its backslash, one past the end moves with the line).
+TEST(TextFormat, InputLinesListedWhole) {
+    const struct {
+        std::string line, listed;
+        size_t column, listedColumn;
+    } cases[] = {
+        {"0 1\tLH \\x00 ~", "0 1\tLH \\x00 ~", 5, 5},
+        {std::string("1\0 L\0\0H", 7), "1\\x00 L\\x00\\x00H", 6, 15},
+        {std::string("1\0 L\0\0H", 7), "1\\x00 L\\x00\\x00H", 5, 11},
+        {std::string("1\0 L\0\0H", 7), "1\\x00 L\\x00\\x00H", 1, 1},
+        {"\x1b[2J\x7f", "\\x1b[2J\\x7f", 5, 11},
+        {"M\xC3\xBCller", "M\\xc3\\xbcller", 3, 9},
+        {"", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(txtListed(c.line), c.listed) << c.listed;
+        EXPECT_EQ(txtListedColumn(c.line, c.column), c.listedColumn) << c.listed << " " << c.column;
+    }
 }
 
 }  // namespace

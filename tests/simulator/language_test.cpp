@@ -70,9 +70,14 @@ INSTANTIATE_TEST_SUITE_P(Forms, SilentSource, ::testing::ValuesIn(silentSources)
     return name;
 });
 
-// The line and its thirty messages are printed once, then the run ends.
+// The line and its thirty messages are printed once, then the run ends:
+// each byte shown as \x02, a caret under each.
 Lines thirtyMessages() {
-    Lines lines = {"   2: order: a;" + std::string(30, '\x02'), std::string(15, ' ') + std::string(30, '^')};
+    Lines lines = {"   2: order: a;", std::string(15, ' ')};
+    for (int i = 0; i < 30; ++i) {
+        lines[0] += "\\x02";
+        lines[1] += i == 0 ? "^" : "   ^";
+    }
     for (int i = 0; i < 30; ++i) lines.push_back("[0030sa] invalid character:  'h'2");
     lines.push_back("");
     lines.push_back("<dir>/design.si(2): [0016sa] too many errors");
@@ -104,7 +109,7 @@ const Failing failingSources[] = {
     {"missing symbol", "order a;\n", {"   2: order a;", "            ^", "[0017sa] missing symbol:  :", "", "[0017sa] Please note: missing symbol:  VECTORS"}},
     {"missing symbol without a text", "order: a;\nvectors:\n$trace;\n0\n",
      {"   4: $trace;", "            ^", "[0017sa] missing symbol:  something", ""}},
-    {"invalid character", "order: a;\x01\n", {"   2: order: a;\x01", "               ^",
+    {"invalid character", "order: a;\x01\n", {"   2: order: a;\\x01", "               ^",
                                                 "[0030sa] invalid character:  'h'1", "", "[0017sa] Please note: missing symbol:  VECTORS"}},
     {"a bad top-level token ends the parse", "order: a;\nfoo;\nbase: x;\n",
      {"   3: foo;", "        ^", "[0009sa] invalid syntax:  foo", "", "[0017sa] Please note: missing symbol:  VECTORS"}},

@@ -60,6 +60,9 @@ TEST_F(SimLexer, TokensOfEachMode) {
         // A text cut off by the end of the file is no token.
         {" some text ; more", modeHeader, "22: some text  36: "},
         {"ab\ncd\" x", modeString, "22:ab\ncd 36: "},
+        // A control byte of a string is shown as the listings show it; a tab,
+        // a backslash and a line end stand as they are.
+        {"a\tb\\c\x01\nd\x1b\" x", modeString, "22:a\tb\\c\\x01\nd\\x1b 36: "},
     };
     for (const auto& c : cases) {
         open(c.text, c.mode);

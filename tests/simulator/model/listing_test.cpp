@@ -241,4 +241,17 @@ TEST_F(SimRun, TheLastLinesOfTheInput) {
     }
 }
 
+// 300 NULs widen the line by 900 columns: the caret under the byte after
+// them would stand past the 1024 columns of the caret line and is lost; the
+// line itself is listed whole.
+TEST_F(SimRun, ACaretPastTheCaretLineIsLost) {
+    std::string listed = "   2: order: a; /*";
+    for (int i = 0; i < 300; ++i) listed += "\\x00";
+    listed += "*/\\x01\n";
+    EXPECT_EQ(simulate(simHeader + ("order: a; /*" + std::string(300, '\0') + "*/\x01\n"), "l"), 1);
+    EXPECT_EQ(afterHead(lfLines(readFile(dir / "design.so"))),
+              std::string("   1: ") + simHeader + listed + "      \n[0030sa] invalid character:  'h'1\n\n" +
+                  "[0017sa] Please note: missing symbol:  VECTORS\n");
+}
+
 }  // namespace
