@@ -19,7 +19,9 @@ std::string txtFormat(size_t limit, const char* fmt, ...) {
 namespace {
 
 bool printing(unsigned char b) { return b >= 0x20 && b < 0x7F; }
-bool listedAsIs(unsigned char b) { return printing(b) || b == '\t'; }
+// A listing echoes text as written: a tab, and bytes from 0x80 up (the
+// UTF-8 of a name or comment such as "M\xc3\xbcller"), stand as they are.
+bool listedAsIs(unsigned char b) { return printing(b) || b == '\t' || b >= 0x80; }
 
 // The bytes, each that keep() takes as it stands and any other as \xNN.
 template <typename Keep>

@@ -55,7 +55,8 @@ TEST(TextFormat, InputLinesListedWhole) {
         {std::string("1\0 L\0\0H", 7), "1\\x00 L\\x00\\x00H", 5, 11},
         {std::string("1\0 L\0\0H", 7), "1\\x00 L\\x00\\x00H", 1, 1},
         {"\x1b[2J\x7f", "\\x1b[2J\\x7f", 5, 11},
-        {"M\xC3\xBCller", "M\\xc3\\xbcller", 3, 9},
+        {"M\xC3\xBCller", "M\xC3\xBCller", 3, 3},
+        {"M\xC3\xBC\x01", "M\xC3\xBC\\x01", 4, 7},
         {"", "", 0, 0},
     };
     for (const auto& c : cases) {
