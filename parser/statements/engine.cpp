@@ -267,6 +267,10 @@ int runGrammar(int head) {
         if (!call) ++prs.taken;
         if (call) {
             if (node.action != Act::none && actionsOn()) actRun(node.action, nullptr);
+            if (head == sgTop) {
+                // A statement has ended, read whole or past a refused token.
+                actStatementEnded();
+            }
         } else if (kind == nkPredicate) {
             dropCurrent();
         } else {

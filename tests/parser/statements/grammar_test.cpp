@@ -283,6 +283,22 @@ TEST_F(Grammar, ManyStatementsKeepTheWorkStackBalanced) {
     writeSource(src);
     EXPECT_EQ(run(""), 0);
     EXPECT_EQ(reaching(messages()), Lines{});
+
+    // A PIN whose numbers are refused reads on to its list: the work list of
+    // its numbers goes with the statement, thirty times over.
+    src = header;
+    Lines expected;
+    for (int i = 0; i < 30; ++i) {
+        src += "pin = q" + std::to_string(i) + ";\n";
+        expected.push_back("[0007va] invalid syntax:  =");
+        expected.push_back("[0012va] vector size mismatch:  lhs size = 0, rhs size = 1");
+    }
+    writeSource(src + "y = b;\n");
+    EXPECT_EQ(run(""), 1);
+    Lines errors;
+    for (const std::string& l : messages())
+        if (l[0] == '[') errors.push_back(l);
+    EXPECT_EQ(errors, expected);
 }
 
 TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
@@ -341,6 +357,17 @@ TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
         {"keyword as a pin name",
          "pin 19 = out;\npin 18 = q;\nq = b;\n",
          {" 14:pin 19 = out;", "               ^", "[0007va] invalid syntax:  out", " 15:pin 18 = q;", " 16:q = b;"}},
+        // A PIN statement left before its action: its numbers and its base
+        // do not reach the next statement's match (10 is hexadecimal there),
+        // nor its pin-number list the work stack of those after it.
+        {"PIN without its list, then matches",
+         "pin [y3..0];\ny = [a3, a2]:2;\npin 14 = ;\nz = [a3, a2]:10;\npin = q;\nw = [a3, a2]:1;\n",
+         {" 14:pin [y3..0];", "          ^    ^", "[0002va] invalid number:  y3", "[0007va] invalid syntax:  ;",
+          " 15:y = [a3, a2]:2;", " 16:pin 14 = ;", "             ^", "[0007va] invalid syntax:  ;",
+          " 17:z = [a3, a2]:10;", "                   ^",
+          "[0024va] Please note: range or match number larger than variable list", " 18:pin = q;", "        ^  ^",
+          "[0007va] invalid syntax:  =", "[0012va] vector size mismatch:  lhs size = 0, rhs size = 1",
+          " 19:w = [a3, a2]:1;"}},
     };
     for (const Case& c : cases) {
         writeSource(header + pins + c.body);
