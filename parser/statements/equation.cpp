@@ -20,6 +20,7 @@ namespace {
 constexpr int codeInvalidNumber = 2;
 constexpr int codeInvalidRange = 23;
 constexpr int codeNegatedFirstOfRange = 54;
+constexpr int codeEmptyTargets = 1026;
 // A list counts its nodes in 16 bits: an index range cannot add more names.
 constexpr long rangeNameLimit = 0xFFFF;
 
@@ -189,7 +190,10 @@ void fldDeclareList() {
     wsDiscard();
 }
 
+// An empty target list is a "[]" whose "]" error 7 refused: the equation
+// then assigns nothing. Without a refused token it is a fault of the program.
 void stmtTargets() {
+    if (!wsTop()->first && !prsStatementRefused()) errFatal(codeEmptyTargets, nullptr);
     tgtBeginEquation(wsTop(), stmt.append);
     wsDiscard();
 }

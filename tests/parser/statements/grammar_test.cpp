@@ -357,6 +357,23 @@ TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
         {"keyword as a pin name",
          "pin 19 = out;\npin 18 = q;\nq = b;\n",
          {" 14:pin 19 = out;", "               ^", "[0007va] invalid syntax:  out", " 15:pin 18 = q;", " 16:q = b;"}},
+        // A list the grammar refuses and reads on past ("[]", or none where
+        // DEMORGAN expects one) reaches its statement's action empty: the
+        // statement declares or assigns nothing, and no other message.
+        {"empty brackets as the targets",
+         "[]:&;\ny = b;\n",
+         {" 14:[]:&;", "     ^^", "[0007va] invalid syntax:  ]", "[0009va] missing symbol:  ;", " 15:y = b;"}},
+        {"empty brackets in PIN and NODE",
+         "pin 14 = [];\npinnode [25] = [!];\nNODE [];\ny = b;\n",
+         {" 14:pin 14 = [];", "              ^", "[0007va] invalid syntax:  ]", " 15:pinnode [25] = [!];",
+          "                     ^", "[0007va] invalid syntax:  ]", " 16:NODE [];", "          ^",
+          "[0007va] invalid syntax:  ]", " 17:y = b;"}},
+        {"MIN, DEMORGAN and REGISTER_SELECT without their list",
+         "MIN [] = 2;\nREGISTER_SELECT = 1;\nDEMORGAN [] = 1;\nDEMORGAN = y &\ny = b;\n",
+         {" 14:MIN [] = 2;", "         ^", "[0007va] invalid syntax:  ]", " 15:REGISTER_SELECT = 1;",
+          "                    ^", "[0007va] invalid syntax:  =", " 16:DEMORGAN [] = 1;", "              ^",
+          "[0007va] invalid syntax:  ]", " 17:DEMORGAN = y &", "             ^ ^ ^", "[0007va] invalid syntax:  =",
+          "[0002va] invalid number:  y", "[0009va] missing symbol:  ;", " 18:y = b;"}},
         // A PIN statement left before its action: its numbers and its base
         // do not reach the next statement's match (10 is hexadecimal there),
         // nor its pin-number list the work stack of those after it.
