@@ -146,7 +146,10 @@ int runGrammar(int head);
 }  // namespace
 
 int prsRunGrammar(int head) {
-    if (prs.depth >= maxDepth) {
+    // Too deep: the engine's own bound, or the work stack's for a
+    // sub-grammar that opens a list (brackets and calls).
+    const bool opensList = prsNodes()[head].action == Act::wsPush;
+    if (prs.depth >= maxDepth || (opensList && wsFull())) {
         syntaxError();
         prsRecover();
         return 0;

@@ -531,11 +531,33 @@ TEST_F(Grammar, DeepNestingEndsWithAnErrorNotACrash) {
     EXPECT_EQ(run(""), 0) << "400 levels are well within the limit";
 
     // A call takes no work list beyond its argument list: calls nest 13
-    // deep within the work stack's 30 lists.
-    std::string calls = "a3";
-    for (int i = 0; i < 13; ++i) calls = "inv(" + calls + ")";
-    writeSource(header + pins + "FUNCTION inv(p) { inv = !p; }\nx = " + calls + ";\n");
-    EXPECT_EQ(run(""), 0) << ::testing::PrintToString(messages());
+    // deep within the work stack's 30 lists, as brackets do; one more is
+    // error 7 where the list would open, and the next statement is read.
+    struct Case {
+        const char* what;
+        int depth;
+        bool calls;         // else brackets
+        const char* error;  // none: it compiles
+    } cases[] = {
+        {"13 calls", 13, true, nullptr},
+        {"14 calls", 14, true, "[0007va] invalid syntax:  a3"},
+        {"13 brackets", 13, false, nullptr},
+        {"14 brackets", 14, false, "[0007va] invalid syntax:  a3"},
+        {"15 brackets", 15, false, "[0007va] invalid syntax:  ["},
+    };
+    for (const Case& c : cases) {
+        std::string expression = "a3";
+        for (int i = 0; i < c.depth; ++i) expression = c.calls ? "inv(" + expression + ")" : "[" + expression + "]";
+        writeSource(header + pins + "FUNCTION inv(p) { inv = !p; }\nx = " + expression + " & b;\ny = b(;\n");
+        EXPECT_EQ(run(""), 1) << c.what;
+        Lines errors;
+        for (const std::string& l : messages())
+            if (l[0] == '[') errors.push_back(l);
+        Lines expected;
+        if (c.error) expected.push_back(c.error);
+        expected.push_back("[0007va] invalid syntax:  ;");
+        EXPECT_EQ(errors, expected) << c.what;
+    }
 }
 
 TEST_F(Grammar, ThirtyMessagesOnOneLineEndThePass) {
