@@ -174,13 +174,18 @@ void varMergeList() {
 void fldDeclareName(TokenNode* token, int type) {
     SymbolTable* block = symCurrentBlock();
     stmt.field = block ? symInsert(tokText(token), nullptr, false, block) : nullptr;
-    if (stmt.field) stmt.field->type = static_cast<uint8_t>(type);
+    stmt.fieldType = static_cast<uint8_t>(type);
     tokFree(token);
 }
 
+// The name becomes a FIELD or GROUP with its members only. One whose list
+// error 7 refused (whole, or at the "]" of an empty "[]") stays a plain
+// name: a field without members would read as an empty list, or as the
+// expression an equation then gave its name.
 void fldDeclareList() {
     TokenList* members = wsTop();
-    if (stmt.field) {
+    if (stmt.field && members->first) {
+        stmt.field->type = stmt.fieldType;
         tokListFree(stmt.field->expr);
         stmt.field->expr = tokListCopyHead(members);
         stmt.field->expr->flags = 0;

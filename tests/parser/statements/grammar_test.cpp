@@ -374,6 +374,13 @@ TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
           "                    ^", "[0007va] invalid syntax:  =", " 16:DEMORGAN [] = 1;", "              ^",
           "[0007va] invalid syntax:  ]", " 17:DEMORGAN = y &", "             ^ ^ ^", "[0007va] invalid syntax:  =",
           "[0002va] invalid number:  y", "[0009va] missing symbol:  ;", " 18:y = b;"}},
+        // A FIELD whose list was refused has no members: its name stays a
+        // plain one, which an equation may then assign and another read,
+        // neither as an empty list nor as that equation's tokens.
+        {"FIELD without its members",
+         "FIELD f = [];\nf = b;\nFIELD g;\ng = a3 & b;\ny = g;\n",
+         {" 14:FIELD f = [];", "               ^", "[0007va] invalid syntax:  ]", " 15:f = b;", " 16:FIELD g;",
+          "           ^", "[0007va] invalid syntax:  ;", " 17:g = a3 & b;", " 18:y = g;"}},
         // A PIN statement left before its action: its numbers and its base
         // do not reach the next statement's match (10 is hexadecimal there),
         // nor its pin-number list the work stack of those after it.
