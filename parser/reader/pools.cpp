@@ -477,8 +477,10 @@ const char* tokText(const TokenNode* node) {
     return node->value.text ? node->value.text : "";
 }
 
+bool wsFull() { return pool.top + 1 >= wsHeads - 1; }
+
 void wsPush() {
-    if (pool.top + 1 >= wsHeads - 1) errFatal(1021, nullptr);
+    if (wsFull()) errFatal(1021, nullptr);
     ++pool.top;
     pool.work[pool.top] = TokenList{};
     ++pool.depth;

@@ -146,6 +146,7 @@ const char* tokText(const TokenNode* node);
 
 // The work stack of list heads.
 void wsPush();
+bool wsFull();  // a push now would exceed the work stack
 void wsPop();
 void wsReset();
 // Empties the top list and pops it: a statement is done with its list.

@@ -215,6 +215,14 @@ void actStatementAbandoned() {
     numSetBase(tcHex);
 }
 
+// A statement the grammar read on past a refused token leaves what its own
+// action would have taken: the numbers of a PIN whose list was refused, the
+// pin-number list of one whose numbers were, the decimal base.
+void actStatementEnded() {
+    actStatementAbandoned();
+    wsReset();
+}
+
 void actResetModules() {
     hdrReset();
     sigReset();

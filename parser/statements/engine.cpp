@@ -31,6 +31,7 @@ struct EngineState {
     long taken = 0;  // tokens the nodes accepted and kept
     long visited = 0;
     int depth = 0;
+    bool refused = false;  // error 7 given in the statement being read
     std::string text;  // the lexer's token text
 };
 EngineState prs;
@@ -44,6 +45,7 @@ const char* currentText() { return prs.current ? tokText(prs.current) : ""; }
 // token refused again by an enclosing construct (the ")" of two open calls),
 // is the same fault, and the parse goes on without a second message.
 void syntaxError() {
+    prs.refused = true;
     if (prs.current && (prs.current->flags & tokRefused)) return;
     errQueue(codeInvalidSyntax, currentText());
     if (prs.current) prs.current->flags |= tokRefused;
@@ -106,6 +108,7 @@ TokenList* prsPending() { return &prs.pending; }
 void prsPutBack(TokenNode* token) { tokListPrepend(token, &prs.pending); }
 int prsLastToken() { return prs.lastToken; }
 bool prsAborting() { return prs.abort; }
+bool prsStatementRefused() { return prs.refused; }
 long prsTokensFetched() { return prs.fetched; }
 long prsNodesVisited() { return prs.visited; }
 
@@ -143,7 +146,10 @@ int runGrammar(int head);
 }  // namespace
 
 int prsRunGrammar(int head) {
-    if (prs.depth >= maxDepth) {
+    // Too deep: the engine's own bound, or the work stack's for a
+    // sub-grammar that opens a list (brackets and calls).
+    const bool opensList = prsNodes()[head].action == Act::wsPush;
+    if (prs.depth >= maxDepth || (opensList && wsFull())) {
         syntaxError();
         prsRecover();
         return 0;
@@ -227,6 +233,7 @@ int runGrammar(int head) {
         if (prs.abort) {
             if (head != sgTop) return 0;
             prs.abort = false;
+            prs.refused = false;
             if (prs.current) dropCurrent();
             advance(&afterDot);
             n = base + node.psucc;
@@ -267,6 +274,11 @@ int runGrammar(int head) {
         if (!call) ++prs.taken;
         if (call) {
             if (node.action != Act::none && actionsOn()) actRun(node.action, nullptr);
+            if (head == sgTop) {
+                // A statement has ended, read whole or past a refused token.
+                actStatementEnded();
+                prs.refused = false;
+            }
         } else if (kind == nkPredicate) {
             dropCurrent();
         } else {

@@ -25,6 +25,10 @@ void prsPutBack(TokenNode* token);  // in front of the pending list
 // The code of the token fetched last.
 int prsLastToken();
 bool prsAborting();
+// Error 7 was given in the statement being read, which the grammar may read
+// on past the refused token (a list it refused reaches the statement's
+// action empty or not at all).
+bool prsStatementRefused();
 
 // Statistics.
 long prsTokensFetched();

@@ -20,6 +20,7 @@ namespace {
 constexpr int codeInvalidNumber = 2;
 constexpr int codeInvalidRange = 23;
 constexpr int codeNegatedFirstOfRange = 54;
+constexpr int codeEmptyTargets = 1026;
 // A list counts its nodes in 16 bits: an index range cannot add more names.
 constexpr long rangeNameLimit = 0xFFFF;
 
@@ -173,13 +174,18 @@ void varMergeList() {
 void fldDeclareName(TokenNode* token, int type) {
     SymbolTable* block = symCurrentBlock();
     stmt.field = block ? symInsert(tokText(token), nullptr, false, block) : nullptr;
-    if (stmt.field) stmt.field->type = static_cast<uint8_t>(type);
+    stmt.fieldType = static_cast<uint8_t>(type);
     tokFree(token);
 }
 
+// The name becomes a FIELD or GROUP with its members only. One whose list
+// error 7 refused (whole, or at the "]" of an empty "[]") stays a plain
+// name: a field without members would read as an empty list, or as the
+// expression an equation then gave its name.
 void fldDeclareList() {
     TokenList* members = wsTop();
-    if (stmt.field) {
+    if (stmt.field && members->first) {
+        stmt.field->type = stmt.fieldType;
         tokListFree(stmt.field->expr);
         stmt.field->expr = tokListCopyHead(members);
         stmt.field->expr->flags = 0;
@@ -189,7 +195,10 @@ void fldDeclareList() {
     wsDiscard();
 }
 
+// An empty target list is a "[]" whose "]" error 7 refused: the equation
+// then assigns nothing. Without a refused token it is a fault of the program.
 void stmtTargets() {
+    if (!wsTop()->first && !prsStatementRefused()) errFatal(codeEmptyTargets, nullptr);
     tgtBeginEquation(wsTop(), stmt.append);
     wsDiscard();
 }

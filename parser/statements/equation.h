@@ -21,6 +21,7 @@ struct StatementState {
     bool insideCall = false;
     int32_t braceDepth = 0;        // of the FUNCTION being defined
     SymbolNode* field = nullptr;   // the FIELD or GROUP being declared
+    uint8_t fieldType = 0;         // the type it takes with its members
     TokenList generated = {};      // statements parsed after the current one
     // The start of an index range a0..7.
     long rangeIndex = -1;

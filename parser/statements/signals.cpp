@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine.h"
 #include "errors.h"
 #include "library.h"
 #include "pass.h"
@@ -36,16 +37,30 @@ bool modeFlagOne() {
     return m && std::strcmp(m, "1") == 0;
 }
 
+// The statement's variable list; none where error 7 refused it and the
+// grammar read on: an empty "[]", or no list at all (DEMORGAN and
+// REGISTER_SELECT read on past a refused list). The statement then
+// declares nothing. Empty without a refused token is a fault of the program.
+const TokenList* statementVars(int emptyCode) {
+    const TokenList* vars = wsDepth() > 0 ? wsTop() : nullptr;
+    if (vars && vars->first) return vars;
+    if (!prsStatementRefused()) errFatal(emptyCode, nullptr);
+    return nullptr;
+}
+
 void endStatement() {
     numListEmpty();
-    wsDiscard();
+    if (wsDepth() > 0) wsDiscard();
     numSetBase(tcHex);
 }
 
 // PIN and PINNODE: the variables take the numbers in list order.
 void assignPins(uint8_t type) {
-    const TokenList* vars = wsTop();
-    if (!vars || !vars->first) errFatal(codeEmptyPinList, nullptr);
+    const TokenList* vars = statementVars(codeEmptyPinList);
+    if (!vars) {
+        endStatement();
+        return;
+    }
     tgtSetTargets(vars, false, true, false, false);
     const TokenList* numbers = numList();
     const int count = numbers->count, targets = tgtCount();
@@ -73,8 +88,8 @@ void assignPins(uint8_t type) {
 // The level of a MIN, DEMORGAN or REGISTER_SELECT statement, when it lies
 // in 0..highest; each variable of the list is a target (inserted quietly).
 bool statementLevel(int highest, int code, uint32_t* level) {
-    const TokenList* vars = wsTop();
-    if (!vars || !vars->first) errFatal(codeEmptyLevelList, nullptr);
+    const TokenList* vars = statementVars(codeEmptyLevelList);
+    if (!vars) return false;
     tgtSetTargets(vars, true, false, false, false);
     const TokenNode* first = numList()->first;
     const uint32_t value = first && first->value.num ? first->value.num->value : uint32_t(-1);
@@ -101,8 +116,11 @@ void pinAssign() { assignPins(symPin); }
 void pinNodeAssign() { assignPins(symNode); }
 
 void nodeAssign() {
-    const TokenList* vars = wsTop();
-    if (!vars || !vars->first) errFatal(codeEmptyNodeList, nullptr);
+    const TokenList* vars = statementVars(codeEmptyNodeList);
+    if (!vars) {
+        wsDiscard();
+        return;
+    }
     tgtSetTargets(vars, false, true, false, false);
     SymbolTable* block = symCurrentBlock();
     LibraryContext* device = libLoadDevice();

@@ -24,7 +24,6 @@ constexpr int codeInvalidSyntax = 7;
 constexpr int codeAlreadyAssigned = 11;
 constexpr int codeSizeMismatch = 12;
 constexpr int codeComparisonMismatch = 47;
-constexpr int codeEmptyTargets = 1026;
 
 struct TargetState {
     int count = 0;                  // targets in poolArrays.targets
@@ -244,7 +243,6 @@ int tgtCount() { return tgt.count; }
 SymbolNode* tgtTarget(int i) { return i >= 0 && i < tgt.count ? poolArrays.targets[i] : nullptr; }
 
 void tgtBeginEquation(const TokenList* list, bool append) {
-    if (!list || !list->first) errFatal(codeEmptyTargets, nullptr);
     tgtSetTargets(list, true, false, true, true);
     tgt.compare = tgt.count > 0 ? poolArrays.targets[0] : nullptr;
     tgt.refused.assign(size_t(tgt.count), 0);

@@ -283,6 +283,22 @@ TEST_F(Grammar, ManyStatementsKeepTheWorkStackBalanced) {
     writeSource(src);
     EXPECT_EQ(run(""), 0);
     EXPECT_EQ(reaching(messages()), Lines{});
+
+    // A PIN whose numbers are refused reads on to its list: the work list of
+    // its numbers goes with the statement, thirty times over.
+    src = header;
+    Lines expected;
+    for (int i = 0; i < 30; ++i) {
+        src += "pin = q" + std::to_string(i) + ";\n";
+        expected.push_back("[0007va] invalid syntax:  =");
+        expected.push_back("[0012va] vector size mismatch:  lhs size = 0, rhs size = 1");
+    }
+    writeSource(src + "y = b;\n");
+    EXPECT_EQ(run(""), 1);
+    Lines errors;
+    for (const std::string& l : messages())
+        if (l[0] == '[') errors.push_back(l);
+    EXPECT_EQ(errors, expected);
 }
 
 TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
@@ -341,6 +357,41 @@ TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
         {"keyword as a pin name",
          "pin 19 = out;\npin 18 = q;\nq = b;\n",
          {" 14:pin 19 = out;", "               ^", "[0007va] invalid syntax:  out", " 15:pin 18 = q;", " 16:q = b;"}},
+        // A list the grammar refuses and reads on past ("[]", or none where
+        // DEMORGAN expects one) reaches its statement's action empty: the
+        // statement declares or assigns nothing, and no other message.
+        {"empty brackets as the targets",
+         "[]:&;\ny = b;\n",
+         {" 14:[]:&;", "     ^^", "[0007va] invalid syntax:  ]", "[0009va] missing symbol:  ;", " 15:y = b;"}},
+        {"empty brackets in PIN and NODE",
+         "pin 14 = [];\npinnode [25] = [!];\nNODE [];\ny = b;\n",
+         {" 14:pin 14 = [];", "              ^", "[0007va] invalid syntax:  ]", " 15:pinnode [25] = [!];",
+          "                     ^", "[0007va] invalid syntax:  ]", " 16:NODE [];", "          ^",
+          "[0007va] invalid syntax:  ]", " 17:y = b;"}},
+        {"MIN, DEMORGAN and REGISTER_SELECT without their list",
+         "MIN [] = 2;\nREGISTER_SELECT = 1;\nDEMORGAN [] = 1;\nDEMORGAN = y &\ny = b;\n",
+         {" 14:MIN [] = 2;", "         ^", "[0007va] invalid syntax:  ]", " 15:REGISTER_SELECT = 1;",
+          "                    ^", "[0007va] invalid syntax:  =", " 16:DEMORGAN [] = 1;", "              ^",
+          "[0007va] invalid syntax:  ]", " 17:DEMORGAN = y &", "             ^ ^ ^", "[0007va] invalid syntax:  =",
+          "[0002va] invalid number:  y", "[0009va] missing symbol:  ;", " 18:y = b;"}},
+        // A FIELD whose list was refused has no members: its name stays a
+        // plain one, which an equation may then assign and another read,
+        // neither as an empty list nor as that equation's tokens.
+        {"FIELD without its members",
+         "FIELD f = [];\nf = b;\nFIELD g;\ng = a3 & b;\ny = g;\n",
+         {" 14:FIELD f = [];", "               ^", "[0007va] invalid syntax:  ]", " 15:f = b;", " 16:FIELD g;",
+          "           ^", "[0007va] invalid syntax:  ;", " 17:g = a3 & b;", " 18:y = g;"}},
+        // A PIN statement left before its action: its numbers and its base
+        // do not reach the next statement's match (10 is hexadecimal there),
+        // nor its pin-number list the work stack of those after it.
+        {"PIN without its list, then matches",
+         "pin [y3..0];\ny = [a3, a2]:2;\npin 14 = ;\nz = [a3, a2]:10;\npin = q;\nw = [a3, a2]:1;\n",
+         {" 14:pin [y3..0];", "          ^    ^", "[0002va] invalid number:  y3", "[0007va] invalid syntax:  ;",
+          " 15:y = [a3, a2]:2;", " 16:pin 14 = ;", "             ^", "[0007va] invalid syntax:  ;",
+          " 17:z = [a3, a2]:10;", "                   ^",
+          "[0024va] Please note: range or match number larger than variable list", " 18:pin = q;", "        ^  ^",
+          "[0007va] invalid syntax:  =", "[0012va] vector size mismatch:  lhs size = 0, rhs size = 1",
+          " 19:w = [a3, a2]:1;"}},
     };
     for (const Case& c : cases) {
         writeSource(header + pins + c.body);
@@ -487,11 +538,33 @@ TEST_F(Grammar, DeepNestingEndsWithAnErrorNotACrash) {
     EXPECT_EQ(run(""), 0) << "400 levels are well within the limit";
 
     // A call takes no work list beyond its argument list: calls nest 13
-    // deep within the work stack's 30 lists.
-    std::string calls = "a3";
-    for (int i = 0; i < 13; ++i) calls = "inv(" + calls + ")";
-    writeSource(header + pins + "FUNCTION inv(p) { inv = !p; }\nx = " + calls + ";\n");
-    EXPECT_EQ(run(""), 0) << ::testing::PrintToString(messages());
+    // deep within the work stack's 30 lists, as brackets do; one more is
+    // error 7 where the list would open, and the next statement is read.
+    struct Case {
+        const char* what;
+        int depth;
+        bool calls;         // else brackets
+        const char* error;  // none: it compiles
+    } cases[] = {
+        {"13 calls", 13, true, nullptr},
+        {"14 calls", 14, true, "[0007va] invalid syntax:  a3"},
+        {"13 brackets", 13, false, nullptr},
+        {"14 brackets", 14, false, "[0007va] invalid syntax:  a3"},
+        {"15 brackets", 15, false, "[0007va] invalid syntax:  ["},
+    };
+    for (const Case& c : cases) {
+        std::string expression = "a3";
+        for (int i = 0; i < c.depth; ++i) expression = c.calls ? "inv(" + expression + ")" : "[" + expression + "]";
+        writeSource(header + pins + "FUNCTION inv(p) { inv = !p; }\nx = " + expression + " & b;\ny = b(;\n");
+        EXPECT_EQ(run(""), 1) << c.what;
+        Lines errors;
+        for (const std::string& l : messages())
+            if (l[0] == '[') errors.push_back(l);
+        Lines expected;
+        if (c.error) expected.push_back(c.error);
+        expected.push_back("[0007va] invalid syntax:  ;");
+        EXPECT_EQ(errors, expected) << c.what;
+    }
 }
 
 TEST_F(Grammar, ThirtyMessagesOnOneLineEndThePass) {
