@@ -19,9 +19,10 @@ std::string txtFormat(size_t limit, const char* fmt, ...) {
 namespace {
 
 bool printing(unsigned char b) { return b >= 0x20 && b < 0x7F; }
-// A listing echoes text as written: a tab, and bytes from 0x80 up (the
-// UTF-8 of a name or comment such as "M\xc3\xbcller"), stand as they are.
-bool listedAsIs(unsigned char b) { return printing(b) || b == '\t' || b >= 0x80; }
+// A listing echoes text as written: a tab, a line end (of a string that
+// runs over lines; a line holds none), and bytes from 0x80 up (the UTF-8 of
+// a name or comment such as "M\xc3\xbcller"), stand as they are.
+bool listedAsIs(unsigned char b) { return printing(b) || b == '\t' || b == '\n' || b >= 0x80; }
 
 // The bytes, each that keep() takes as it stands and any other as \xNN.
 template <typename Keep>

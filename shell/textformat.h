@@ -16,9 +16,9 @@ std::string txtFormat(size_t limit, const char* fmt, ...) __attribute__((format(
 // digits (a NUL as \x00), so that no byte cuts, breaks or hides the text.
 std::string txtPrintable(std::string_view bytes);
 // A line of input as a listing echoes it: a printing ASCII character, the
-// backslash, the tab and the bytes from 0x80 up (UTF-8 text) as they stand,
-// so that a line of text is echoed byte for byte; a control byte or a NUL
-// as txtPrintable shows it.
+// backslash, the tab, a line end and the bytes from 0x80 up (UTF-8 text) as
+// they stand, so that a line of text is echoed byte for byte; a control byte
+// or a NUL as txtPrintable shows it.
 std::string txtListed(std::string_view line);
 // Where the byte at a column of the line (or past its end) stands in
 // txtListed(line): every byte before it that is shown as \xNN widens it.

@@ -272,12 +272,7 @@ void modeCheckReservedPins(ExpandContext& ctx) {
     if (!reservedRead || mode.asked.why != VariantAsk::readBackOnly) return;
     // The read-back that took the design into this mode cannot have it:
     // the message names the first equation that reads the output.
-    int32_t line = 0;
-    for (int i = 0; i < ctx.nsym && line == 0; ++i) {
-        const SymbolEntry& s = ctx.symbols[size_t(i)];
-        if (s.pin == mode.asked.pin && sopSymbolText(s) == mode.asked.name) line = secReadLine(s);
-    }
-    const MessageLine at(line);
+    const MessageLine at(mode.asked.line);
     errSetPin(mode.asked.pin);
     errReport(vbCodeReadBackMode, mode.asked.name.c_str());
     errSetPin(-1);

@@ -118,7 +118,7 @@ void pinNodeAssign() { assignPins(symNode); }
 void nodeAssign() {
     const TokenList* vars = statementVars(codeEmptyNodeList);
     if (!vars) {
-        wsDiscard();
+        if (wsDepth() > 0) wsDiscard();
         return;
     }
     tgtSetTargets(vars, false, true, false, false);

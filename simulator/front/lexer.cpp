@@ -5,8 +5,6 @@
 #include "lexer.h"
 
 #include <cstdio>
-#include <string_view>
-#include <utility>
 
 #include "callouts.h"
 #include "errors.h"
@@ -181,16 +179,7 @@ int headerToken(std::string& text) { return rawText(text, ';'); }
 // line end in it stays one (a string that runs over lines prints so).
 int stringToken(std::string& text) {
     const int code = rawText(text, '"');
-    if (code != tcText) return code;
-    std::string listed;
-    for (size_t from = 0;;) {
-        const size_t end = text.find('\n', from);
-        listed += txtListed(std::string_view(text).substr(from, end == std::string::npos ? end : end - from));
-        if (end == std::string::npos) break;
-        listed += '\n';
-        from = end + 1;
-    }
-    text = std::move(listed);
+    if (code == tcText) text = txtListed(text);
     return code;
 }
 
