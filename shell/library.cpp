@@ -469,6 +469,26 @@ struct PassADevice;
 void noteLast(LibraryContext* ctx);
 }  // namespace
 
+// The library's name of a part asked for by its usual name: parts are
+// named here by their family letter and their size (g16v8 for a gal16v8,
+// p22v10 for a pal22v10, g22v10 for a gal22v10d), so a name in the other
+// spelling finds the part it means. Empty when no device answers to it.
+std::string libPartAlias(const char* name, LibraryContext& ctx) {
+    std::string n;
+    for (const char* p = name ? name : ""; *p; ++p) n += char(std::tolower(static_cast<unsigned char>(*p)));
+    if (n.size() < 5 || (n.compare(0, 3, "gal") != 0 && n.compare(0, 3, "pal") != 0) ||
+        !std::isdigit(static_cast<unsigned char>(n[3])))
+        return {};
+    std::string alias = n.substr(0, 1) + n.substr(3);
+    // A speed or process letter after the size (gal16v8d) is no part of the name.
+    if (std::isalpha(static_cast<unsigned char>(alias.back())) &&
+        std::isdigit(static_cast<unsigned char>(alias[alias.size() - 2])))
+        alias.pop_back();
+    const bool found = libFindDevice(alias.c_str(), ctx) != 0;
+    ctx.hasEntry = false;
+    return found ? alias : std::string();
+}
+
 void libOpenDevice(LibraryContext& ctx, const char* name) {
     const PassKind kind = thePass.kind;
     const LoadCodes& codes = loadCodes();
@@ -482,7 +502,11 @@ void libOpenDevice(LibraryContext& ctx, const char* name) {
     } else {
         if (!name) name = "";
         if (kind == PassKind::A && std::strcmp(name, "unknown") == 0) errFatal(38, nullptr);
-        if (!libFindDevice(name, ctx)) errFatal(codes.notFound, name);
+        if (!libFindDevice(name, ctx)) {
+            const std::string alias = libPartAlias(name, ctx);
+            const std::string text = alias.empty() ? std::string(name) : std::string(name) + " (the library names this part " + alias + ")";
+            errFatal(codes.notFound, text.c_str());
+        }
         if (!libReadDevice(ctx)) errFatal(codes.notLoaded, name);
     }
     if (kind == PassKind::B && ctx.device.general.devrev == 0) errFatal(15, name);

@@ -306,6 +306,7 @@ int libReaderInterface();
 int libOpen(int interfaceNumber, const char* path, LibraryContext& ctx);
 int libReadHeader(LibraryContext& ctx);                  // 1 read, 0 not
 int libFindDevice(const char* name, LibraryContext& ctx);  // 1 found, 0 not
+std::string libPartAlias(const char* name, LibraryContext& ctx);  // the library's name of a part given by its usual name, or empty
 int libReadDevice(LibraryContext& ctx);                  // 1 loaded, 0 not
 // The first device of the library with a variant record naming the device
 // `variant` (the part whose mode it is): its entry and record loaded into

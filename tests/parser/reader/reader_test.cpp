@@ -207,6 +207,26 @@ TEST_F(PassA, DeviceComesFromSlot4OrTheSource) {
     writeSource("// x\n");
     EXPECT_EQ(run("", "nosuchpart"), 1);
     EXPECT_EQ(messages(), Lines{"[0006va] device not in library:  nosuchpart"});
+    // A part given by its usual name: the message names the library's device.
+    const struct {
+        const char* asked;
+        const char* message;
+    } parts[] = {
+        {"GAL16V8", "[0006va] device not in library:  GAL16V8 (the library names this part g16v8)"},
+        {"pal22v10", "[0006va] device not in library:  pal22v10 (the library names this part p22v10)"},
+        {"GAL22V10D", "[0006va] device not in library:  GAL22V10D (the library names this part g22v10)"},
+        {"PAL16R8", "[0006va] device not in library:  PAL16R8 (the library names this part p16r8)"},
+        {"gal26v12", "[0006va] device not in library:  gal26v12"},
+        {"galv8", "[0006va] device not in library:  galv8"},
+    };
+    for (const auto& p : parts) {
+        writeSource("// x\n");
+        EXPECT_EQ(run("", p.asked), 1) << p.asked;
+        EXPECT_EQ(messages(), Lines{p.message}) << p.asked;
+    }
+    writeSource("Device GAL20V8;\n");
+    EXPECT_EQ(run("", "&"), 1);
+    EXPECT_EQ(messages(), Lines{"[0006va] device not in library:  gal20v8 (the library names this part g20v8)"});
 }
 
 TEST_F(PassA, ListingThatCannotBeCreatedOrWritten) {
