@@ -15,27 +15,17 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace {
+#include "sigguard.h"
 
-constexpr int guarded[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int guardedCount = 3;
+namespace {
 
 // The run directory of the job, for the signal handler.
 struct RunGuard {
     char path[4096] = {};
     int fd = -1;
     volatile sig_atomic_t active = 0;
-    struct sigaction previous[guardedCount] = {};
-    bool installed[guardedCount] = {};
 };
 RunGuard guard;
-
-sigset_t guardedSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : guarded) sigaddset(&set, s);
-    return set;
-}
 
 // Removes the regular files of the open directory fd. Only system calls, so
 // that the signal handler can call it.
@@ -69,20 +59,13 @@ void removeFiles(int fd) {
     }
 }
 
+// At the job's end, and from the signal guard: then the signal takes its
+// earlier course (the handler before the guard, or the end of the process).
 void removeRunDirectory() {
     if (!guard.active) return;
     removeFiles(guard.fd);
     rmdir(guard.path);
     guard.active = 0;
-}
-
-// The run directory goes; then the signal takes its earlier course (the
-// handler before this one, or the end of the process).
-void onSignal(int sig) {
-    removeRunDirectory();
-    for (int i = 0; i < guardedCount; ++i)
-        if (guarded[i] == sig) sigaction(sig, &guard.previous[i], nullptr);
-    raise(sig);
 }
 
 // The process in a name runDirStem + "<pid>-" + six letters or digits, as
@@ -138,19 +121,12 @@ RunDirectory::RunDirectory() {
     runDirSweep(base);
     std::string name = base + "/" + runDirStem + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
     // Made and guarded with the signals held: no interrupt leaves it behind.
-    const sigset_t set = guardedSet();
-    sigset_t saved;
-    sigprocmask(SIG_BLOCK, &set, &saved);
-    struct Unblock {
-        sigset_t saved;
-        ~Unblock() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
-    } unblock{saved};
+    SigHeld held;
     if (name.size() >= sizeof guard.path) errno = ENAMETOOLONG;
     if (name.size() >= sizeof guard.path || !mkdtemp(name.data()))
         throw std::runtime_error("Cannot make a directory for the run in " + base + ": " + std::strerror(errno));
-    // The directory current before is held open to return to it; one this
-    // user cannot read is not returned to.
-    const int before = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The directory current before is held open to return to it.
+    const int before = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 || fchdir(fd) != 0) {
         const int e = errno;
@@ -165,29 +141,17 @@ RunDirectory::RunDirectory() {
     std::memcpy(guard.path, name.c_str(), name.size() + 1);
     guard.fd = fd;
     guard.active = 1;
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;
-    sa.sa_mask = set;
-    for (int i = 0; i < guardedCount; ++i) {
-        guard.installed[i] = false;
-        struct sigaction before = {};
-        if (sigaction(guarded[i], nullptr, &before) != 0) continue;
-        // A signal the process ignores (nohup) ends nothing: it stays ignored.
-        if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) continue;
-        guard.installed[i] = sigaction(guarded[i], &sa, &guard.previous[i]) == 0;
-    }
+    sigGuard(removeRunDirectory);
 }
 
 RunDirectory::~RunDirectory() {
-    const sigset_t set = guardedSet();
-    sigset_t saved;
-    sigprocmask(SIG_BLOCK, &set, &saved);
-    removeRunDirectory();
-    close(guard.fd);
-    guard.fd = -1;
-    for (int i = 0; i < guardedCount; ++i)
-        if (guard.installed[i]) sigaction(guarded[i], &guard.previous[i], nullptr);
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    {
+        SigHeld held;
+        removeRunDirectory();
+        close(guard.fd);
+        guard.fd = -1;
+        sigUnguard();
+    }
     if (before_ >= 0) {
         [[maybe_unused]] const int back = fchdir(before_);
         close(before_);
