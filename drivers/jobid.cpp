@@ -31,15 +31,14 @@ struct JobGuard {
 };
 JobGuard guard;
 
-// An interrupted job leaves nothing behind; the process then ends as the
-// signal would have ended it.
+// An interrupted job leaves nothing behind; the signal then takes the
+// course it had before the job (the caller's handler, which the signal,
+// held until this one returns, reaches next, or the end of the process).
 void onSignal(int sig) {
     if (guard.active)
         for (const char* name : guard.names) unlink(name);
-    struct sigaction dfl = {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
+    for (int i = 0; i < 3; ++i)
+        if (guardedSignals[i] == sig && guard.installed[i]) sigaction(sig, &guard.previous[i], nullptr);
     raise(sig);
 }
 

@@ -1,8 +1,10 @@
 // Stand-in simulate driver KESTK: runs the simulator build its first entry
-// names ("kesta" or "pirla") from the current directory, which the launcher
-// made the tool directory.
+// names ("kesta" or "pirla") from the tool directory, the directory this
+// library was loaded from (the launcher loads it from there).
+#include <dlfcn.h>
+
 #include <cctype>
-#include <filesystem>
+#include <string>
 
 #include "passcall.h"
 
@@ -24,8 +26,13 @@ extern "C" __attribute__((visibility("default"))) int KestkProc(HWND listWnd, HW
     std::string upper = job.device;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string device = build == "pirla" && upper == "VIRTUAL" ? std::string("&") : job.device;
-    std::error_code ec;
-    std::string toolDir = std::filesystem::current_path(ec).string() + "/";
+    Dl_info self = {};
+    if (!dladdr(reinterpret_cast<void*>(&KestkProc), &self) || !self.dli_fname) {
+        drvPrint(listWnd, "The simulate driver cannot find its tool directory");
+        return 1;
+    }
+    std::string toolDir = self.dli_fname;
+    toolDir.erase(toolDir.rfind('/') + 1);
     std::vector<std::string> args = {build,          toolDir,     job.libPath,    "",          device,
                                      job.sourcePath, job.options, job.serialText, job.modeFlag};
     return build == "kesta" ? drvRunPass(listWnd, statusWnd, toolDir + "KESTA3.DLL", "KestaProc", args)

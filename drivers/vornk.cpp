@@ -74,7 +74,7 @@ extern "C" __attribute__((visibility("default"))) int VornkProc(HWND dialog, HWN
     std::string id;
     int fd = jobClaim(&id);
     if (fd < 0) {
-        drvPrint(listWnd, "Cannot create the preprocessed source in the tool directory");
+        drvPrint(listWnd, "Cannot create the preprocessed source in the current directory");
         return 1;
     }
     bool written = writeAll(fd, source);

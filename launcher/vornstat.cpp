@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "module.h"
+#include "rundir.h"
 
 namespace {
 
@@ -189,15 +190,6 @@ void TVornExeStatusDialog::ReadParams() {
     P6 = fromStartDirectory(commandLine_[5]);
 }
 
-namespace {
-
-void makeCurrent(const std::string& dir) {
-    if (chdir(dir.c_str()) != 0)
-        throw std::runtime_error("Cannot make " + dir + " the current directory: " + std::strerror(errno));
-}
-
-}  // namespace
-
 // The texts after the first entry of the compile and simulate vectors.
 void TVornExeStatusDialog::addJobTexts(DriverVector& v) const {
     v.add(P6, "the device library as a full path");
@@ -211,7 +203,9 @@ void TVornExeStatusDialog::addJobTexts(DriverVector& v) const {
 void TVornExeStatusDialog::RunCompile() {
     result = 1;
     setCaption("Zentor - Compile");
-    makeCurrent(P2);
+    // The intermediate files lie in a directory of the job's own, current
+    // while the driver runs: the tool directory is only read.
+    RunDirectory run;
     DriverVector v;
     v.add(P2 + "VORNK", "the tool directory as a full path, with VORNK");
     addJobTexts(v);
@@ -226,7 +220,7 @@ void TVornExeStatusDialog::RunCompile() {
 void TVornExeStatusDialog::RunSimulate() {
     result = 1;
     setCaption("Zentor - Simulate");
-    makeCurrent(P2);
+    RunDirectory run;
     DriverVector v;
     v.add(P5 == "virtual" ? "pirla" : "kesta");
     addJobTexts(v);
@@ -239,7 +233,7 @@ void TVornExeStatusDialog::RunSimulate() {
 
 void TVornExeStatusDialog::RunBuild() {
     result = 1;
-    makeCurrent(P2);
+    RunDirectory run;
     DriverVector v;
     v.add("dask");
     v.add(P6, "the device library as a full path");

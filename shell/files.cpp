@@ -200,9 +200,9 @@ void endStaging() {
 
 namespace {
 
-// The process id in name = stem + "<pid>-<n>", followed by "." and letters
-// when withExtension; 0 when the name is not of that form.
-pid_t staleOwner(const char* name, const char* stem, bool withExtension) {
+// The process id in name = stem + "<pid>-<n>" and what follows it (*rest);
+// 0 when the name does not begin so.
+pid_t ownerOf(const char* name, const char* stem, const char** rest) {
     const size_t stemSize = std::strlen(stem);
     if (std::strncmp(name, stem, stemSize) != 0) return 0;
     const char* p = name + stemSize;
@@ -213,24 +213,36 @@ pid_t staleOwner(const char* name, const char* stem, bool withExtension) {
     const char* serial = p;
     while (*p >= '0' && *p <= '9') ++p;
     if (p == serial) return 0;
-    if (withExtension) {
-        if (*p++ != '.') return 0;
-        for (; *p; ++p)
-            if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) return 0;
-    }
-    if (*p) return 0;
+    *rest = p;
     return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
+// The process id in name = stem + "<pid>-<n>" + one of the endings (each
+// matched exactly, the empty text for none); 0 for any other name.
+pid_t staleOwner(const char* name, const char* stem, const std::vector<std::string>& endings) {
+    const char* rest = nullptr;
+    const pid_t owner = ownerOf(name, stem, &rest);
+    if (!owner) return 0;
+    for (const std::string& e : endings)
+        if (e == rest) return owner;
+    return 0;
+}
+
 // The process in a name of any run's temporaries: dots and letters, then
-// "<pid>-<n>", then "." and letters or nothing; 0 for any other name.
+// "<pid>-<n>", then "." and letters or nothing; 0 for any other name. Wider
+// than the names any run makes: it only keeps kept files, never removes.
 pid_t anyOwner(const char* name) {
     const char* p = name;
     while (*p == '.' || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
     if (p == name) return 0;
     const std::string stem(name, p);
-    const pid_t owner = staleOwner(name, stem.c_str(), false);
-    return owner ? owner : staleOwner(name, stem.c_str(), true);
+    const char* rest = nullptr;
+    const pid_t owner = ownerOf(name, stem.c_str(), &rest);
+    if (!owner || !*rest) return owner;
+    if (*rest++ != '.') return 0;
+    for (; *rest; ++rest)
+        if (!((*rest >= 'a' && *rest <= 'z') || (*rest >= 'A' && *rest <= 'Z'))) return 0;
+    return owner;
 }
 
 // A process that no longer exists: kill finds none. One that exists, ours
@@ -239,7 +251,7 @@ bool gone(pid_t owner) { return owner != getpid() && kill(owner, 0) != 0 && errn
 
 }  // namespace
 
-void fileRemoveStale(const std::string& dir, const char* stem, bool withExtension) {
+void fileRemoveStale(const std::string& dir, const char* stem, const std::vector<std::string>& endings) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return;
     const int at = dirfd(d);
@@ -250,11 +262,11 @@ void fileRemoveStale(const std::string& dir, const char* stem, bool withExtensio
     std::vector<Found> temps, kept;
     std::vector<pid_t> named;  // the processes of every temporary in dir
     while (const dirent* e = readdir(d)) {
-        if (const pid_t owner = staleOwner(e->d_name, keptStem, false)) {
+        if (const pid_t owner = staleOwner(e->d_name, keptStem, {""})) {
             kept.push_back(Found{e->d_name, owner});
             continue;
         }
-        if (const pid_t owner = staleOwner(e->d_name, stem, withExtension)) temps.push_back(Found{e->d_name, owner});
+        if (const pid_t owner = staleOwner(e->d_name, stem, endings)) temps.push_back(Found{e->d_name, owner});
         if (const pid_t owner = anyOwner(e->d_name)) named.push_back(owner);
     }
     auto remove = [&](const std::string& name) {
@@ -284,7 +296,7 @@ void fileSweepBeside(const std::string& name) {
     const std::string dir = directoryOf(name);
     if (std::find(files.swept.begin(), files.swept.end(), dir) != files.swept.end()) return;
     files.swept.push_back(dir);
-    fileRemoveStale(dir, tempStem, false);
+    fileRemoveStale(dir, tempStem, {""});
 }
 
 FILE* fileOpen(const std::string& path, const char* mode) {

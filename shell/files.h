@@ -71,16 +71,17 @@ void fileRemoveOutput(const std::string& path);
 // gets the bytes of from after the first skip, written directly. False
 // when it could not (errno set); the name then holds what it held.
 bool fileReplaceWithCopy(const std::string& from, const std::string& name, long long skip);
-// Removes from dir each regular file named stem + "<process id>-<n>" (and
-// "." with letters after it, when withExtension) whose process no longer
-// exists: the temporaries of runs ended by force (kill -9, a crash). So
-// too the earlier files a commit kept (".vornkept<pid>-<n>") of a process
-// gone after it renamed every output of dir: one beside a temporary of its
-// process (any run's: dots and letters, "<pid>-<n>", an extension or none)
-// is of a commit cut short, may be an output's only copy, and stays with
-// that process's temporaries. A name of a live process (another run's,
-// also another user's, or this one's) stays.
-void fileRemoveStale(const std::string& dir, const char* stem, bool withExtension);
+// Removes from dir each regular file named stem + "<process id>-<n>" + one
+// of the endings, exactly (the empty text: nothing after the number), whose
+// process no longer exists: the temporaries of runs ended by force (kill
+// -9, a crash). Any other name stays, whatever it holds. So too the earlier
+// files a commit kept (".vornkept<pid>-<n>") of a process gone after it
+// renamed every output of dir: one beside a temporary of its process (any
+// run's: dots and letters, "<pid>-<n>", an extension or none) is of a
+// commit cut short, may be an output's only copy, and stays with that
+// process's temporaries. A name of a live process (another run's, also
+// another user's, or this one's) stays.
+void fileRemoveStale(const std::string& dir, const char* stem, const std::vector<std::string>& endings);
 // The same for the temporaries of pass C's outputs and the listing copies
 // in the folder of name, once while outputs are staged (each output's
 // folder is swept as it is opened).

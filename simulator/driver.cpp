@@ -192,11 +192,13 @@ std::string directoryOf(const std::string& name) {
 }
 
 // The temporaries of runs killed before they could remove them, beside the
-// listings and the JEDEC file.
+// listings and the JEDEC file: the copy of the JEDEC file, the new one and
+// the two listings, by the endings the simulator gives them and no other.
 void removeStaleTemporaries() {
+    const std::vector<std::string> ours = {".im", ".new", ".so", ".wo"};
     const std::string listings = directoryOf(simFileName(".so")), jedec = directoryOf(simCompiledName(".jed"));
-    fileRemoveStale(listings, "tmpkest", true);
-    if (jedec != listings) fileRemoveStale(jedec, "tmpkest", true);
+    fileRemoveStale(listings, "tmpkest", ours);
+    if (jedec != listings) fileRemoveStale(jedec, "tmpkest", ours);
 }
 
 }  // namespace

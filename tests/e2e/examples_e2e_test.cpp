@@ -334,11 +334,11 @@ TEST(Examples, AListingOnACharacterDeviceGetsEachPassOnce) {
 }
 
 // SIGINT, SIGTERM or SIGHUP the moment the compile creates a file of its
-// own: VA<id> in the tool directory, or a temporary (".vorn", the process
-// id and a number) beside an output or the listing. Each is created with the
-// signals held and noted for removal before they are let through, so the
-// run ends by the signal and leaves none of them; the outputs of the last
-// good compile stay as they were. The signal is raised by a preloaded shim
+// own: VA<id> in the run's directory under TMPDIR, or a temporary (".vorn",
+// the process id and a number) beside an output or the listing. Each is
+// created with the signals held and noted for removal before they are let
+// through, so the run ends by the signal and leaves none of them, nor its
+// directory; the outputs of the last good compile stay as they were. The signal is raised by a preloaded shim
 // right after the n-th creation of such a name. A signal the process
 // ignores (nohup) stays ignored: that compile goes on and succeeds.
 TEST(Examples, AnInterruptAsAFileIsCreatedLeavesNoneOfItsFiles) {
@@ -348,10 +348,13 @@ TEST(Examples, AnInterruptAsAFileIsCreatedLeavesNoneOfItsFiles) {
     fs::copy_file(fs::path(EXAMPLES_DIR) / "counter.pld", dir / "counter.pld");
     const std::string source = (dir / "counter.pld").string(), library = (tools / "vorn.dl").string();
     const std::string toolDir = tools.string() + "/";
+    const fs::path runs = dir / "runs";
+    fs::create_directory(runs);
     auto compile = [&](const std::string& signalAt, int ignored = 0) {
         const pid_t kid = fork();
         if (kid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(98);
+            setenv("TMPDIR", runs.c_str(), 1);
             if (ignored) std::signal(ignored, SIG_IGN);  // as nohup does for SIGHUP
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDIN_FILENO);
@@ -414,6 +417,7 @@ TEST(Examples, AnInterruptAsAFileIsCreatedLeavesNoneOfItsFiles) {
         EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
         EXPECT_EQ(filesStartingWith(tools, ".vorn"), std::vector<std::string>{});
         EXPECT_EQ(filesStartingWith(tools, "V"), std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_empty(runs));
         EXPECT_EQ(outputs(), last);
     }
 }

@@ -8,6 +8,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "module.h"
@@ -55,7 +58,8 @@ protected:
     }
 
     // Runs the dialog headless; the driver's notes with the dialog's
-    // windows written as form and list, the tool directory as <tools>/.
+    // windows written as form and list, the tool directory as <tools>/, the
+    // run's own directory under TMPDIR as <run>. It is gone afterwards.
     void run(TVornExeStatusDialog& dialog) {
         auto view = makeHeadlessView(out.file(), err.file());
         runForm(dialog, *view);
@@ -64,6 +68,9 @@ protected:
         log = replaceAll(log, id(dialog.StatusListBox.handle()), "list");
         log = replaceAll(log, tools.path(), "<tools>/");
         log = replaceAll(log, std::string("\"") + tools.path().substr(0, tools.path().size() - 1) + "\"", "\"<tools>\"");
+        log = std::regex_replace(log, std::regex(runs.path() + "vornrun" + std::to_string(getpid()) + "-[A-Za-z0-9]{6}"),
+                                 "<run>");
+        EXPECT_EQ(runs.files("vornrun" + std::to_string(getpid()) + "-"), std::vector<std::string>{});
     }
     std::string status(const std::vector<std::string>& commandLine) {
         TVornExeStatusDialog dialog(commandLine);
@@ -72,7 +79,8 @@ protected:
     }
 
     KeepCurrentDir keep;
-    TempToolDir tools;
+    TempToolDir tools, runs;
+    ScopedEnv tmpdir{"TMPDIR", runs.path()};
     Capture out, err;
     std::string log;
 };
@@ -113,7 +121,7 @@ TEST_F(LauncherTest, EachModeHandsItsDriverTheVectorAndCountOfItsTable) {
         tools.remove("driver.log");
         TVornExeStatusDialog dialog(params(c.mode, c.p5));
         run(dialog);
-        EXPECT_EQ(log, c.log + "cwd \"<tools>\"\nvorna3 loaded no\n") << c.mode << " " << c.p5;
+        EXPECT_EQ(log, c.log + "cwd \"<run>\"\nvorna3 loaded no\n") << c.mode << " " << c.p5;
         EXPECT_EQ(dialog.caption(), c.caption);
         EXPECT_EQ(dialog.StatusInfo.caption(), "Success.");
         EXPECT_EQ(dialog.StatusListBox.lines(), std::vector<std::string>{"driver ran"});
@@ -289,7 +297,7 @@ TEST_F(LauncherTest, AToolDirectoryWithoutItsClosingSeparatorGetsOne) {
         auto line = params(mode, "p22v10");
         line[1] = bare;
         EXPECT_EQ(status(line), "Success.") << mode;
-        EXPECT_NE(log.find("cwd \"<tools>\"\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("cwd \"<run>\"\n"), std::string::npos) << log;
     }
     EXPECT_NE(log.find("DASKProc"), std::string::npos);
     tools.remove("driver.log");
@@ -300,25 +308,73 @@ TEST_F(LauncherTest, AToolDirectoryWithoutItsClosingSeparatorGetsOne) {
     EXPECT_NE(log.find("  [6] \"<tools>/\"\n"), std::string::npos) << log;
 }
 
-TEST_F(LauncherTest, AToolDirectoryThatCannotBeMadeCurrentBreaksOffTheJob) {
-    // Missing, or a file: the reason is the status text (headless: the last
-    // line of the output) and stays on the error stream too.
-    tools.write("plain", "a file\n");
+TEST_F(LauncherTest, ARunDirectoryThatCannotBeMadeBreaksOffTheJob) {
+    // TMPDIR missing, or a file: the reason is the status text (headless:
+    // the last line of the output) and stays on the error stream too.
+    runs.write("plain", "a file\n");
     struct Case {
         const char* dir;
         const char* reason;
-    } cases[] = {{"absent/", "No such file or directory"}, {"plain/", "Not a directory"}};
+    } cases[] = {{"absent", "No such file or directory"}, {"plain", "Not a directory"}};
     for (const Case& c : cases) {
         ASSERT_NE(LoadLibrary((tools + "vorna3.so").c_str()), nullptr);
-        auto line = params("RUNCOMPILE", "P22V10");
-        line[1] = tools + c.dir;
+        ScopedEnv base("TMPDIR", runs + c.dir);
         Capture o, e;
-        EXPECT_EQ(vornExeMain(line, *makeHeadlessView(o.file(), e.file()), o.file()), 1);
-        const std::string reason = "Cannot make " + (tools + c.dir) + " the current directory: " + c.reason;
+        EXPECT_EQ(vornExeMain(params("RUNCOMPILE", "P22V10"), *makeHeadlessView(o.file(), e.file()), o.file()), 1);
+        const std::string reason = "Cannot make a directory for the run in " + (runs + c.dir) + ": " + c.reason;
         EXPECT_EQ(o.text(), reason + "\n");
         EXPECT_NE(e.text().find(reason), std::string::npos) << e.text();
         EXPECT_EQ(GetModuleHandle("VORNA3.DLL"), nullptr);
+        EXPECT_FALSE(tools.has("driver.log"));
     }
+}
+
+// The directories of runs that are gone (process ids above any pid_max)
+// are removed by the next job, with their files; a live process's, a link,
+// another name and (as root) another user's stay.
+TEST_F(LauncherTest, TheDirectoriesKilledRunsLeftAreSweptByTheNextJob) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string name;
+        bool goes;
+        enum { Dir, Link, OtherUsers } kind = Dir;
+    };
+    std::vector<Case> cases = {
+        {"vornrun9999999-abc123", true},
+        {"vornrun4000001-ZZZZZZ", true},
+        {"vornrun1-abc123", false},  // pid 1 lives
+        {"vornrun9999999-abc12", false},
+        {"vornrun9999999-abc1234", false},
+        {"vornrun9999999-abc123.keep", false},
+        {"vornrun9999998-abc123", false, Case::Link},
+    };
+    if (geteuid() == 0) cases.push_back({"vornrun9999997-abc123", false, Case::OtherUsers});
+    fs::create_directory(runs + "target");
+    runs.write("target/VA0abcde", "a file the link leads to");
+    for (const Case& c : cases) {
+        const fs::path dir = runs + c.name;
+        if (c.kind == Case::Link) {
+            fs::create_directory_symlink(runs + "target", dir);
+            continue;
+        }
+        fs::create_directory(dir);
+        for (const char* file : {"VA0abcde", "VL0abcde", "runfit.$$$"}) runs.write(c.name + "/" + file, c.name);
+        if (c.kind == Case::OtherUsers) {
+            ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+        }
+    }
+    std::set<std::string> left = {"target"};
+    for (const Case& c : cases)
+        if (!c.goes) left.insert(c.name);
+    EXPECT_EQ(status(params("RUNSIMULATE", "P22V10")), "Success.");
+    const std::vector<std::string> files = runs.files();
+    EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), left);
+    for (const Case& c : cases) {
+        if (!c.goes && c.kind != Case::Link) {
+            EXPECT_EQ(runs.read(c.name + "/VA0abcde"), c.name);
+        }
+    }
+    EXPECT_EQ(runs.read("target/VA0abcde"), "a file the link leads to");
 }
 
 TEST_F(LauncherTest, HeadlessRunStreamsTheLinesAndPrintsTheStatusLast) {
@@ -418,9 +474,12 @@ TEST_F(ProgramTest, OtherCommandLinesEndInUnexpectedTermination) {
 }
 
 // vornexe interrupted while pass A holds the job: the compile driver removes
-// VA<id> and the process ends by the signal it was sent.
+// VA<id>, the launcher the run's directory, and the process ends by the
+// signal it was sent. Killed (SIGKILL), it leaves the directory with VA<id>,
+// and the next job removes it. The tool directory never holds either.
 TEST_F(ProgramTest, AnInterruptedCompileLeavesNoTemporaryFiles) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    TempToolDir runs;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
         int ready[2], go[2];
         ASSERT_EQ(pipe(ready), 0);
         ASSERT_EQ(pipe(go), 0);
@@ -434,6 +493,7 @@ TEST_F(ProgramTest, AnInterruptedCompileLeavesNoTemporaryFiles) {
             dup2(null, STDOUT_FILENO);
             if (chdir(tools.path().c_str()) != 0) _exit(98);
             setenv("FAKE_PASS_BARRIER", (std::to_string(ready[1]) + ":" + std::to_string(go[0])).c_str(), 1);
+            setenv("TMPDIR", runs.path().c_str(), 1);
             execl(VORNEXE, "vornexe", "RUNCOMPILE", tools.path().c_str(), (tools + "design.pld").c_str(), "lj",
                   "P22V10", (tools + "vorn.dl").c_str(), static_cast<char*>(nullptr));
             _exit(99);
@@ -442,12 +502,32 @@ TEST_F(ProgramTest, AnInterruptedCompileLeavesNoTemporaryFiles) {
         close(go[0]);
         char byte = 0;
         ASSERT_EQ(read(ready[0], &byte, 1), 1) << sig;
-        EXPECT_EQ(tools.files("VA").size(), 1u) << "pass A holds the job";
+        const std::string run = "vornrun" + std::to_string(kid) + "-";
+        const std::vector<std::string> dirs = runs.files(run);
+        ASSERT_EQ(dirs.size(), 1u) << "the job's own directory";
+        ASSERT_EQ(dirs[0].size(), run.size() + 6);
+        const auto inRun = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(runs + dirs[0]))
+                names.push_back(e.path().filename().string());
+            return names;
+        };
+        ASSERT_EQ(inRun().size(), 1u) << "pass A holds the job";
+        EXPECT_EQ(inRun()[0].substr(0, 2), "VA");
         kill(kid, sig);
         int status = 0;
         ASSERT_EQ(waitpid(kid, &status, 0), kid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << status;
-        EXPECT_EQ(tempFiles(tools), std::vector<std::string>{}) << sig;
+        EXPECT_EQ(tools.files("V"), std::vector<std::string>{}) << sig;
+        if (sig == SIGKILL) {
+            EXPECT_EQ(runs.files(), dirs);
+            EXPECT_EQ(inRun().size(), 1u);
+            const Outcome next = runProgram(tools.path(), {"RUNCOMPILE", tools.path(), tools + "design.pld", "lj",
+                                                           "P22V10", tools + "vorn.dl"},
+                                            "TMPDIR='" + runs.path() + "'");
+            EXPECT_EQ(next.exitCode, 0) << next.out;
+        }
+        EXPECT_EQ(runs.files(), std::vector<std::string>{}) << sig;
         close(ready[0]);
         close(go[1]);
     }

@@ -38,8 +38,8 @@ pid_t otherUsersProcess() {
 // another user when this is root; false when that child failed.
 bool sweep(const std::string& dir) {
     auto both = [&] {
-        fileRemoveStale(dir, ".vorn", false);
-        fileRemoveStale(dir, "tmpkest", true);
+        fileRemoveStale(dir, ".vorn", {""});
+        fileRemoveStale(dir, "tmpkest", {".im", ".new", ".so", ".wo"});
     };
     if (geteuid() != 0) {
         both();
@@ -73,9 +73,24 @@ TEST(StaleTemporaries, OnlyTheFilesOfRunsThatAreGoneGo) {
         {".vorn4000002-1.bak", false},   // text after <pid>-<n>: a user's file
         {".vorn9999998-1.bak", false},
         {".vorn9999997-3", false, Link},  // a link of that name, and its file
-        {"tmpkest9999999-0.im", true},   // the simulator's, an extension of letters
+        {"tmpkest9999999-0.im", true},   // the simulator's: its four endings exactly
+        {"tmpkest9999999-1.new", true},
+        {"tmpkest9999999-2.so", true},
+        {"tmpkest9999999-3.wo", true},
+        // near names a user may give a file: they stay
         {"tmpkest9999999-0.im~", false},
         {"tmpkest9999999-1", false},
+        {"tmpkest3999999-1.pld", false},
+        {"tmpkest3999999-1.si", false},
+        {"tmpkest3999999-1.abs", false},
+        {"tmpkest3999999-1.lst", false},
+        {"tmpkest3999999-2.txt", false},
+        {"tmpkest3999999-3.IM", false},
+        {"tmpkest3999999-3.sow", false},
+        {"tmpkest3999999-3.s", false},
+        {"tmpkest3999999-3.so.im", false},
+        {"tmpkest3999999-3.", false},
+        {"tmpkest-3999999-3.so", false},
         // kept files: of a commit that renamed every output of the folder
         // (nothing else of its process here) they go; beside a temporary of
         // their process, pass C's or the simulator's, they and it stay

@@ -20,7 +20,7 @@ TEST(SimulateDriver, RunsTheRealBuilds) {
     namespace fs = std::filesystem;
     TempDir work;
     const fs::path cwd = fs::current_path();
-    fs::current_path(TOOLS_DIR);  // the launcher makes the tool directory current
+    fs::current_path(TOOLS_DIR);  // where the relative device library name below is found
     HMODULE driver = LoadLibrary((std::string(TOOLS_DIR) + "/kestk.so").c_str());
     ASSERT_NE(driver, nullptr);
     auto proc = reinterpret_cast<KestkProc>(GetProcAddress(driver, "KestkProc"));
