@@ -29,6 +29,7 @@ struct TargetState {
     int count = 0;                  // targets in poolArrays.targets
     SymbolNode* compare = nullptr;  // the target a vector comparison goes to
     std::vector<uint8_t> refused;   // targets of error 11
+    std::vector<TokenNode*> joins;  // the "#" an APPEND put after each target's expression
     bool mixedTold = false;         // warning 19 given for this equation's targets
 };
 TargetState tgt;
@@ -207,6 +208,56 @@ void checkOneBitOperands(const SymbolNode* target) {
     }
 }
 
+// Whether the tokens from `from` up to `to` (exclusive; null: the end) hold
+// an exclusive-or outside every group: "$" binds loosest, so such an
+// expression beside a "#" would take the "#" into one of its sides.
+bool xorOutsideGroups(const TokenNode* from, const TokenNode* to) {
+    int depth = 0;
+    for (const TokenNode* t = from; t && t != to; t = t->next) {
+        if (t->tok == tcOpenParen) ++depth;
+        if (t->tok == tcCloseParen) --depth;
+        if (t->tok == tcXor && depth == 0) return true;
+    }
+    return false;
+}
+
+void insertAfter(TokenNode* prev, TokenNode* node, TokenList* list) {
+    if (!prev) {
+        tokListPrepend(node, list);
+        return;
+    }
+    node->next = prev->next;
+    prev->next = node;
+    if (list->last == prev) list->last = node;
+    ++list->count;
+}
+
+// The old expression and the new one stand on either side of the "#" of an
+// APPEND; either side with an exclusive-or outside its groups is put in
+// parentheses, so that the new expression is OR-ed to the old as a whole.
+// OR-ing the constant 0 (the result line of a FUNCTION call, a TABLE row's
+// 0 bit) changes nothing however it binds, and the tokens stay as they are.
+void groupAppended(SymbolNode* target, TokenNode* join) {
+    TokenList* expr = target->expr;
+    if (!expr || !join) return;
+    TokenNode* before = nullptr;
+    for (TokenNode* t = expr->first; t != join; t = t->next) {
+        if (!t) return;  // the "#" is no longer there
+        before = t;
+    }
+    const TokenNode* added = join->next;
+    if (!added || (!added->next && (added->flags & tokNum) && added->value.num && added->value.num->value == 0))
+        return;
+    if (xorOutsideGroups(join->next, nullptr)) {
+        insertAfter(join, tokNewKeyword(tcOpenParen), expr);
+        tokListAppend(tokNewKeyword(tcCloseParen), expr);
+    }
+    if (before && xorOutsideGroups(expr->first, join)) {
+        insertAfter(before, tokNewKeyword(tcCloseParen), expr);
+        insertAfter(nullptr, tokNewKeyword(tcOpenParen), expr);
+    }
+}
+
 }  // namespace
 
 void tgtReset() { tgt = TargetState{}; }
@@ -246,6 +297,7 @@ void tgtBeginEquation(const TokenList* list, bool append) {
     tgtSetTargets(list, true, false, true, true);
     tgt.compare = tgt.count > 0 ? poolArrays.targets[0] : nullptr;
     tgt.refused.assign(size_t(tgt.count), 0);
+    tgt.joins.assign(size_t(tgt.count), nullptr);
     std::unordered_set<const SymbolNode*> seen;  // a target named twice in the list
     for (int i = 0; i < tgt.count; ++i) {
         SymbolNode* s = poolArrays.targets[i];
@@ -258,8 +310,10 @@ void tgtBeginEquation(const TokenList* list, bool append) {
         } else {
             if (!s->expr)
                 s->expr = tokListNew();
-            else if (s->expr->first)
-                tokListAppend(tokNewKeyword(tcOr), s->expr);
+            else if (s->expr->first) {
+                tgt.joins[size_t(i)] = tokNewKeyword(tcOr);
+                tokListAppend(tgt.joins[size_t(i)], s->expr);
+            }
             // The first equation that gives it terms names its line.
             if (s->line == 0) s->line = static_cast<uint32_t>(errLine());
         }
@@ -344,4 +398,10 @@ void tgtCompleteComparison() {
     while (rewriteComparison(target)) {
     }
     checkOneBitOperands(target);
+}
+
+void tgtEndAppend() {
+    for (size_t i = 0; i < tgt.joins.size() && int(i) < tgt.count; ++i)
+        groupAppended(poolArrays.targets[i], tgt.joins[i]);
+    tgt.joins.clear();
 }
