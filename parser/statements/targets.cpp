@@ -29,10 +29,20 @@ struct TargetState {
     int count = 0;                  // targets in poolArrays.targets
     SymbolNode* compare = nullptr;  // the target a vector comparison goes to
     std::vector<uint8_t> refused;   // targets of error 11
-    std::vector<TokenNode*> joins;  // the "#" an APPEND put after each target's expression
+    // The "#" an APPEND put after each target's expression, and the last
+    // token before it.
+    struct Join {
+        TokenNode* before = nullptr;
+        TokenNode* join = nullptr;
+    };
+    std::vector<Join> joins;
     bool mixedTold = false;         // warning 19 given for this equation's targets
 };
 TargetState tgt;
+// For a target's expression that an APPEND has grouped, its last token: up
+// to there no "$" stands outside a group, so the next APPEND need not read
+// it again (a TABLE of many rows appends to one output row by row).
+std::unordered_map<const SymbolNode*, const TokenNode*> grouped;
 
 bool isVariable(const TokenNode* t) { return t && (t->tok == tcIdent || t->tok == tcIndexed) && !(t->flags & tokNum); }
 
@@ -237,30 +247,33 @@ void insertAfter(TokenNode* prev, TokenNode* node, TokenList* list) {
 // parentheses, so that the new expression is OR-ed to the old as a whole.
 // OR-ing the constant 0 (the result line of a FUNCTION call, a TABLE row's
 // 0 bit) changes nothing however it binds, and the tokens stay as they are.
-void groupAppended(SymbolNode* target, TokenNode* join) {
+void groupAppended(SymbolNode* target, const TargetState::Join& j) {
     TokenList* expr = target->expr;
-    if (!expr || !join) return;
-    TokenNode* before = nullptr;
-    for (TokenNode* t = expr->first; t != join; t = t->next) {
-        if (!t) return;  // the "#" is no longer there
-        before = t;
-    }
-    const TokenNode* added = join->next;
-    if (!added || (!added->next && (added->flags & tokNum) && added->value.num && added->value.num->value == 0))
+    if (!expr || !j.join || !j.before || j.before->next != j.join) return;
+    auto known = grouped.find(target);
+    const bool oldGrouped = known != grouped.end() && known->second == j.before;
+    const TokenNode* added = j.join->next;
+    if (!added || (!added->next && (added->flags & tokNum) && added->value.num && added->value.num->value == 0)) {
+        if (oldGrouped) known->second = expr->last;
         return;
-    if (xorOutsideGroups(join->next, nullptr)) {
-        insertAfter(join, tokNewKeyword(tcOpenParen), expr);
+    }
+    if (xorOutsideGroups(added, nullptr)) {
+        insertAfter(j.join, tokNewKeyword(tcOpenParen), expr);
         tokListAppend(tokNewKeyword(tcCloseParen), expr);
     }
-    if (before && xorOutsideGroups(expr->first, join)) {
-        insertAfter(before, tokNewKeyword(tcCloseParen), expr);
+    if (!oldGrouped && xorOutsideGroups(expr->first, j.join)) {
+        insertAfter(j.before, tokNewKeyword(tcCloseParen), expr);
         insertAfter(nullptr, tokNewKeyword(tcOpenParen), expr);
     }
+    grouped[target] = expr->last;
 }
 
 }  // namespace
 
-void tgtReset() { tgt = TargetState{}; }
+void tgtReset() {
+    tgt = TargetState{};
+    grouped.clear();
+}
 
 void tgtSizeMismatch(int lhs, int rhs) {
     char text[64];
@@ -297,7 +310,7 @@ void tgtBeginEquation(const TokenList* list, bool append) {
     tgtSetTargets(list, true, false, true, true);
     tgt.compare = tgt.count > 0 ? poolArrays.targets[0] : nullptr;
     tgt.refused.assign(size_t(tgt.count), 0);
-    tgt.joins.assign(size_t(tgt.count), nullptr);
+    tgt.joins.assign(size_t(tgt.count), TargetState::Join{});
     std::unordered_set<const SymbolNode*> seen;  // a target named twice in the list
     for (int i = 0; i < tgt.count; ++i) {
         SymbolNode* s = poolArrays.targets[i];
@@ -311,8 +324,8 @@ void tgtBeginEquation(const TokenList* list, bool append) {
             if (!s->expr)
                 s->expr = tokListNew();
             else if (s->expr->first) {
-                tgt.joins[size_t(i)] = tokNewKeyword(tcOr);
-                tokListAppend(tgt.joins[size_t(i)], s->expr);
+                tgt.joins[size_t(i)] = {s->expr->last, tokNewKeyword(tcOr)};
+                tokListAppend(tgt.joins[size_t(i)].join, s->expr);
             }
             // The first equation that gives it terms names its line.
             if (s->line == 0) s->line = static_cast<uint32_t>(errLine());
