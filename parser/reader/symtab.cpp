@@ -381,7 +381,10 @@ int symApplyDemorgan(SymbolTable* table, int defaultLevel) {
                         errWarn(codeFixedPolarity, s->name);
                     s->demorg = 0;
                 } else if (registerType) {
-                    s->demorg = static_cast<uint8_t>(s->demorg | defaultLevel);
+                    // A statement's level 1 or 2 and the other as the default
+                    // would make 3, which is no level: the statement's stands.
+                    if (((s->demorg | defaultLevel) & symDemorgLevel) <= 2)
+                        s->demorg = static_cast<uint8_t>(s->demorg | defaultLevel);
                 } else {
                     s->demorg = 0;
                 }

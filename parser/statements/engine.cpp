@@ -132,9 +132,33 @@ TokenNode* prsFetchToken() {
     return t;
 }
 
+namespace {
+
+// A statement the pending list holds whole (a FUNCTION body at its call, a
+// state machine's generated equations) is skipped there, through its ";",
+// and the source's next statement is read as written. The token that failed
+// is dropped by the top of the grammar: the current one, or, where a
+// sub-grammar gave it back, the first of the pending list, which stays.
+bool skipPendingStatement() {
+    TokenNode* failed = prs.current ? nullptr : prs.pending.first;
+    const TokenNode* end = failed ? failed->next : prs.pending.first;
+    while (end && end->tok != tcSemicolon) end = end->next;
+    if (!end) return false;
+    if (failed) tokListPopFirst(&prs.pending);
+    for (TokenNode* t; (t = tokListPopFirst(&prs.pending));) {
+        const bool last = t == end;
+        tokFree(t);
+        if (last) break;
+    }
+    if (failed) tokListPrepend(failed, &prs.pending);
+    return true;
+}
+
+}  // namespace
+
 void prsRecover() {
     actStatementAbandoned();
-    lexTopMode().skip();
+    if (!skipPendingStatement()) lexTopMode().skip();
     wsReset();
     prs.abort = true;
 }

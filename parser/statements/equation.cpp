@@ -270,6 +270,7 @@ void stmtEndExpression(TokenNode* token) {
         stmt.comparison = false;
         tgtCompleteComparison();
     }
+    tgtEndAppend();
     tokFree(token);
 }
 

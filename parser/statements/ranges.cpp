@@ -347,10 +347,14 @@ bool widerThanList(const TokenList* vars, const NumberPair& n) {
 TokenList* rngValuesStream(const TokenList* vars, const TokenList* numbers) {
     if (!numbers || !numbers->first) errFatal(1031, nullptr);
     rngScanVars(vars);
+    // A range's walk clears its low don't-care positions in the mask: each
+    // entry starts again from the list's own positions.
+    const uint32_t listMask = rng.ctx.mask;
     // Each entry's terms go in front of those before it.
     TokenList* body = tokListNew();
     for (const TokenNode* t = numbers->first; t; t = t->next) {
         TokenList* entry;
+        rng.ctx.mask = listMask;
         if (t->tok == tcBitNumber) {
             if (widerThanList(vars, *t->value.num)) errQueueWarning(codeWiderThanList, nullptr);
             entry = rngTerm(vars, rng.ctx.mask, *t->value.num);

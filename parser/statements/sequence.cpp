@@ -139,6 +139,9 @@ void checkUnconditional(int kind, bool next) {
 void setKind(TokenNode* token, int kind, uint8_t SeqTransition::*field) {
     tokFree(token);
     endCondition();
+    // A base prefix of the condition ends with it: a state number is
+    // hexadecimal unless it has a prefix of its own.
+    numSetBase(tcHex);
     SeqTransition& t = current();
     if (unconditional(kind) && t.*field != kind) checkUnconditional(kind, field == &SeqTransition::nextKind);
     t.*field = static_cast<uint8_t>(kind);

@@ -144,10 +144,20 @@ void minAssign() {
     endStatement();
 }
 
+// The levels of several statements on one signal are OR-ed: 1 and 2 would
+// make 3, which is no level, so the later statement is refused as a 3
+// written in it is, naming the signal; the earlier level stays.
 void demorganAssign() {
     uint32_t level;
     if (statementLevel(2, codeInvalidDemorgan, &level))
-        for (int i = 0; i < tgtCount(); ++i) tgtTarget(i)->demorg |= static_cast<uint8_t>(level | symDemorgGiven);
+        for (int i = 0; i < tgtCount(); ++i) {
+            SymbolNode* s = tgtTarget(i);
+            if (((s->demorg | level) & symDemorgLevel) > 2) {
+                errQueue(codeInvalidDemorgan, ("1 and 2:  " + errSymbolText(s->name, symExt(s))).c_str());
+                continue;
+            }
+            s->demorg |= static_cast<uint8_t>(level | symDemorgGiven);
+        }
     endStatement();
 }
 

@@ -29,9 +29,20 @@ struct TargetState {
     int count = 0;                  // targets in poolArrays.targets
     SymbolNode* compare = nullptr;  // the target a vector comparison goes to
     std::vector<uint8_t> refused;   // targets of error 11
+    // The "#" an APPEND put after each target's expression, and the last
+    // token before it.
+    struct Join {
+        TokenNode* before = nullptr;
+        TokenNode* join = nullptr;
+    };
+    std::vector<Join> joins;
     bool mixedTold = false;         // warning 19 given for this equation's targets
 };
 TargetState tgt;
+// For a target's expression that an APPEND has grouped, its last token: up
+// to there no "$" stands outside a group, so the next APPEND need not read
+// it again (a TABLE of many rows appends to one output row by row).
+std::unordered_map<const SymbolNode*, const TokenNode*> grouped;
 
 bool isVariable(const TokenNode* t) { return t && (t->tok == tcIdent || t->tok == tcIndexed) && !(t->flags & tokNum); }
 
@@ -207,9 +218,62 @@ void checkOneBitOperands(const SymbolNode* target) {
     }
 }
 
+// Whether the tokens from `from` up to `to` (exclusive; null: the end) hold
+// an exclusive-or outside every group: "$" binds loosest, so such an
+// expression beside a "#" would take the "#" into one of its sides.
+bool xorOutsideGroups(const TokenNode* from, const TokenNode* to) {
+    int depth = 0;
+    for (const TokenNode* t = from; t && t != to; t = t->next) {
+        if (t->tok == tcOpenParen) ++depth;
+        if (t->tok == tcCloseParen) --depth;
+        if (t->tok == tcXor && depth == 0) return true;
+    }
+    return false;
+}
+
+void insertAfter(TokenNode* prev, TokenNode* node, TokenList* list) {
+    if (!prev) {
+        tokListPrepend(node, list);
+        return;
+    }
+    node->next = prev->next;
+    prev->next = node;
+    if (list->last == prev) list->last = node;
+    ++list->count;
+}
+
+// The old expression and the new one stand on either side of the "#" of an
+// APPEND; either side with an exclusive-or outside its groups is put in
+// parentheses, so that the new expression is OR-ed to the old as a whole.
+// OR-ing the constant 0 (the result line of a FUNCTION call, a TABLE row's
+// 0 bit) changes nothing however it binds, and the tokens stay as they are.
+void groupAppended(SymbolNode* target, const TargetState::Join& j) {
+    TokenList* expr = target->expr;
+    if (!expr || !j.join || !j.before || j.before->next != j.join) return;
+    auto known = grouped.find(target);
+    const bool oldGrouped = known != grouped.end() && known->second == j.before;
+    const TokenNode* added = j.join->next;
+    if (!added || (!added->next && (added->flags & tokNum) && added->value.num && added->value.num->value == 0)) {
+        if (oldGrouped) known->second = expr->last;
+        return;
+    }
+    if (xorOutsideGroups(added, nullptr)) {
+        insertAfter(j.join, tokNewKeyword(tcOpenParen), expr);
+        tokListAppend(tokNewKeyword(tcCloseParen), expr);
+    }
+    if (!oldGrouped && xorOutsideGroups(expr->first, j.join)) {
+        insertAfter(j.before, tokNewKeyword(tcCloseParen), expr);
+        insertAfter(nullptr, tokNewKeyword(tcOpenParen), expr);
+    }
+    grouped[target] = expr->last;
+}
+
 }  // namespace
 
-void tgtReset() { tgt = TargetState{}; }
+void tgtReset() {
+    tgt = TargetState{};
+    grouped.clear();
+}
 
 void tgtSizeMismatch(int lhs, int rhs) {
     char text[64];
@@ -246,6 +310,7 @@ void tgtBeginEquation(const TokenList* list, bool append) {
     tgtSetTargets(list, true, false, true, true);
     tgt.compare = tgt.count > 0 ? poolArrays.targets[0] : nullptr;
     tgt.refused.assign(size_t(tgt.count), 0);
+    tgt.joins.assign(size_t(tgt.count), TargetState::Join{});
     std::unordered_set<const SymbolNode*> seen;  // a target named twice in the list
     for (int i = 0; i < tgt.count; ++i) {
         SymbolNode* s = poolArrays.targets[i];
@@ -258,8 +323,10 @@ void tgtBeginEquation(const TokenList* list, bool append) {
         } else {
             if (!s->expr)
                 s->expr = tokListNew();
-            else if (s->expr->first)
-                tokListAppend(tokNewKeyword(tcOr), s->expr);
+            else if (s->expr->first) {
+                tgt.joins[size_t(i)] = {s->expr->last, tokNewKeyword(tcOr)};
+                tokListAppend(tgt.joins[size_t(i)].join, s->expr);
+            }
             // The first equation that gives it terms names its line.
             if (s->line == 0) s->line = static_cast<uint32_t>(errLine());
         }
@@ -344,4 +411,10 @@ void tgtCompleteComparison() {
     while (rewriteComparison(target)) {
     }
     checkOneBitOperands(target);
+}
+
+void tgtEndAppend() {
+    for (size_t i = 0; i < tgt.joins.size() && int(i) < tgt.count; ++i)
+        groupAppended(poolArrays.targets[i], tgt.joins[i]);
+    tgt.joins.clear();
 }

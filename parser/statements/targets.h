@@ -28,6 +28,11 @@ SymbolNode* tgtTarget(int i);
 // equation.
 void tgtBeginEquation(const TokenList* list, bool append);
 
+// The end of an APPEND's expression: where the old expression or the new
+// one has an exclusive-or outside its groups, that side is grouped, so that
+// the two are OR-ed as wholes.
+void tgtEndAppend();
+
 // A copy of the token to every target that takes tokens.
 void tgtAppendAll(const TokenNode* token);
 // ".fdel": every target takes tokens again.

@@ -3,14 +3,18 @@
 // programmable polarity, combinational and registered, judged by jedutil's
 // decoded rows; outputs read in another equation on a device that feeds
 // back only one cell type; the fitter PLA of a design with declarations on
-// the device-independent target.
+// the device-independent target; the functions the language gives match
+// lists, TABLE rows, FUNCTION bodies and APPEND, evaluated from jedutil's
+// decode over every input.
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "compile_fixture.h"
+#include "jeddecode.h"
 #include "jedutil.h"
 #include "testfiles.h"
 
@@ -131,6 +135,95 @@ TEST_F(Compile, OnlyTheCellTypeTheDeviceAllowsFeedsBack) {
                      std::string("Device   ") + c.base);
         log.clear();
         EXPECT_TRUE(compileText(text, "j")) << testing::PrintToString(log);
+    }
+}
+
+// The level a decoded combinational cell gives its pin, each input pin at
+// its level in `levels`.
+bool pinLevel(const Macrocell& cell, const std::map<int, bool>& levels) {
+    for (const Product& p : cell.sum) {
+        bool all = true;
+        for (const Literal& l : p) all = all && (l.kind == 'v' || levels.at(l.pin) != l.complement);
+        if (all) return !cell.activeLow;
+    }
+    return cell.activeLow;
+}
+
+// Each design's output over every level of its inputs, as jedutil decodes
+// the part, against the function the language's page gives the equation
+// (its inputs read as a number, the first pin the most significant bit).
+TEST_F(Compile, TheLanguagesFunctionsAsJedutilDecodesThem) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    const std::string nibble = "PIN [2..5] = [d3..0]; FIELD d = [d3..0]; PIN 14 = y;\n";
+    const std::string pair = "PIN [6, 7] = [a, b]; PIN 14 = y;\n";
+    const std::string gates = "PIN [2..7] = [a, b, c, e, s1, s0]; FIELD sel = [s1, s0]; PIN 14 = y;\n";
+    const std::vector<int> d = {2, 3, 4, 5}, ab = {6, 7}, abc = {2, 3, 4}, abces = {2, 3, 4, 5, 6, 7};
+    auto in = [](unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; };
+    auto bit = [](unsigned v, int n, int i) { return (v >> (n - 1 - i)) & 1; };
+    struct Case {
+        std::string design;   // after the header, on the g22v10 unless named
+        std::vector<int> inputs;
+        std::function<bool(unsigned)> function;
+        const char* device = "g22v10";
+        const char* part = "GAL22V10";
+        int output = 14;
+    } cases[] = {
+        // Every entry of a match list on the list's own positions, whatever
+        // stands before it.
+        {nibble + "y = d:[4..7, 1];", d, [&](unsigned v) { return v == 1 || in(v, 4, 7); }},
+        {nibble + "y = d:[2..3, 1];", d, [&](unsigned v) { return in(v, 1, 3); }},
+        {nibble + "y = d:[8..F, 2];", d, [&](unsigned v) { return v == 2 || v >= 8; }},
+        {nibble + "y = d:[4..D, E];", d, [&](unsigned v) { return in(v, 4, 0xE); }},
+        {nibble + "y = d:[1, 4..7];", d, [&](unsigned v) { return v == 1 || in(v, 4, 7); }},
+        {nibble + "y = d:[E..4, 0..1, 'b'11X0];", d, [&](unsigned v) { return v <= 1 || in(v, 4, 0xE); }},
+        {pair + "y = [a, b]:[2..3, 0];", ab, [](unsigned v) { return v != 1; }},
+        {pair + "y = [a, b]:[0..1, 1..3];", ab, [](unsigned) { return true; }},
+        {nibble + "TABLE d => y { [8..F, 2] => 1; }", d, [&](unsigned v) { return v == 2 || v >= 8; }},
+        {nibble + "FUNCTION f(p, q, r, s) { f = [p, q, r, s]:[4..7, 1]; }\ny = f(d3, d2, d1, d0);", d,
+         [&](unsigned v) { return v == 1 || in(v, 4, 7); }},
+        {"PIN [2..9] = [r7..0]; PIN 11 = en; FIELD req = [r7..0]; PIN 19 = code1;\n"
+         "code1 = en & req:[40..FF, 04..0F];",
+         {11, 2, 3, 4, 5, 6, 7, 8, 9}, [&](unsigned v) { return (v & 0x100) && (in(v & 0xFF, 0x40, 0xFF) || in(v & 0xFF, 4, 0xF)); },
+         "g16v8", "GAL16V8", 19},
+        // APPEND ORs the new expression to the old one as a whole.
+        {gates + "y = a $ b; APPEND y = c;", abc, [&](unsigned v) { return (bit(v, 3, 0) ^ bit(v, 3, 1)) | bit(v, 3, 2); }},
+        {gates + "y = a; APPEND y = b $ c;", abc, [&](unsigned v) { return bit(v, 3, 0) | (bit(v, 3, 1) ^ bit(v, 3, 2)); }},
+        {gates + "y = a $ b; APPEND y = c $ e;", {2, 3, 4, 5},
+         [&](unsigned v) { return (bit(v, 4, 0) ^ bit(v, 4, 1)) | (bit(v, 4, 2) ^ bit(v, 4, 3)); }},
+        {gates + "FUNCTION maj(p, r, t) { maj = p & r # p & t # r & t; }\n"
+                 "y = maj(a, b, c) $ !(e & a);\nAPPEND y = sel:[0, 3];",
+         abces, [&](unsigned v) {
+             const unsigned a = bit(v, 6, 0), b = bit(v, 6, 1), c = bit(v, 6, 2), e = bit(v, 6, 3);
+             const unsigned sel = v & 3;
+             return ((a & b) | (a & c) | (b & c)) ^ !(e & a) ? true : sel == 0 || sel == 3;
+         }},
+        {gates + "y = a $ b;\nTABLE [b, c] => y { 3 => 1; }", abc,
+         [&](unsigned v) { return (bit(v, 3, 0) ^ bit(v, 3, 1)) | (bit(v, 3, 1) & bit(v, 3, 2)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.design);
+        log.clear();
+        const std::string text = "Name design; Partno X; Rev 01; Date 1/1/1; Designer A; Company B; Assembly C;\n"
+                                 "Location D; Device " + std::string(c.device) + ";\n" + c.design + "\n";
+        if (!compileText(text, "j")) {
+            ADD_FAILURE() << testing::PrintToString(log);
+            continue;
+        }
+        const JedutilView v = jedutilView((dir / "design.jed").string(), c.part);
+        const Decoded dec = decode(v.out);
+        if (v.status != 0 || !dec.error.empty() || !dec.cells.count(c.output)) {
+            ADD_FAILURE() << v.err << dec.error << "\n" << v.out;
+            continue;
+        }
+        // The first input value where the part and the function differ.
+        const int n = int(c.inputs.size());
+        long differs = -1;
+        for (unsigned x = 0; x < (1u << n) && differs < 0; ++x) {
+            std::map<int, bool> levels;
+            for (int i = 0; i < n; ++i) levels[c.inputs[size_t(i)]] = bit(x, n, i);
+            if (pinLevel(dec.cells.at(c.output), levels) != c.function(x)) differs = long(x);
+        }
+        EXPECT_EQ(differs, -1) << v.out;
     }
 }
 

@@ -214,7 +214,10 @@ TEST_F(Symtab, DemorganLevelsAgainstTheDevice) {
     const Case cases[] = {
         {"programmable, level 2", 3, "", 0x82, 0, false, 2, false},
         {"programmable, option k", 6, "d", 0, 2, false, 2, false},
-        {"programmable, levels or-ed", 7, "", 0x81, 2, false, 3, false},
+        {"programmable, levels or-ed", 7, "", 0x80, 1, false, 1, false},
+        // 1 and 2 would make 3, no level: the statement's stands.
+        {"programmable, statement 1 over default 2", 7, "", 0x81, 2, false, 1, false},
+        {"programmable, statement 2 over default 1", 7, "", 0x82, 1, false, 2, false},
         {"programmable, not a register input", 3, "oe", 0x82, 2, false, 0, false},
         {"fixed, level given", 1, "", 0x82, 0, false, 0, true},
         {"fixed, option k", 2, "t1", 0, 1, false, 0, true},

@@ -28,6 +28,13 @@ const Form forms[] = {
     {"one variable to every target", "[w, x] = a # b.d;\n", "eq w = ( a # b.d )\neq x = ( a # b.d )\n"},
     {"APPEND ORs to what is there", "w = c;\nAPPEND w = a & b;\nAPPEND x = d;\n",
      "eq w = ( c # a & b )\neq x = ( d )\n"},
+    // "$" binds loosest: a side with one outside its groups is grouped, and
+    // OR-ing 0 (a call's result line) leaves the tokens as they are.
+    {"APPEND over an exclusive-or ORs each side whole",
+     "w = a $ b;\nAPPEND w = c;\nx = a;\nAPPEND x = b $ c;\ny = a $ (b # c);\nAPPEND y = d $ e & f;\n"
+     "FUNCTION fx(p, q) { fx = p $ q; }\nz = fx(a, b);\n",
+     "eq .0.fx = ( a $ b # 0 )\neq w = ( ( a $ b ) # c )\neq x = ( a # ( b $ c ) )\n"
+     "eq y = ( ( a $ ( b # c ) ) # ( d $ e & f ) )\neq z = ( ( a $ b # 0 ) )\n"},
     {"negated list and negated member", "[w, x] = ![a, !b];\n", "eq w = ( !a )\neq x = ( b )\n"},
     {"negated field reference", "FIELD fx = [a, !b];\n[w, x] = !fx;\n",
      "eq fx = ( a !b )\neq w = ( !a )\neq x = ( !b )\n"},
@@ -260,6 +267,6 @@ TEST_F(Equation, EveryMessageOnItsLine) {
     EXPECT_FALSE(fs::exists(vbName));
     std::string body;
     for (const std::string& l : listingBody())
-        if (l != " 25:") body += l + "\n";
+        if (l != " 27:") body += l + "\n";
     EXPECT_EQ(body, expected("equation_messages.lst"));
 }

@@ -351,6 +351,13 @@ TEST_F(Grammar, SyntaxErrorsAtTheirLineAndToken) {
         {"call open before an OR",
          "y = a3(# b;\nz = b;\n",
          {" 14:y = a3(# b;", "           ^", "[0007va] invalid syntax:  #", " 15:z = b;"}},
+        // A syntax error in a FUNCTION body is found at the call: the
+        // recovery ends with the body's statement, and the source's next
+        // statement is read as written.
+        {"syntax error in a function body",
+         "FUNCTION g(x) { g = x b; }\ny = g(a3);\nz = a3;\nz = b;\n",
+         {" 14:FUNCTION g(x) { g = x b; }", " 15:y = g(a3);", "             ^", "[0009va] missing symbol:  ;",
+          " 16:z = a3;", " 17:z = b;", "      ^", "[0011va] expression already assigned to:  z"}},
         // A keyword as a name: error 7 alone, though the ';' the statement
         // needs is missing at the same token; the pin numbers read before it
         // do not reach the next PIN statement.

@@ -70,6 +70,11 @@ TEST_F(Ranges, ValuesAndRanges) {
         {{"a1", "a0"}, {"3..1"}, tcHex, "( ( a0 # a1 & !a0 ) )"},
         // A value followed by a range: one balanced group.
         {{"a1", "a0"}, {"0", "2..3"}, tcHex, "( ( a1 ) # !a1 & !a0 )"},
+        // Each entry on the list's own positions, also after a range whose
+        // walk made its low bits don't-care.
+        {{"d3", "d2", "d1", "d0"}, {"4..7", "1"}, tcHex, "( !d3 & !d2 & !d1 & d0 # ( !d3 & d2 ) )"},
+        {{"d3", "d2", "d1", "d0"}, {"8..F", "2"}, tcHex, "( !d3 & !d2 & d1 & !d0 # ( d3 ) )"},
+        {{"a", "b"}, {"0..1", "1..3"}, tcHex, "( ( b # a & !b ) # ( !a ) )"},
         // A 16-bit address decoder: 8000..BFFF is a15 & !a14.
         {{"a15", "a14", "a13", "a12", "a11", "a10", "a9", "a8", "a7", "a6", "a5", "a4", "a3", "a2", "a1", "a0"},
          {"8000..BFFF"}, tcHex, "( ( a15 & !a14 ) )"},

@@ -86,6 +86,18 @@ TEST_F(SeqPass, ADefaultBeforeTheIfsOfItsStateMeansTheSame) {
     EXPECT_NE(before.find("1 & ( !q1 & !q0 ) & !( ( c ) )"), std::string::npos) << before;
 }
 
+// A state number is hexadecimal unless it has a prefix of its own: a prefix
+// in the condition before it ends with the condition.
+TEST_F(SeqPass, ABasePrefixEndsWithItsCondition) {
+    const std::string others = "present 1 next 0;\npresent 2 next 0;\npresent 3 next 0;\n";
+    const std::string prefixed =
+        compiled(machine("present 0 if !a $ 'b'0 next 2; if b & 'd'1 next 3 out x; default next 1;\n" + others));
+    const std::string plain =
+        compiled(machine("present 0 if !a $ 'h'0 next 2; if b & 'h'1 next 3 out x; default next 1;\n" + others));
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(prefixed, plain);
+}
+
 TEST_F(SeqPass, MessagesOnTheirLines) {
     writeSource(data("seq_messages.pld"));
     EXPECT_EQ(run("l"), 1);
