@@ -143,123 +143,157 @@ struct Signal {
     std::vector<E> sum{};  // an output's or intermediate's equation, a register's D input: their OR
 };
 
+// Values over every free value at once: bit `at` of the set is the value
+// where the k-th free signal is bit k of `at`.
+using Bits = std::vector<uint64_t>;
+
 class Meaning {
 public:
-    Meaning(const std::map<std::string, Signal>& signals, const std::map<std::string, Function>& functions)
-        : signals_(signals), functions_(functions) {}
-
-    // The free values: inputs and the registers' present states.
-    void set(const std::map<std::string, int>& free) {
-        free_ = free;
-        memo_.clear();
+    // free: the inputs and registers, whose values (a register's present
+    // state) are the free values.
+    Meaning(const std::map<std::string, Signal>& signals, const std::map<std::string, Function>& functions,
+            const std::vector<std::string>& free)
+        : signals_(signals), functions_(functions), states_(1u << free.size()) {
+        for (size_t k = 0; k < free.size(); ++k) {
+            Bits b = none();
+            for (uint32_t at = 0; at < states_; ++at)
+                if ((at >> k) & 1) b[at / 64] |= uint64_t(1) << (at % 64);
+            memo_[free[k]] = b;
+        }
     }
-    int value(const std::string& name) {
+    // An output's value, or a register's D input, at each free value.
+    std::vector<int> table(const std::string& name) {
         const Signal& s = signals_.at(name);
-        if (s.kind == Signal::Input || s.kind == Signal::Register) return free_.at(name);
-        if (auto m = memo_.find(name); m != memo_.end()) return m->second;
-        const int v = sum(s.sum, {});
-        memo_[name] = v;
-        return v;
-    }
-    // A register's D input, or an output's value.
-    int next(const std::string& name) {
-        const Signal& s = signals_.at(name);
-        return s.kind == Signal::Register ? sum(s.sum, {}) : value(name);
+        const Bits b = s.kind == Signal::Register ? sum(s.sum, {}) : value(name);
+        std::vector<int> t;
+        for (uint32_t at = 0; at < states_; ++at) t.push_back(int((b[at / 64] >> (at % 64)) & 1));
+        return t;
     }
 
 private:
-    using Frame = std::map<std::string, int>;
-    int sum(const std::vector<E>& s, const Frame& f) {
-        for (const E& e : s)
-            if (eval(*e, f)) return 1;
-        return 0;
+    using Frame = std::map<std::string, Bits>;
+    Bits none() const { return Bits((states_ + 63) / 64, 0); }
+    Bits all() const {
+        Bits b = none();
+        for (uint32_t at = 0; at < states_; ++at) b[at / 64] |= uint64_t(1) << (at % 64);
+        return b;
     }
-    int name(const std::string& n, const Frame& f) {
+    static Bits invert(Bits b, const Bits& mask) {
+        for (size_t i = 0; i < b.size(); ++i) b[i] = ~b[i] & mask[i];
+        return b;
+    }
+    static void andWith(Bits& a, const Bits& b) {
+        for (size_t i = 0; i < a.size(); ++i) a[i] &= b[i];
+    }
+    static void orWith(Bits& a, const Bits& b) {
+        for (size_t i = 0; i < a.size(); ++i) a[i] |= b[i];
+    }
+    static void xorWith(Bits& a, const Bits& b) {
+        for (size_t i = 0; i < a.size(); ++i) a[i] ^= b[i];
+    }
+    // An input's or register's value, or an output's or intermediate's
+    // equation: the OR of its expressions.
+    const Bits& value(const std::string& name) {
+        if (auto m = memo_.find(name); m != memo_.end()) return m->second;
+        const Bits v = sum(signals_.at(name).sum, {});
+        return memo_[name] = v;
+    }
+    Bits sum(const std::vector<E>& s, const Frame& f) {
+        Bits b = none();
+        for (const E& e : s) orWith(b, eval(*e, f));
+        return b;
+    }
+    Bits name(const std::string& n, const Frame& f) {
         if (auto p = f.find(n); p != f.end()) return p->second;
         return value(n);
     }
-    std::vector<int> bits(const List& l, const Frame& f) {
-        std::vector<int> b;
-        for (const Member& m : l) b.push_back(name(m.name, f) ^ int(m.neg));
+    std::vector<Bits> bits(const List& l, const Frame& f) {
+        std::vector<Bits> b;
+        for (const Member& m : l) b.push_back(m.neg ? invert(name(m.name, f), all()) : name(m.name, f));
         return b;
     }
-    int eval(const Expr& e, const Frame& f) {
+    Bits eval(const Expr& e, const Frame& f) {
         switch (e.kind) {
-            case Expr::Name:
-                return name(e.name, f);
-            case Expr::Const:
-                return e.bit;
-            case Expr::Not:
-                return !eval(*e.args[0], f);
-            case Expr::And:
-                for (const E& a : e.args)
-                    if (!eval(*a, f)) return 0;
-                return 1;
-            case Expr::Or:
-                for (const E& a : e.args)
-                    if (eval(*a, f)) return 1;
-                return 0;
-            case Expr::Xor: {
-                int v = 0;
-                for (const E& a : e.args) v ^= eval(*a, f);
-                return v;
-            }
-            case Expr::ListOp: {
-                const std::vector<int> b = bits(e.list, f);
-                if (e.op == '&') return std::all_of(b.begin(), b.end(), [](int x) { return x; });
-                if (e.op == '#') return std::any_of(b.begin(), b.end(), [](int x) { return x; });
-                int v = 0;
-                for (int x : b) v ^= x;
-                return v;
-            }
-            case Expr::Match: {
-                const std::vector<int> b = bits(e.list, f);
-                for (const Item& it : e.items)
-                    if (matches(e.list, b, it)) return 1;
-                return 0;
-            }
-            case Expr::Cmp: {
-                const size_t n = e.args.size() / 2;
-                for (size_t i = 0; i < n; ++i)
-                    if (eval(*e.args[i], f) != eval(*e.args[n + i], f)) return 0;
-                return 1;
-            }
-            case Expr::Call: {
-                const Function& fn = functions_.at(e.name);
-                Frame inner;
-                for (size_t i = 0; i < fn.params.size(); ++i) inner[fn.params[i]] = eval(*e.args[i], f);
-                return eval(*fn.body, inner);
-            }
-            case Expr::StateIs: {
-                // The state bits read as a number, the first bit most significant.
-                const std::vector<int> b = bits(e.list, f);
-                for (size_t i = 0; i < b.size(); ++i)
-                    if (b[i] != ((e.bit >> (b.size() - 1 - i)) & 1)) return 0;
-                return 1;
-            }
+        case Expr::Name: return name(e.name, f);
+        case Expr::Const: return e.bit ? all() : none();
+        case Expr::Not: return invert(eval(*e.args[0], f), all());
+        case Expr::And: {
+            Bits b = all();
+            for (const E& a : e.args) andWith(b, eval(*a, f));
+            return b;
         }
-        return 0;
+        case Expr::Or: {
+            Bits b = none();
+            for (const E& a : e.args) orWith(b, eval(*a, f));
+            return b;
+        }
+        case Expr::Xor: {
+            Bits b = none();
+            for (const E& a : e.args) xorWith(b, eval(*a, f));
+            return b;
+        }
+        case Expr::ListOp: {
+            const std::vector<Bits> m = bits(e.list, f);
+            Bits b = e.op == '&' ? all() : none();
+            for (const Bits& x : m) e.op == '&' ? andWith(b, x) : e.op == '#' ? orWith(b, x) : xorWith(b, x);
+            return b;
+        }
+        case Expr::Match: {
+            const std::vector<Bits> m = bits(e.list, f);
+            Bits b = none();
+            for (const Item& it : e.items) orWith(b, matches(e.list, m, it));
+            return b;
+        }
+        case Expr::Cmp: {
+            // every pair equal
+            const size_t n = e.args.size() / 2;
+            Bits b = all();
+            for (size_t i = 0; i < n; ++i) {
+                Bits x = eval(*e.args[i], f);
+                xorWith(x, eval(*e.args[n + i], f));
+                andWith(b, invert(x, all()));
+            }
+            return b;
+        }
+        case Expr::Call: {
+            const Function& fn = functions_.at(e.name);
+            Frame inner;
+            for (size_t i = 0; i < fn.params.size(); ++i) inner[fn.params[i]] = eval(*e.args[i], f);
+            return eval(*fn.body, inner);
+        }
+        case Expr::StateIs: {
+            // the state bits read as a number, the first bit most significant
+            const std::vector<Bits> m = bits(e.list, f);
+            Bits b = all();
+            for (size_t i = 0; i < m.size(); ++i)
+                andWith(b, (e.bit >> (m.size() - 1 - i)) & 1 ? m[i] : invert(m[i], all()));
+            return b;
+        }
+        }
+        return none();
     }
     // A value matches where every member whose bit it cares for holds that
     // bit; a range where some value of it has the members' bits.
-    static bool matches(const List& l, const std::vector<int>& b, const Item& it) {
-        if (it.kind == Item::Never) return false;
+    Bits matches(const List& l, const std::vector<Bits>& m, const Item& it) {
         const auto holds = [&](uint32_t v, uint32_t care) {
+            Bits b = all();
             for (size_t i = 0; i < l.size(); ++i) {
                 const int p = positionOf(l, i);
-                if (((care >> p) & 1) && int((v >> p) & 1) != b[i]) return false;
+                if ((care >> p) & 1) andWith(b, (v >> p) & 1 ? m[i] : invert(m[i], all()));
             }
-            return true;
+            return b;
         };
+        if (it.kind == Item::Never) return none();
         if (it.kind == Item::Value) return holds(it.value, it.care);
-        for (uint32_t v = it.lo; v <= it.hi; ++v)
-            if (holds(v, ~0u)) return true;
-        return false;
+        Bits b = none();
+        for (uint32_t v = it.lo; v <= it.hi; ++v) orWith(b, holds(v, ~0u));
+        return b;
     }
 
     const std::map<std::string, Signal>& signals_;
     const std::map<std::string, Function>& functions_;
-    std::map<std::string, int> free_, memo_;
+    uint32_t states_;
+    std::map<std::string, Bits> memo_;
 };
 
 // ---- building expressions and their text ----
@@ -879,38 +913,34 @@ void Generator::sequenceBlock(std::vector<Output*> outs) {
         return std::pair{s, chosen};
     };
     size_t used = 0;
+    // "next M", maybe with registered outputs, taken when `when` holds
+    const auto transition = [&](const E& when) {
+        const int m = to();
+        t << "next " << m;
+        setNext(m, when);
+        if (!regOuts.empty() && d_.chance(2)) {
+            auto [l, chosen] = outList(regOuts, used);
+            t << " out " << l;
+            for (Output* o : chosen) add(o->name, when);
+        }
+        t << ";\n";
+    };
     for (int s : states) {
         t << "    present " << digitsOf(uint32_t(s), 16, 1) << "\n";
         const E here = state(s);
         const int shape = d_.below(3);
         if (shape == 0) {
-            // unconditional next, maybe with registered outputs
-            const int m = to();
-            t << "        next " << m;
-            setNext(m, here);
-            if (!regOuts.empty() && d_.chance(2)) {
-                auto [l, chosen] = outList(regOuts, used);
-                t << " out " << l;
-                for (Output* o : chosen) add(o->name, here);
-            }
-            t << ";\n";
+            t << "        ";
+            transition(here);
         } else {
             // conditions ORed, and a default when none holds
             std::vector<E> conds;
             const int n = 1 + d_.below(2);
             for (int i = 0; i < n; ++i) {
                 const E c = cond();
-                const int m = to();
                 conds.push_back(c);
-                const E when = opE(Expr::And, {here, c});
-                t << "        if " << c->text << " next " << m;
-                setNext(m, when);
-                if (!regOuts.empty() && d_.chance(2)) {
-                    auto [l, chosen] = outList(regOuts, used);
-                    t << " out " << l;
-                    for (Output* o : chosen) add(o->name, when);
-                }
-                t << ";\n";
+                t << "        if " << c->text << " ";
+                transition(opE(Expr::And, {here, c}));
             }
             if (d_.chance(2)) {
                 const int m = to();
@@ -1191,15 +1221,9 @@ std::vector<std::string> freeNames(const Design& g) {
 // The truth table of every output (for a register, its D input) over the
 // free values, in the order of the outputs.
 std::vector<std::vector<int>> truthTables(const Design& g) {
-    Meaning m(g.signals, g.functions);
-    const std::vector<std::string> f = freeNames(g);
-    std::vector<std::vector<int>> t(g.outputs.size());
-    for (uint32_t at = 0; at < (1u << f.size()); ++at) {
-        std::map<std::string, int> v;
-        for (size_t k = 0; k < f.size(); ++k) v[f[k]] = (at >> k) & 1;
-        m.set(v);
-        for (size_t o = 0; o < g.outputs.size(); ++o) t[o].push_back(m.next(g.outputs[o].name));
-    }
+    Meaning m(g.signals, g.functions, freeNames(g));
+    std::vector<std::vector<int>> t;
+    for (const Output& o : g.outputs) t.push_back(m.table(o.name));
     return t;
 }
 
@@ -1235,8 +1259,8 @@ std::string difference(const Design& g, const Device& dev, const Decoded& dec, b
         if (dec.cells.at(pinOf[o.name]).registered != o.reg)
             return o.name + (o.reg ? ": combinational, not a register" : ": a register, not combinational");
     }
+    PartModel model(dec, 0, pinFeedback);
     for (uint32_t at = 0; at < (1u << f.size()); ++at) {
-        PartModel model(dec, 0, pinFeedback);
         std::string where;
         for (size_t k = 0; k < f.size(); ++k) {
             const int value = (at >> k) & 1, level = value ^ int(g.signals.at(f[k]).low);
@@ -1262,6 +1286,8 @@ std::string difference(const Design& g, const Device& dev, const Decoded& dec, b
 // ---- the run ----
 
 class LanguageCheck : public Compile, public testing::WithParamInterface<Device> {};
+
+void PrintTo(const Device& d, std::ostream* os) { *os << d.name; }
 
 TEST_P(LanguageCheck, EveryDesignMeansWhatThePageSays) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
