@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -71,7 +70,7 @@ const Settings& settings() {
             std::istringstream names(v);
             for (std::string n; std::getline(names, n, ',');) {
                 if (n.empty()) continue;
-                if (!constructs.count(n)) s.error += "unknown construct " + n + "; ";
+                if (!constructs.count(n)) s.error += "unknown construct " + n + " (known: every name of `constructs`); ";
                 s.leftOut.insert(n);
             }
         }
@@ -511,7 +510,7 @@ private:
         return listText(l, d_);
     }
     void equationBlock(Output& o);
-    void vectorBlock(std::vector<Output*> outs);
+    void vectorBlock(std::vector<Output*> outs, const std::string& extension);
     void tableBlock(std::vector<Output*> outs);
     void sequenceBlock(std::vector<Output*> outs);
     std::string statementsOf(std::vector<E>& sum, const std::string& target, Scope& sc, bool appendable);
@@ -751,12 +750,13 @@ void Generator::equationBlock(Output& o) {
     text_ << statementsOf(s.sum, o.name + (o.reg ? ".d" : ""), top_, true);
 }
 
-// `[y, z] = ...;` bit by bit, maybe APPENDs: lists, single names for every
-// bit, a number whose bits spread over the targets.
-void Generator::vectorBlock(std::vector<Output*> outs) {
+// `[y, z] = ...;` (or `[y, z].d` with the extension) bit by bit, maybe
+// APPENDs: lists, single names for every bit, a number whose bits spread
+// over the targets.
+void Generator::vectorBlock(std::vector<Output*> outs, const std::string& extension) {
     List target;
     for (Output* o : outs) target.push_back(Member{o->name});
-    const std::string targetText = listText(target, d_);
+    const std::string targetText = listText(target, d_) + extension;
     const int appends = pick("append", 3) ? 1 : 0;
     for (int k = 0; k <= appends; ++k) {
         Bases b;
@@ -777,9 +777,10 @@ void Generator::vectorBlock(std::vector<Output*> outs) {
                 texts.push_back("'h'" + digitsOf(full, 16, 1));
                 b.statementPrefixed = true;
             } else if (kind == 1 && i > 0) {
-                // a list beside a comparison is no side of it: none here
+                // a list beside a comparison is no side of it, and a number
+                // spreads its bits: neither is one bit for every target
                 E e = leaf(top_, b);
-                while (e->kind == Expr::Cmp) e = leaf(top_, b);
+                while (e->kind == Expr::Cmp || e->kind == Expr::Const) e = leaf(top_, b);
                 bits.assign(n, e);
                 texts.push_back(operand(e, 2));
             } else {
@@ -1101,19 +1102,10 @@ Design Generator::design() {
             }
             if (reg) {
                 // the D inputs of a list of registers
-                std::vector<Output*> regs = os;
-                List target;
-                for (Output* o : regs) target.push_back(Member{o->name + ".d"});
-                for (Output* o : os) {
-                    Signal& s = g_.signals[o->name];
-                    Bases b;
-                    E e = expr(top_, b, 1);
-                    s.sum.push_back(e);
-                    text_ << o->name << ".d = " << e->text << ";\n";
-                }
+                vectorBlock(os, ".d");
                 g_.uses.insert("register");
             } else {
-                vectorBlock(os);
+                vectorBlock(os, "");
             }
             for (Output* o : os) readable_.push_back(o->name);
         } else {
