@@ -70,7 +70,8 @@ const Settings& settings() {
             std::istringstream names(v);
             for (std::string n; std::getline(names, n, ',');) {
                 if (n.empty()) continue;
-                if (!constructs.count(n)) s.error += "unknown construct " + n + " (known: every name of `constructs`); ";
+                if (!constructs.count(n))
+                    s.error += "unknown construct " + n + " (known: every name of `constructs`); ";
                 s.leftOut.insert(n);
             }
         }
@@ -213,61 +214,64 @@ private:
     }
     Bits eval(const Expr& e, const Frame& f) {
         switch (e.kind) {
-        case Expr::Name: return name(e.name, f);
-        case Expr::Const: return e.bit ? all() : none();
-        case Expr::Not: return invert(eval(*e.args[0], f), all());
-        case Expr::And: {
-            Bits b = all();
-            for (const E& a : e.args) andWith(b, eval(*a, f));
-            return b;
-        }
-        case Expr::Or: {
-            Bits b = none();
-            for (const E& a : e.args) orWith(b, eval(*a, f));
-            return b;
-        }
-        case Expr::Xor: {
-            Bits b = none();
-            for (const E& a : e.args) xorWith(b, eval(*a, f));
-            return b;
-        }
-        case Expr::ListOp: {
-            const std::vector<Bits> m = bits(e.list, f);
-            Bits b = e.op == '&' ? all() : none();
-            for (const Bits& x : m) e.op == '&' ? andWith(b, x) : e.op == '#' ? orWith(b, x) : xorWith(b, x);
-            return b;
-        }
-        case Expr::Match: {
-            const std::vector<Bits> m = bits(e.list, f);
-            Bits b = none();
-            for (const Item& it : e.items) orWith(b, matches(e.list, m, it));
-            return b;
-        }
-        case Expr::Cmp: {
-            // every pair equal
-            const size_t n = e.args.size() / 2;
-            Bits b = all();
-            for (size_t i = 0; i < n; ++i) {
-                Bits x = eval(*e.args[i], f);
-                xorWith(x, eval(*e.args[n + i], f));
-                andWith(b, invert(x, all()));
+            case Expr::Name:
+                return name(e.name, f);
+            case Expr::Const:
+                return e.bit ? all() : none();
+            case Expr::Not:
+                return invert(eval(*e.args[0], f), all());
+            case Expr::And: {
+                Bits b = all();
+                for (const E& a : e.args) andWith(b, eval(*a, f));
+                return b;
             }
-            return b;
-        }
-        case Expr::Call: {
-            const Function& fn = functions_.at(e.name);
-            Frame inner;
-            for (size_t i = 0; i < fn.params.size(); ++i) inner[fn.params[i]] = eval(*e.args[i], f);
-            return eval(*fn.body, inner);
-        }
-        case Expr::StateIs: {
-            // the state bits read as a number, the first bit most significant
-            const std::vector<Bits> m = bits(e.list, f);
-            Bits b = all();
-            for (size_t i = 0; i < m.size(); ++i)
-                andWith(b, (e.bit >> (m.size() - 1 - i)) & 1 ? m[i] : invert(m[i], all()));
-            return b;
-        }
+            case Expr::Or: {
+                Bits b = none();
+                for (const E& a : e.args) orWith(b, eval(*a, f));
+                return b;
+            }
+            case Expr::Xor: {
+                Bits b = none();
+                for (const E& a : e.args) xorWith(b, eval(*a, f));
+                return b;
+            }
+            case Expr::ListOp: {
+                const std::vector<Bits> m = bits(e.list, f);
+                Bits b = e.op == '&' ? all() : none();
+                for (const Bits& x : m) e.op == '&' ? andWith(b, x) : e.op == '#' ? orWith(b, x) : xorWith(b, x);
+                return b;
+            }
+            case Expr::Match: {
+                const std::vector<Bits> m = bits(e.list, f);
+                Bits b = none();
+                for (const Item& it : e.items) orWith(b, matches(e.list, m, it));
+                return b;
+            }
+            case Expr::Cmp: {
+                // every pair equal
+                const size_t n = e.args.size() / 2;
+                Bits b = all();
+                for (size_t i = 0; i < n; ++i) {
+                    Bits x = eval(*e.args[i], f);
+                    xorWith(x, eval(*e.args[n + i], f));
+                    andWith(b, invert(x, all()));
+                }
+                return b;
+            }
+            case Expr::Call: {
+                const Function& fn = functions_.at(e.name);
+                Frame inner;
+                for (size_t i = 0; i < fn.params.size(); ++i) inner[fn.params[i]] = eval(*e.args[i], f);
+                return eval(*fn.body, inner);
+            }
+            case Expr::StateIs: {
+                // the state bits read as a number, the first bit most significant
+                const std::vector<Bits> m = bits(e.list, f);
+                Bits b = all();
+                for (size_t i = 0; i < m.size(); ++i)
+                    andWith(b, (e.bit >> (m.size() - 1 - i)) & 1 ? m[i] : invert(m[i], all()));
+                return b;
+            }
         }
         return none();
     }
@@ -1143,8 +1147,14 @@ Design Generator::design() {
         for (int k = 0; k < n; ++k) {
             const bool reg = !regs.empty() && d_.chance(2);
             if (!reg && combs.empty()) continue;
-            const Output& o =
-                reg ? *regs[size_t(d_.below(int(regs.size())))] : *combs[size_t(d_.below(int(combs.size())))];
+            // registers that equations read first, half the time
+            std::vector<const Output*> readRegs;
+            for (const Output* r : regs)
+                if (isRead(r->name)) readRegs.push_back(r);
+            const std::vector<const Output*>& from = reg && !readRegs.empty() && d_.chance(2) ? readRegs
+                                                     : reg                                    ? regs
+                                                                                              : combs;
+            const Output& o = *from[size_t(d_.below(int(from.size())))];
             const std::string target = o.name + (reg ? ".d" : "");
             if (demorgan_.count(target)) continue;
             int level = d_.below(3);
