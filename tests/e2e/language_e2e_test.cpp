@@ -1229,7 +1229,8 @@ std::vector<std::vector<int>> truthTables(const Design& g) {
     return t;
 }
 
-// A design whose outputs each take both values, drawn again until it is.
+// A design whose lines fit and whose outputs each take both values, drawn
+// again until it is.
 Design drawDesign(Draw& d) {
     Generator gen(d);
     for (;;) {
@@ -1238,6 +1239,11 @@ Design drawDesign(Draw& d) {
                 size_t(std::count_if(g.outputs.begin(), g.outputs.end(), [](const Output& o) { return o.reg; })) >
             11)
             continue;
+        // a source line holds at most 255 characters
+        std::istringstream lines(g.text);
+        bool fits = true;
+        for (std::string line; std::getline(lines, line);) fits = fits && line.size() < 250;
+        if (!fits) continue;
         bool varied = true;
         for (const auto& t : truthTables(g))
             varied = varied && std::count(t.begin(), t.end(), 1) != 0 && std::count(t.begin(), t.end(), 0) != 0;
