@@ -196,6 +196,11 @@ const Listed listedRuns[] = {
     {"driven values on an enabled I/O pin", "gates.pld", "gates|GAT-22V10|U5",
      "order: a, b, c, %1, x, y, z;\nvectors:\n111 1LH\n110 HLL\n", 1, {"111 HLH", "110 HLL"},
      {"[0019sa] user expected (1) for x"}, {}, 1},
+    // OUT makes a vector of the values set, and they stay set: each OUT
+    // compares the outputs with them, not with what the last vector gave.
+    {"OUT tests the values set", "decoder.pld", "dec|DEC-16L8|U1",
+     "order: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n1011 LLH\n$set y5 = L;\n$out;\n$out;\n", 1,
+     {"1011 LLH", "1011 LLH", "1011 LLH"}, {"[0019sa] user expected (L) for y5"}, {}, 2},
     // Stuck-at faults by the first fuse of a term's row: y0's only term held
     // high, y1's held low, in every later vector.
     {"stuck-at terms", "decoder.pld", "dec|DEC-16L8|U1",
