@@ -177,9 +177,13 @@ const Listed listedRuns[] = {
     {"an inverted ORDER signal", "count16r8.pld", cnt3,
      "order: clk, en, !oe, %1, !q2, q1, !q0;\nvectors:\nC 1 0 HLH\nC 1 0 HLL\n", 0, {"C10 HLH", "C10 HLL"}, {}},
     // A clock value on a plain input and an output value on an input are
-    // message 21 at their columns.
+    // message 21 at their columns, and taken as X: the count enable X
+    // makes the counter X at the clock (no count from the K's high level),
+    // compared as X.
     {"values a pin does not take", "count16r8.pld", cnt3, "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nC K 1 LLL\n* 1 1 LLL\n",
-     1, {"CK1 LLL", "*11 LLL"}, {"      ^\n[0021sa] invalid test value:  K", "     ^\n[0021sa] invalid test value:  *"}, {}, 2},
+     1, {"CK1 XXX", "*11 XXX"},
+     {"       ^  ^^^\n[0021sa] invalid test value:  K\n[0019sa] user expected (L) for q2",
+      "      ^   ^^^\n[0021sa] invalid test value:  *"}, {}, 2},
     // An expected level on an input has nothing to be compared with: message
     // 21 in an ordinary vector as in a preload, and the input's column is X,
     // so the outputs it selects are X. A driven value on an output that is
