@@ -300,7 +300,7 @@ std::string finalText(std::string copy) {
     return copy + sum;
 }
 
-char vectorChar(int actual, bool polMatch, bool preloadVector) {
+char vectorChar(int actual, bool polMatch, bool levelWritten) {
     switch (actual) {
     case tvH: return polMatch ? 'H' : 'L';
     case tvL: return polMatch ? 'L' : 'H';
@@ -310,9 +310,10 @@ char vectorChar(int actual, bool polMatch, bool preloadVector) {
     case tvC: return 'C';
     case tvK: return 'K';
     case tvN: return 'N';
-    // kesta shows a 0 or 1 in the pin's own polarity, except while preloading
-    case tv0: return simVirtual() || polMatch || preloadVector ? '0' : '1';
-    case tv1: return simVirtual() || polMatch || preloadVector ? '1' : '0';
+    // kesta shows a 0 or 1 as the pin's level, which a register's preload
+    // value is as written
+    case tv0: return simVirtual() || polMatch || levelWritten ? '0' : '1';
+    case tv1: return simVirtual() || polMatch || levelWritten ? '1' : '0';
     default: return 'X';
     }
 }
@@ -407,7 +408,7 @@ void jedResetPins() {
     if (jed.tmp) setUpPins();
 }
 
-void jedVectorRecord(bool preloadVector) {
+void jedVectorRecord() {
     if (!jed.tmp) return;
     jed.pins = jed.setup;
     for (int i = 0; i < ordCount(); ++i) {
@@ -415,7 +416,7 @@ void jedVectorRecord(bool preloadVector) {
         // A test value the simulation refused is neither driven nor
         // compared: the programmer must not drive or check it either.
         if (e.pin >= 1 && static_cast<size_t>(e.pin) < jed.pins.size())
-            jed.pins[e.pin] = e.refused ? 'X' : vectorChar(e.actual, e.polMatch != 0, preloadVector);
+            jed.pins[e.pin] = e.refused ? 'X' : vectorChar(e.actual, e.polMatch != 0, e.levelWritten);
     }
     char number[16];
     std::snprintf(number, sizeof number, "V%04u", static_cast<unsigned>(jed.vectors + 1));

@@ -47,10 +47,10 @@ void jedPrepare(const DeviceRecord& device, const std::string& design);
 // (a later ORDER of the virtual build). Nothing before jedPrepare.
 void jedResetPins();
 // The V field of the vector just simulated: each ORDER column's pin shows
-// the column's simulated value in the sense ORDER wrote it (0 and 1 as
-// they are while the vector preloads registers), X where the simulation
-// refused the test value (message 21); every other pin its set-up mark.
-void jedVectorRecord(bool preloadVector = false);
+// the column's simulated value as the pin's level (a register's preload
+// value is one as written), X where the simulation refused the test value
+// (message 21); every other pin its set-up mark.
+void jedVectorRecord();
 // The new JEDEC file written from the copy with the QV field and the
 // transmission checksum, beside the file under a name of the run's own,
 // where it waits for the commit; from here the run holds the file's lock.

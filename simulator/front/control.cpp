@@ -436,9 +436,9 @@ void actEndf(SimToken*&) {
     srcSeek(loop.body);
 }
 
-// OUT: the columns' test values are a vector of their own; afterwards each
-// column given a test value shows what was simulated, so the next OUT or
-// condition starts from there.
+// OUT: the columns' test values, as SET, COMP and the vector lines left
+// them, are a vector of their own; they stay as they were, so every OUT
+// tests what the input wrote.
 void actOut(SimToken*&) {
     if (!stmtActive()) return;
     OrderState& ord = ordState();
@@ -450,8 +450,4 @@ void actOut(SimToken*&) {
     SimToken* end = tokMake(tcEol, nullptr);
     actVectorEnd(end);
     nodeFree(end);
-    for (int i = 0; i < ordCount(); ++i) {
-        OrderEntry& e = ordEntry(i);
-        if (e.test != tvStar) e.test = e.actual;
-    }
 }

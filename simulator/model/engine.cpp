@@ -151,17 +151,25 @@ struct ConfigFuses {
 
 constexpr uint8_t ctypePinCell = '%';   // an input read through its own output cell
 
+// The fuses [first, first + count) as the compile leaves them where no cell
+// writes them: the device's defaults and fixed ranges.
+ConfigFuses defaultFuses(uint32_t first, uint32_t count) {
+    const DeviceRecord& d = eng.lib.device;
+    ConfigFuses f;
+    f.first = first;
+    f.value.assign(count, d.general.jval > 1 ? 0 : d.general.jval);
+    for (const FuseRange& r : d.fuseRanges)
+        if (r.value < 2)
+            for (uint32_t n = std::max(r.first, f.first); n <= r.last && n - f.first < f.value.size(); ++n) f.set(n, r.value);
+    return f;
+}
+
 // The cell record of the macrocell of `cell` whose configuration the fuses
 // hold, or -1 when its configuration is fixed or no record has it.
 int configuredCell(int s, const CellRecord& cell) {
     const DeviceRecord& d = eng.lib.device;
     if (cell.jwidth == 0 || cell.cfgval >= 256) return -1;
-    ConfigFuses f;
-    f.first = cell.ajnum;
-    f.value.assign(cell.jwidth, d.general.jval > 1 ? 0 : d.general.jval);
-    for (const FuseRange& r : d.fuseRanges)
-        if (r.value < 2)
-            for (uint32_t n = std::max(r.first, f.first); n <= r.last && n - f.first < f.value.size(); ++n) f.set(n, r.value);
+    ConfigFuses f = defaultFuses(cell.ajnum, cell.jwidth);
     const SymbolEntry& own = absSymbol(s);
     const int n = absSymbolCount();
     for (int t = 0; t < n; ++t) {
@@ -211,14 +219,59 @@ bool enabledWithoutEquation(int s) {
     return enabled;
 }
 
+// Whether s is a pin declared on a macrocell that the design neither
+// writes (no equation on the pin, no enable) nor reads.
+bool unusedOutputPin(int s) {
+    const SymbolEntry& y = absSymbol(s);
+    const DeviceRecord& d = eng.lib.device;
+    if ((y.flags & (tfLhsv | tfRhsv)) || y.ext[0] != '\0' || y.pin == 0 || y.lcell < 0 ||
+        d.cells[size_t(y.lcell)].prim == 0)
+        return false;
+    for (int t = 0; t < absSymbolCount(); ++t)
+        if ((absSymbol(t).flags & tfLhsv) && absSymbol(t).pin == y.pin) return false;
+    return true;
+}
+
+constexpr uint16_t cellTypeEnable = 2;   // an enable term of a pin's output
+
+// The output cell that an unused pin's macrocell is left in by the compile,
+// or -1 when the pin is left an input or its output has an enable term,
+// which the compile leaves off: in either case the part drives nothing.
+int unusedPinCell(int s) {
+    const DeviceRecord& d = eng.lib.device;
+    const SymbolEntry& y = absSymbol(s);
+    for (const CellRecord& c : d.cells)
+        if (c.pin == y.pin && c.type == cellTypeEnable) return -1;
+    const CellRecord& own = d.cells[size_t(y.lcell)];
+    const int cell = own.jwidth == 0 ? y.lcell : configuredCell(s, own);
+    if (cell < 0) return -1;
+    const CellRecord& c = d.cells[size_t(cell)];
+    // The second configuration field says whether the macrocell drives its pin.
+    if (c.cfgcnt2 != 0 && defaultFuses(c.cfgfuse2, c.cfgcnt2).bits() != c.cfgval2) return -1;
+    return cell;
+}
+
 void bindEnabledOutputs() {
     EngineModel& m = eng.model;
     const DeviceRecord& d = eng.lib.device;
+    m.floating.assign(size_t(absSymbolCount()), 0);
     for (int s = 0; s < absSymbolCount(); ++s) {
-        if (!enabledWithoutEquation(s)) continue;
         SymbolEntry& y = absSymbol(s);
-        const int configured = configuredCell(s, d.cells[size_t(y.lcell)]);
-        if (configured >= 0) y.lcell = int16_t(configured);
+        if (enabledWithoutEquation(s)) {
+            const int configured = configuredCell(s, d.cells[size_t(y.lcell)]);
+            if (configured >= 0) y.lcell = int16_t(configured);
+        } else if (unusedOutputPin(s)) {
+            // A pin the design leaves alone shows what its macrocell does
+            // there: an empty sum through its buffer, or nothing.
+            const int cell = unusedPinCell(s);
+            if (cell < 0) {
+                m.floating[size_t(s)] = 1;
+                continue;
+            }
+            y.lcell = int16_t(cell);
+        } else {
+            continue;
+        }
         const uint16_t cid = d.cells[size_t(y.lcell)].cid;
         if (cid >= m.cells.size() || m.cells[cid].used) continue;
         y.flags = uint8_t(y.flags | tfLhsv);
@@ -465,8 +518,8 @@ uint16_t tokenOf(int8_t v) {
 
 const char* nameOf(const OrderEntry& e) { return e.symbol ? e.symbol->name : ""; }
 
-// Message 21 at the entry's column; the signal's column becomes X, and the
-// comparison of the vector says nothing more about the column.
+// Message 21 at the entry's column; the vector then takes the value as X,
+// and the comparison says nothing more about the column.
 void invalidTestValue(OrderEntry& e, uint16_t written) {
     e.refused = true;
     const char* text = engTokenText(written);
@@ -474,7 +527,6 @@ void invalidTestValue(OrderEntry& e, uint16_t written) {
         errQueueTestValue(e.col, text ? text : "", nameOf(e));
     else
         errQueueAt(smTestValue, e.col, text ? text : "");
-    engSetColumnX(e.sym);
 }
 
 // A level driven onto a pin: through its "io" partner when it has one.
@@ -505,11 +557,23 @@ int8_t preloadValue(int s, bool one) {
     }
 }
 
+// Whether a clock value (after the polarity exchange) is one the signal
+// takes: "C", "K" and "P" on a clock-capable pin; a preload control pin
+// takes "K" in its declared sense and "C" written inverted.
+bool takesClockValue(const OrderEntry& e, uint16_t t) {
+    const int s = e.sym;
+    if (simVirtual()) return vrtHasInput(s);
+    const InputRecord* in = pinInput(s);
+    if (!in || !oneOf(in->itype, {5, 12, 16, 17, 22, 23})) return false;
+    return in->itype != 17 || t == (e.polMatch ? tvK : tvC);
+}
+
 void vectorKind() {
     eng.preloadVector = eng.driveControl = false;
     for (int i = 0; i < ordCount(); ++i) {
         const OrderEntry& e = ordEntry(i);
-        if (e.test == tvP) {
+        // A "P" the pin refuses counts as X: no preload.
+        if (e.test == tvP && engHasSignal(e.sym) && takesClockValue(e, tvP)) {
             eng.preloadVector = true;
             return;
         }
@@ -533,9 +597,31 @@ void vectorKind() {
     }
 }
 
+// Whether the signal refuses the test value t (after the polarity
+// exchange): message 21, and the vector takes it as X.
+bool refuses(const OrderEntry& e, uint16_t t, bool present, int kind) {
+    switch (t) {
+    case tvH:
+    case tvL:
+        // An expected level needs something to compare it with: in a preload
+        // the input-side feature, in an ordinary vector a macrocell output
+        // (on an input it would pass unseen).
+        return eng.preloadVector ? !present : kind != 2 && kind != 3;
+    case tvP:
+    case tvC:
+    case tvK: return !takesClockValue(e, t);
+    case tvN:
+    case tvStar: return kind != 2 && kind != 3;
+    case tv0:
+    case tv1: return !present && !eng.preloadVector && kind != 1 && kind != 3;
+    default: return false;
+    }
+}
+
 void applyEntry(OrderEntry& e) {
     const int s = e.sym;
     e.refused = false;
+    e.levelWritten = false;
     if (!engHasSignal(s)) return;
     const bool preload = eng.preloadVector;
     uint16_t t = e.test;
@@ -557,16 +643,16 @@ void applyEntry(OrderEntry& e) {
     const int kind = m ? m->modelKind : 0;
     const InputRecord* in = pinInput(s);
     const int itype = in ? in->itype : -1;
+    // A refused value drives, loads, clocks and enables nothing: the pin is
+    // X, and so is every output that depends on it.
+    if (refuses(e, t, present, kind)) {
+        invalidTestValue(e, e.test);
+        t = tvX;
+    }
     int8_t& drive = engSig.drive[s];
     switch (t) {
     case tvH:
-    case tvL:
-        // An expected level needs something to compare it with: in a preload
-        // the input-side feature, in an ordinary vector a macrocell output
-        // (on an input it would pass unseen).
-        drive = t == tvH ? vH : vL;
-        if (preload ? !present : kind != 2 && kind != 3) invalidTestValue(e, e.test);
-        break;
+    case tvL: drive = t == tvH ? vH : vL; break;
     case tvZ:
         engSig.zMark[s] = 1;
         drive = vX;
@@ -585,34 +671,16 @@ void applyEntry(OrderEntry& e) {
         break;
     case tvP:
     case tvC:
-    case tvK: {
-        if (simVirtual()) {
-            if (!vrtHasInput(s)) {
-                invalidTestValue(e, e.test);
-            } else if (!preload) {
-                engSetInputValue(s, t == tvC ? vL : vH);
-            }
-            engSetColumn(t == tvC ? vL : vH, s);
-            break;
-        }
-        const bool clockPin = in && oneOf(itype, {5, 12, 16, 17, 22, 23});
-        bool allowed = clockPin;
-        if (clockPin && itype == 17) allowed = t == (e.polMatch ? tvK : tvC);
-        if (!allowed) {
-            invalidTestValue(e, e.test);
-        } else if (!preload) {
+    case tvK:
+        if (!preload) {
             engSetInputValue(s, t == tvC ? vL : vH);
-        } else if (t == tvC && itype == 17) {
+        } else if (t == tvC && itype == 17 && !simVirtual()) {
             t = e.test = tvK;
         }
-        if (in && oneOf(itype, {0, 12, 16, 17, 22, 23})) engSetColumn(t == tvC ? vL : vH, s);
+        if (simVirtual() || oneOf(itype, {12, 16, 17, 22, 23})) engSetColumn(t == tvC ? vL : vH, s);
         break;
-    }
     case tvN:
-    case tvStar:
-        if (kind != 2 && kind != 3) invalidTestValue(e, e.test);
-        drive = engSig.reg[s];
-        break;
+    case tvStar: drive = engSig.reg[s]; break;
     case tv0:
     case tv1: {
         const bool one = t == tv1;
@@ -623,9 +691,9 @@ void applyEntry(OrderEntry& e) {
         }
         if (preload) {
             engSig.reg[s] = preloadValue(s, one);
+            // A macrocell output's preload value is the level of its pin.
+            e.levelWritten = kind == 2 || kind == 3;
             if (!one || !eng.driveControl) break;
-        } else if (kind != 1 && kind != 3) {
-            invalidTestValue(e, e.test);
         }
         const int8_t level = one ? vH : vL;
         drivePin(s, level, itype == 18 ? valComplement(level) : level);
@@ -645,7 +713,7 @@ void applyClock(int phase) {
     for (int i = 0; i < ordCount(); ++i) {
         const OrderEntry& e = ordEntry(i);
         const int s = e.sym;
-        if (!engHasSignal(s)) continue;
+        if (!engHasSignal(s) || e.refused) continue;
         const InputRecord* in = pinInput(s);
         if (simVirtual()) {
             if (!mdlView(s).hasInput) continue;
@@ -740,12 +808,13 @@ void ordinaryVector() {
     if (registers) clockPhases();
 }
 
-// The test values at the pins, for the model's pin-drive lookups.
+// The test values at the pins, for the model's pin-drive lookups: a
+// refused one drives nothing.
 void notePinTests() {
     engSig.pinTests.clear();
     for (int i = 0; i < ordCount() && engSig.pinTests.size() < engSig.pinTests.capacity(); ++i) {
         const OrderEntry& e = ordEntry(i);
-        engSig.pinTests.push_back(PinTest{e.pin, e.test, e.polMatch});
+        engSig.pinTests.push_back(PinTest{e.pin, e.refused ? uint16_t(tvX) : e.test, e.polMatch});
     }
 }
 
@@ -753,8 +822,8 @@ void notePinTests() {
 
 void engStep() {
     clearVectorState();
-    notePinTests();
     applyVector();
+    notePinTests();
     if (stmtSimulationOn()) {
         if (eng.preloadVector) {
             ordShowTestValues();
@@ -776,9 +845,14 @@ void engStep() {
 }
 
 void engCompare(bool messages) {
+    const std::vector<uint8_t>& floating = eng.model.floating;
+    const bool simulated = stmtSimulationOn();
     for (int i = 0; i < ordCount(); ++i) {
         OrderEntry& e = ordEntry(i);
-        const int8_t v = engHasSignal(e.sym) ? engSig.out[e.sym] : vNone;
+        int8_t v = engHasSignal(e.sym) ? engSig.out[e.sym] : vNone;
+        // A pin that nothing drives floats: it takes what the vector drives
+        // into it and matches X and Z.
+        if (v == vNone && simulated && size_t(e.sym) < floating.size() && floating[size_t(e.sym)]) v = vZ;
         if (v == vNone) {
             e.actual = e.test;
             continue;
@@ -822,8 +896,6 @@ void engForceTerm(int term, int8_t level) {
     eng.model.ptForce[term] = level;
     if (level) eng.model.anyForced = true;
 }
-
-bool engPreloadVector() { return eng.preloadVector; }
 
 int engDriveState(int sym) { return engHasSignal(sym) ? engSig.drive[sym] : vX; }
 

@@ -29,6 +29,7 @@ struct EngineModel {
     bool famSetResetD = false;     // p7c331, p7c330, mach...
     bool famP7c330 = false;
     bool fpga = false;             // the device's `fpga` byte is not 0
+    std::vector<uint8_t> floating; // per signal: a pin left alone that the part does not drive
 };
 
 void engReset();
@@ -56,8 +57,6 @@ const char* engTokenText(int code);
 int engFaultTerm(uint32_t faultId);
 // Holds a term at L (2) or H (3) for the rest of the run.
 void engForceTerm(int term, int8_t level);
-// Whether the vector just simulated preloaded the registers.
-bool engPreloadVector();
 // The state a vector drives onto a signal's pin (X until the model runs).
 int engDriveState(int sym);
 

@@ -222,7 +222,7 @@ int8_t mdlPinDriveByName(int s) {
     for (int i = 0; i < ordCount(); ++i) {
         const OrderEntry& o = ordEntry(i);
         if (!archSameName(o.symbol, e)) continue;
-        if (o.test != tokDrive0 && o.test != tokDrive1) continue;
+        if (o.refused || (o.test != tokDrive0 && o.test != tokDrive1)) continue;
         const bool high = (o.test == tokDrive1) != bool(o.symbol->flags & tfDpol);
         return high ? vH : vL;
     }

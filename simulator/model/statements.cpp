@@ -145,7 +145,7 @@ void simulateLine() {
         if (o.vectors >= ctlMaxVectors) errFatal(smSyntax, "too many vectors");
         engStep();
         lstVectorLine();
-        if (simOption(optJedec)) jedVectorRecord(engPreloadVector());
+        if (simOption(optJedec)) jedVectorRecord();
         ++o.vectors;
         if (stmt.repeat.active && ++stmt.repeat.counter >= stmt.repeat.count) stmt.repeat.active = false;
     } while (stmt.repeat.active);

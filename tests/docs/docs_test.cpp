@@ -2,7 +2,8 @@
 // in the README and docs/ is a design that compiles through the launcher
 // (`fails=CODE`: fails with that message), every block `si NAME` a
 // simulation input that runs without a failed vector against the design of
-// its base name, and every `sh` block runs as written; docs/messages.md
+// its base name (`fails=CODE`: fails, its listing holding that message),
+// and every `sh` block runs as written; docs/messages.md
 // lists every message of every table with the kind its pass gives it.
 #include <gtest/gtest.h>
 
@@ -138,8 +139,14 @@ TEST(Pages, EveryDesignCompilesAndEverySimulationRuns) {
         ASSERT_TRUE(files.count(base + ".pld")) << b.page << ":" << b.line << " " << b.name << " has no design";
         const auto run = runVornexe(dir, "RUNSIMULATE " + toolArg + "'" + (dir / (base + ".pld")).string() + "' l ''" +
                                              lib);
-        EXPECT_EQ(run.second, 0) << b.page << ":" << b.line << " " << b.name << "\n"
-                                 << run.first << readFile(dir / (base + ".so"));
+        const std::string where = b.page + ":" + std::to_string(b.line) + " " + b.name;
+        const std::string so = readFile(dir / (base + ".so"));
+        if (const std::string code = attr(b, "fails"); !code.empty()) {
+            EXPECT_EQ(run.second, 1) << where << "\n" << run.first << so;
+            EXPECT_NE(so.find("[" + code + "]"), std::string::npos) << where << "\n" << so;
+        } else {
+            EXPECT_EQ(run.second, 0) << where << "\n" << run.first << so;
+        }
     }
 }
 

@@ -177,9 +177,13 @@ const Listed listedRuns[] = {
     {"an inverted ORDER signal", "count16r8.pld", cnt3,
      "order: clk, en, !oe, %1, !q2, q1, !q0;\nvectors:\nC 1 0 HLH\nC 1 0 HLL\n", 0, {"C10 HLH", "C10 HLL"}, {}},
     // A clock value on a plain input and an output value on an input are
-    // message 21 at their columns.
+    // message 21 at their columns, and taken as X: the count enable X
+    // makes the counter X at the clock (no count from the K's high level),
+    // compared as X.
     {"values a pin does not take", "count16r8.pld", cnt3, "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nC K 1 LLL\n* 1 1 LLL\n",
-     1, {"CK1 LLL", "*11 LLL"}, {"      ^\n[0021sa] invalid test value:  K", "     ^\n[0021sa] invalid test value:  *"}, {}, 2},
+     1, {"CK1 XXX", "*11 XXX"},
+     {"       ^  ^^^\n[0021sa] invalid test value:  K\n[0019sa] user expected (L) for q2",
+      "      ^   ^^^\n[0021sa] invalid test value:  *"}, {}, 2},
     // An expected level on an input has nothing to be compared with: message
     // 21 in an ordinary vector as in a preload, and the input's column is X,
     // so the outputs it selects are X. A driven value on an output that is
@@ -196,6 +200,11 @@ const Listed listedRuns[] = {
     {"driven values on an enabled I/O pin", "gates.pld", "gates|GAT-22V10|U5",
      "order: a, b, c, %1, x, y, z;\nvectors:\n111 1LH\n110 HLL\n", 1, {"111 HLH", "110 HLL"},
      {"[0019sa] user expected (1) for x"}, {}, 1},
+    // OUT makes a vector of the values set, and they stay set: each OUT
+    // compares the outputs with them, not with what the last vector gave.
+    {"OUT tests the values set", "decoder.pld", "dec|DEC-16L8|U1",
+     "order: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n1011 LLH\n$set y5 = L;\n$out;\n$out;\n", 1,
+     {"1011 LLH", "1011 LLH", "1011 LLH"}, {"[0019sa] user expected (L) for y5"}, {}, 2},
     // Stuck-at faults by the first fuse of a term's row: y0's only term held
     // high, y1's held low, in every later vector.
     {"stuck-at terms", "decoder.pld", "dec|DEC-16L8|U1",

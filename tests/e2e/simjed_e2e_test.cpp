@@ -287,16 +287,19 @@ std::string gateInput(const std::string& name = "gate") {
 // declared but left out of ORDER reads X, and its vectors say X. Other pins
 // without a column stay X, the power pins N. A test value the simulation
 // refused (message 21) is X: neither driven nor compared on a programmer,
-// as it was neither in the simulation, by either build.
+// as it was neither in the simulation, by either build; so is every output
+// that depends on it. A preload vector writes pin levels as every vector
+// does, and a pin declared and left alone what the part does there.
 TEST_F(SimCompiled, VectorsDriveTheControlPinsAsSimulated) {
     struct Case {
         const char* what;
         const char* device;
         std::string pins;    // the declarations and equations
-        std::string order;   // the ORDER list and the vector
-        std::string vector;  // its V field
-        const char* refused = nullptr;  // the test value message 21 quotes; none: the run succeeds
+        std::string order;   // the ORDER list and the vectors
+        std::string vector;  // their V fields, a blank between two
+        const char* refused = nullptr;  // the test value message 21 quotes
         int build = 0;                  // 0 kesta, 1 pirla
+        const char* failure = nullptr;  // a message 19 of the listing; neither: the run succeeds
     };
     const Case cases[] = {
         {"p16r8 without its enable pin", "p16r8", "PIN 1 = clk; PIN 2 = a; PIN 19 = q;\nq.d = a;\n", "clk, a, q;\nC 1 H",
@@ -323,6 +326,38 @@ TEST_F(SimCompiled, VectorsDriveTheControlPinsAsSimulated) {
          "XXXXXXXXXNXXXXXXXXXN", "H"},
         {"the virtual build: 0 on an output pin", "p16l8", "PIN 2 = a; PIN 19 = y;\ny = a;\n", "a, y;\n1 0",
          "X1XXXXXXXNXXXXXXXXXN", "0", 1},
+        // A refused value is X: it drives, loads, clocks and enables nothing,
+        // and the outputs that depend on it are X, in the V field too.
+        {"p22v10: C on an input", "p22v10", "PIN 6 = b; PIN 7 = !c; PIN 18 = y;\ny = b & c;\n", "b, c, y;\nC 1 X",
+         "XXXXXX0XXXXNXXXXXXXXXXXN", "C"},
+        {"p22v10: P on an input makes no preload", "p22v10", "PIN 1 = clk; PIN 2 = a; PIN 6 = b; PIN 15 = q;\nq.d = a;\n",
+         "b, a, q;\nP 1 L", "X1XXXXXXXXXNXXLXXXXXXXXN", "P"},
+        {"g20v8: H on the registers' enable pin", "g20v8",
+         "PIN 1 = clk; PIN 2 = a; PIN 13 = !oe; PIN 17 = q;\nq.d = a;\n", "clk, a, oe, q;\nC 1 H X",
+         "C1XXXXXXXXXNXXXXXXXXXXXN", "H"},
+        {"p22v10: a C after H on the clock clocks, as after X", "p22v10", "PIN 1 = clk; PIN 2 = a; PIN 15 = q;\nq.d = a;\n",
+         "clk, a, q;\n0 0 L\nH 1 L\nC 1 H",
+         "00XXXXXXXXXNXXLXXXXXXXXN X1XXXXXXXXXNXXLXXXXXXXXN C1XXXXXXXXXNXXHXXXXXXXXN", "H"},
+        // A preload vector writes pin levels: the inputs as every vector
+        // does, the registers' values as written.
+        {"p22v10: inputs of a preload", "p22v10",
+         "PIN 1 = clk; PIN 2 = a; PIN 6 = b; PIN 7 = !c; PIN 15 = q;\nq.d = a & b & c;\n", "clk, !b, c, q;\nP 0 0 1",
+         "PXXXX11XXXXNXX1XXXXXXXXN"},
+        {"g20v8: the registers' enable in a preload", "g20v8",
+         "PIN 1 = clk; PIN 2 = a; PIN 13 = !oe; PIN 17 = q;\nq.d = a;\n", "clk, a, oe, q;\nP 0 1 1",
+         "P0XXXXXXXXXN0XXX1XXXXXXN"},
+        // A pin declared and left alone shows what the part does there:
+        // simple mode drives pin 15 high, complex mode and the p22v10 leave
+        // it floating.
+        {"g16v8s: pin 15 driven high", "g16v8s", "PIN 2 = a; PIN 3 = b; PIN 15 = d; PIN 14 = x;\nx = a & b;\n",
+         "a, b, d, x;\n1 1 H H\n0 1 L L\n0 1 Z L",
+         "X11XXXXXXNXXXHHXXXXN X01XXXXXXNXXXLHXXXXN X01XXXXXXNXXXLHXXXXN", nullptr, 0, "user expected (L) for d"},
+        {"g16v8: pin 15 floating", "g16v8", "PIN 2 = a; PIN 3 = b; PIN 15 = d; PIN 14 = x;\nx = a & b;\n",
+         "a, b, d, x;\n1 1 H H\n0 1 Z L\n0 1 0 L",
+         "X11XXXXXXNXXXHZXXXXN X01XXXXXXNXXXLZXXXXN X01XXXXXXNXXXL0XXXXN", nullptr, 0, "user expected (H) for d"},
+        {"p22v10: pin 15 floating", "p22v10", "PIN 2 = a; PIN 3 = b; PIN 15 = d; PIN 14 = x;\nx = a & b;\n",
+         "a, b, d, x;\n1 1 L H\n0 1 Z L",
+         "X11XXXXXXXXNXHZXXXXXXXXN X01XXXXXXXXNXLZXXXXXXXXN", nullptr, 0, "user expected (L) for d"},
     };
     const bool judge = jedutilPresent();
     for (const Case& c : cases) {
@@ -335,22 +370,22 @@ TEST_F(SimCompiled, VectorsDriveTheControlPinsAsSimulated) {
         const std::string si = "name pins; partno P1; rev 01; date 12/16/26; designer Vorn; company Vorn;\n"
                                "assy Board; location U1;\norder: " + order + "vectors:\n" + vector + "\n";
         const int result = simulate(si, "lj", c.build);
-        if (c.refused) {
-            EXPECT_EQ(result, 1);
-            const std::string so = readFile(dir / "design.so");
-            EXPECT_NE(so.find("[0021sa] invalid test value:  " + std::string(c.refused)), std::string::npos) << so;
-        } else {
-            EXPECT_EQ(result, 0) << testing::PrintToString(simLog);
-        }
+        const std::string so = readFile(dir / "design.so");
+        if (c.refused) EXPECT_NE(so.find("[0021sa] invalid test value:  " + std::string(c.refused)), std::string::npos) << so;
+        if (c.failure) EXPECT_NE(so.find("[0019sa] " + std::string(c.failure)), std::string::npos) << so;
+        EXPECT_EQ(result, c.refused || c.failure ? 1 : 0) << so;
         const std::string jed = readFile(dir / "pins.jed");
-        EXPECT_EQ(readVectorFields(jed).vectors, Lines{c.vector});
+        std::string fields;
+        for (const std::string& v : readVectorFields(jed).vectors) fields += (fields.empty() ? "" : " ") + v;
+        EXPECT_EQ(fields, c.vector);
         if (judge) {
             const std::string device = c.device;
             const JedutilView view = jedutilView((dir / "pins.jed").string(),
-                                                 device == "p16r8"    ? "PAL16R8"
-                                                 : device == "p16l8"  ? "PAL16L8"
-                                                 : device == "g16v8s" ? "GAL16V8"
-                                                                      : "PAL22V10");
+                                                 device == "p16r8"                          ? "PAL16R8"
+                                                 : device == "p16l8"                        ? "PAL16L8"
+                                                 : device == "g16v8s" || device == "g16v8" ? "GAL16V8"
+                                                 : device == "g20v8"                        ? "GAL20V8"
+                                                                                            : "PAL22V10");
             EXPECT_EQ(view.status, 0) << view.err;
             EXPECT_EQ(view.err, "");
         }

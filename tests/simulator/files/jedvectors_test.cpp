@@ -59,10 +59,10 @@ protected:
     }
 
     // One run: prepare, the vectors, finish; true when it ended in a fatal error.
-    bool run(const std::vector<Vector>& vectors, const DeviceRecord& d = device24(), bool preload = false) {
+    bool run(const std::vector<Vector>& vectors, const DeviceRecord& d = device24()) {
         return fatal([&] {
             jedPrepare(d, "counter");
-            for (const Vector& v : vectors) record(v, preload);
+            for (const Vector& v : vectors) record(v);
             finish();
         });
     }
@@ -71,17 +71,19 @@ protected:
         jedFinish();
         simCommitOutputs();
     }
-    // The vector's columns as ORDER entries, and its V field.
-    static void record(const Vector& v, bool preload = false) {
+    // The vector's columns as ORDER entries, and its V field; preloaded:
+    // each column's 0 or 1 loaded a register.
+    static void record(const Vector& v, bool preloaded = false) {
         ordInit(static_cast<int>(v.size()));
         for (size_t i = 0; i < v.size(); ++i) {
             OrderEntry& e = ordEntry(static_cast<int>(i));
             e.pin = static_cast<uint16_t>(v[i].pin);
             e.actual = static_cast<uint16_t>(v[i].actual);
             e.polMatch = v[i].polMatch ? 1 : 0;
+            e.levelWritten = preloaded;
         }
         ordState().count = static_cast<int>(v.size());
-        jedVectorRecord(preload);
+        jedVectorRecord();
     }
     // The same with the per-call reset before it, as every entry call does.
     bool rerun(const std::vector<Vector>& vectors, const DeviceRecord& d = device24()) {
@@ -165,12 +167,12 @@ TEST_F(SimJedec, NoVectorsGiveCountZero) {
 }
 
 // Each test value as the V field shows it, in the pin's declared sense and
-// written with '!' in ORDER, outside and inside a preload vector; the
+// written with '!' in ORDER, and as a register's preload value; the
 // virtual build exchanges H and L only.
 TEST_F(SimJedec, ValueCharacters) {
     struct Case {
         int actual;
-        const char* shown;    // polMatch 1, polMatch 0, polMatch 0 while preloading
+        const char* shown;    // polMatch 1, polMatch 0, polMatch 0 preloading a register
         const char* virtual_;  // the same in the virtual build
     };
     const Case cases[] = {{tvH, "HLL", "HLL"}, {tvL, "LHH", "LHH"}, {tv0, "010", "000"}, {tv1, "101", "111"},
