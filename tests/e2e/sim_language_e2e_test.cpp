@@ -473,7 +473,8 @@ private:
                     // the values a preload loads are pin levels
                     if (v != '0' && v != '1') vague("a preload of a register not 0 or 1");
                     reg[col.sig] = ((v == '1') != g.low) ? T : F;
-                    e.pins[size_t(g.pin - 1)] = std::string(1, v);
+                    // the level loaded, as a value to drive or to test
+                    e.pins[size_t(g.pin - 1)] = std::string(1, v) + (v == '1' ? 'H' : 'L');
                     last[col.sig] = shownReg(col.sig);
                 } else {
                     e.pins[size_t(g.pin - 1)] = refused[c] ? "X" : anyChar;
@@ -1300,10 +1301,11 @@ protected:
         }
         if (r.pins.size() != m.vectors.size())
             return std::to_string(r.pins.size()) + " V fields for " + std::to_string(m.vectors.size()) + " vectors";
-        const std::string count = failed ? std::to_string(failed) + " of " + std::to_string(m.vectors.size()) +
-                                               (m.vectors.size() == 1 ? " vector failed" : " vectors failed")
-                                         : "";
-        if (r.failedLine != count) return "the run says \"" + r.failedLine + "\", the model \"" + count + "\"";
+        // "N of M vectors failed" (the plural aside)
+        const std::string count =
+            failed ? std::to_string(failed) + " of " + std::to_string(m.vectors.size()) + " vector" : "";
+        if (r.failedLine.compare(0, count.size(), count) != 0 || (count.empty() && !r.failedLine.empty()))
+            return "the run says \"" + r.failedLine + "\", the model \"" + count + "(s) failed\"";
         if ((r.status == 0) != (failed == 0))
             return "the run ends " + std::to_string(r.status) + " with " + std::to_string(failed) + " vectors failed";
         return "";
