@@ -1250,13 +1250,16 @@ protected:
         return r;
     }
 
-    // The listing's first lines after its head.
+    // The listing's first lines from its column heads on (the input stands
+    // above them).
     std::string listingHead(int lines) const {
         std::string text = readFile(dir / "design.so");
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-        size_t at = 0;
-        for (int i = 0; i < 3 + lines && at != std::string::npos; ++i) at = text.find('\n', at + 1);
-        return text.substr(0, at == std::string::npos ? text.size() : at + 1);
+        size_t at = text.find("\n=");
+        at = at == std::string::npos ? 0 : at + 1;
+        size_t end = at;
+        for (int i = 0; i < lines && end != std::string::npos; ++i) end = text.find('\n', end + 1);
+        return text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
     }
 
     // The first difference between the run and the model, or "".
@@ -1361,13 +1364,17 @@ TEST_P(SimLanguage, RandomInputsAgreeWithThePage) {
             writeFile(keep / "lang.pld", designText(dev, head));
             writeFile(keep / "lang.si", f.text);
         }
-        if (!diff.empty() && failures++ < 3) {
+        if (!diff.empty()) {
             ADD_FAILURE() << "file " << n << " of seed " << s << " on " << dev.name << ": " << diff << "\n"
                           << f.text << "--- listing\n"
                           << listingHead(40) << "--- output\n"
                           << testing::PrintToString(simLog);
+            // a simulator that differs may run each loop to its bound: three
+            // files tell enough
+            if (++failures == 3) break;
         }
     }
+    if (failures == 3) std::printf("stopped at the third file that differs\n");
     std::printf("%d files compared, %d drawn again (a result the page leaves open), %d open by R, %d differ\n",
                 compared, dropped, open, failures);
 }
