@@ -22,25 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "draw.h"
 #include "jedutil.h"
 #include "sim_compile_fixture.h"
 
 namespace {
-
-// A small deterministic generator (the standard distributions differ
-// between libraries).
-struct Draw {
-    uint32_t state;
-    int below(int n) {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 16) % uint32_t(n));
-    }
-    bool chance(int in) { return below(in) == 0; }
-    template <typename T>
-    void shuffle(std::vector<T>& v) {
-        for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[size_t(below(int(i)))]);
-    }
-};
 
 struct Part {
     const char* device;

@@ -30,26 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "draw.h"
 #include "jedread.h"
 #include "sim_compile_fixture.h"
 
 namespace {
-
-// A small deterministic generator (the standard distributions differ
-// between libraries).
-struct Draw {
-    uint64_t state;
-    int below(int n) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return int((state >> 33) % uint64_t(n));
-    }
-    bool chance(int in) { return below(in) == 0; }
-    template <typename T>
-    const T& pick(const std::vector<T>& v) {
-        return v[size_t(below(int(v.size())))];
-    }
-    char pickOf(const std::string& s) { return s[size_t(below(int(s.size())))]; }
-};
 
 // ---- the designs ----
 
@@ -655,7 +640,7 @@ private:
 
 class Generator {
 public:
-    Generator(const Device& d, uint64_t seed, const Flags& f) : dev(d), draw{seed}, flags(f) {}
+    Generator(const Device& d, uint32_t seed, const Flags& f) : dev(d), draw{seed}, flags(f) {}
 
     SiFile file(const std::string& head) {
         SiFile f;
@@ -717,7 +702,7 @@ private:
     void order(SiFile& f) {
         std::vector<int> groups = {0, 1, 2, 3, 4, 5, 6, 7, 8};
         if (!dev.oe) groups.erase(std::find(groups.begin(), groups.end(), 3));
-        for (size_t i = groups.size(); i > 1; --i) std::swap(groups[i - 1], groups[size_t(draw.below(int(i)))]);
+        draw.shuffle(groups);
         f.fieldBc = draw.chance(3);
         for (int g : groups) {
             if (!f.items.empty() && draw.chance(3)) {
@@ -794,7 +779,7 @@ private:
                 if (draw.chance(2)) sigs.push_back(c.sig);
             }
             if (sigs.empty()) continue;
-            for (size_t i = sigs.size(); i > 1; --i) std::swap(sigs[i - 1], sigs[size_t(draw.below(int(i)))]);
+            draw.shuffle(sigs);
             if (sigs.size() > 4) sigs.resize(4);
             f.vars.push_back({outputs ? "outs" : "ins", sigs, outputs});
         }
@@ -817,7 +802,7 @@ private:
         }
         switch (k) {
         case Kind::Clock:
-            if (flags.refusedClock && draw.chance(12)) return draw.pickOf("HL");
+            if (flags.refusedClock && draw.chance(8)) return draw.pickOf("HL");
             if (draw.chance(25)) return 'X';
             return draw.pickOf("0011CCCCKKR");
         case Kind::Input:
@@ -1001,14 +986,13 @@ private:
                 }
                 break;
             default: {
+                // no nested FOR past two indexes or in the macro, no loop
+                // that R could end
+                const int kind = what % 4;
+                if ((kind == 0 && (indexes >= 2 || inMacro)) || (kind >= 2 && randomValues)) continue;
                 ++depth;
                 Stmt s{Stmt::For};
-                switch (what % 4) {
-                case 0:
-                    if (indexes >= 2 || inMacro) {
-                        --depth;
-                        continue;
-                    }
+                if (kind == 0) {
                     s.index = std::string(1, char('i' + indexes));
                     s.from = draw.below(3);
                     s.to = draw.below(3);
@@ -1016,33 +1000,14 @@ private:
                     s.body = block(1 + draw.below(3));
                     --indexes;
                     s.text = "$FOR " + s.index + " = " + std::to_string(s.from) + ".." + std::to_string(s.to) + ":";
-                    break;
-                case 1:
-                    s.type = Stmt::If;
+                } else {
+                    s.type = kind == 1 ? Stmt::If : kind == 2 ? Stmt::While : Stmt::Do;
                     s.cond = condition();
-                    s.body = block(1 + draw.below(3));
-                    if (draw.chance(2)) s.other = block(1 + draw.below(3));
-                    s.text = "$IF " + s.cond.text + ":";
-                    break;
-                case 2:
-                    if (randomValues) {
-                        --depth;
-                        continue;
-                    }
-                    s.type = Stmt::While;
-                    s.cond = condition();
-                    s.body = block(1 + draw.below(2));
-                    s.text = "$WHILE " + s.cond.text + ":";
-                    break;
-                default:
-                    if (randomValues) {
-                        --depth;
-                        continue;
-                    }
-                    s.type = Stmt::Do;
-                    s.cond = condition();
-                    s.body = block(1 + draw.below(2));
-                    s.text = "$UNTIL " + s.cond.text + ";";
+                    s.body = block(1 + draw.below(kind == 1 ? 3 : 2));
+                    if (kind == 1 && draw.chance(2)) s.other = block(1 + draw.below(3));
+                    s.text = kind == 1   ? "$IF " + s.cond.text + ":"
+                             : kind == 2 ? "$WHILE " + s.cond.text + ":"
+                                         : "$UNTIL " + s.cond.text + ";";
                 }
                 --depth;
                 out.push_back(std::move(s));
@@ -1211,9 +1176,9 @@ protected:
         }
         return f;
     }
-    static uint64_t seed() {
+    static uint32_t seed() {
         const char* env = std::getenv("VORN_SIM_SEED");
-        return env && *env ? std::strtoull(env, nullptr, 0) : 20261218;
+        return env && *env ? uint32_t(std::strtoul(env, nullptr, 0)) : 20261218;
     }
     static int files() {
         const char* env = std::getenv("VORN_SIM_FILES");
@@ -1320,9 +1285,8 @@ protected:
 TEST_P(SimLanguage, RandomInputsAgreeWithThePage) {
     const Device& dev = devices()[size_t(GetParam())];
     const Flags leave = flags();
-    const uint64_t s = seed() + uint64_t(GetParam());
-    std::printf("seed %llu (VORN_SIM_SEED=%llu) on %s\n", (unsigned long long)s, (unsigned long long)seed(),
-                dev.name.c_str());
+    const uint32_t s = seed() + uint32_t(GetParam());
+    std::printf("seed %u (VORN_SIM_SEED=%u) on %s\n", s, seed(), dev.name.c_str());
     const std::string head = header("lang", "L-1");
     ASSERT_TRUE(compileText(designText(dev, head), "ja")) << testing::PrintToString(log);
     const std::string jedName = "lang.jed";
