@@ -1057,23 +1057,15 @@ private:
         for (const Stmt& s : stmts) {
             switch (s.type) {
             case Stmt::For:
-                o << s.text << "\n";
-                renderBlock(o, s.body);
-                o << "$ENDF;\n";
-                break;
             case Stmt::If:
+            case Stmt::While:
                 o << s.text << "\n";
                 renderBlock(o, s.body);
                 if (!s.other.empty()) {
                     o << "$ELSE:\n";
                     renderBlock(o, s.other);
                 }
-                o << "$ENDIF;\n";
-                break;
-            case Stmt::While:
-                o << s.text << "\n";
-                renderBlock(o, s.body);
-                o << "$ENDW;\n";
+                o << (s.type == Stmt::For ? "$ENDF;\n" : s.type == Stmt::If ? "$ENDIF;\n" : "$ENDW;\n");
                 break;
             case Stmt::Do:
                 o << "$DO:\n";
