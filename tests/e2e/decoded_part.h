@@ -1,8 +1,7 @@
 // A JEDEC file of a 22V10 or of a GAL16V8/GAL20V8 as jedutil decodes it
 // (jeddecode.h) run: a small model of the part that evaluates the decoded
-// equations on pin levels, register values and preloads; with the small
-// deterministic generator that the random designs judged this way are
-// drawn with.
+// equations on pin levels, register values and preloads; with the seeded
+// generator (draw.h) that the random designs judged this way are drawn with.
 #pragma once
 
 #include <cctype>
@@ -13,22 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "draw.h"
 #include "jeddecode.h"
-
-// A small deterministic generator (the standard distributions differ
-// between libraries).
-struct Draw {
-    uint32_t state;
-    int below(int n) {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 16) % uint32_t(n));
-    }
-    bool chance(int in) { return below(in) == 0; }
-    template <typename T>
-    void shuffle(std::vector<T>& v) {
-        for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[size_t(below(int(i)))]);
-    }
-};
 
 // The part running the decoded equations, on pin levels: a register holds
 // Q, which the sum of its rows loads at the clock's rising edge; its pin

@@ -22,6 +22,7 @@
 #include "compile_fixture.h"
 #include "fileshim.h"
 #include "front/tables.h"
+#include "jedread.h"
 #include "jedutil.h"
 #include "onwarning.h"
 #include "testfiles.h"
@@ -48,44 +49,6 @@ using Lines = std::vector<std::string>;
 const char* const decoderHeader =
     "name dec; partno DEC-16L8; rev 01; date 12/16/26; designer Vorn; company Vorn;\n"
     "assy Testboard; location U1;\n";
-
-// A JEDEC file's test-vector fields as a reader of the format finds them:
-// the fields between STX and ETX, each told by its first character after
-// blanks and line ends.
-struct VectorFields {
-    std::vector<std::string> pins;     // P: the pin numbers listed
-    std::vector<std::string> vectors;  // V: the pin characters, in order
-    std::vector<int> numbers;          // V: the vector numbers
-    std::vector<std::string> counts;   // QV: the counts given
-};
-
-VectorFields readVectorFields(const std::string& jed) {
-    VectorFields v;
-    const size_t stx = jed.find('\2'), etx = jed.find('\3');
-    if (stx == std::string::npos || etx == std::string::npos) return v;
-    const std::string body = jed.substr(stx + 1, etx - stx - 1);
-    size_t at = body.find('*');  // the header runs to the first '*'
-    while (at != std::string::npos) {
-        const size_t next = body.find('*', at + 1);
-        std::string field = body.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
-        field.erase(0, field.find_first_not_of(" \r\n\t"));
-        while (!field.empty() && std::isspace(static_cast<unsigned char>(field.back()))) field.pop_back();
-        std::istringstream words(field.size() > 1 ? field.substr(1) : "");
-        if (!field.empty() && field[0] == 'P') {
-            for (std::string w; words >> w;) v.pins.push_back(w);
-        } else if (!field.empty() && field[0] == 'V') {
-            int number = 0;
-            std::string pins;
-            words >> number >> pins;
-            v.numbers.push_back(number);
-            v.vectors.push_back(pins);
-        } else if (field.compare(0, 2, "QV") == 0) {
-            v.counts.push_back(field.substr(2));
-        }
-        at = next;
-    }
-    return v;
-}
 
 // The transmission checksum after ETX: every byte from STX to ETX, masked
 // with 127, in four upper-case hex digits.
