@@ -334,6 +334,12 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
         {"both, the register second", "g16v8", regHead + "q = !a;\nq.d = a;\n", {},
          {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q.d"},
          {9}},
+        // The first reader in the source, wherever its target's name sorts.
+        {"pin 1 read by two equations", "g16v8",
+         "PIN 1 = clk;\nPIN 2 = a;\nPIN 3 = b;\nPIN 14 = zq;\nPIN 15 = aout;\nPIN 16 = zout;\nzq.d = a & b;\n"
+         "zout = clk & b;\naout = clk & a;\n",
+         {}, {"[0033vb] pin/node 1 clock or /OE pin of the registers in registered mode, which no equation reads:  clk"},
+         {10}},
         {"regoe, its line", "g16v8", regHead + "q.d = a;\n\nq.oe = e;\n", {},
          {"[0032vb] pin/node 14 output enable written for a register, which the device's /OE pin enables:  q.oe"}, {10}},
         {"pin 11 read, then read back", "g16v8",
