@@ -35,11 +35,12 @@ TEST_F(Compile, PolarityOfACellThatInvertsAsJedutilDecodesIt) {
     const std::string v8Plain = "rf17 := i2\nrf17.oe = OE\nrf18 := rf17\nrf18.oe = OE\no19 = rf17\no19.oe = vcc\n";
     const std::string v8Flipped = "/rf17 := /i2\nrf17.oe = OE\nrf18 := rf17\nrf18.oe = OE\no19 = rf17\no19.oe = vcc\n";
     struct Case {
-        const char* what;
+        std::string what;
         std::string text;
         const char* part;
         std::string equations;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         // the NOT goes to the cell: one row a & b, the output inverted
         {"polnot", design("polnot.pld"), "PAL22V10", "/o23 = i2 & i3\no23.oe = vcc\n"},
         // DeMorgan 1: the complement /a + /b in the array, inverted again
@@ -52,24 +53,25 @@ TEST_F(Compile, PolarityOfACellThatInvertsAsJedutilDecodesIt) {
         {"polnotdm", design("polnotdm.pld"), "PAL22V10",
          "rf14 := i2 & i3\nrf14.oe = vcc\n/rf15 := i2 & i3\nrf15.oe = vcc\n"
          "o16 = i2 & i3\no16.oe = vcc\n/o17 = i2 & i3\no17.oe = vcc\n"},
-        // Level 2 builds q both ways and keeps the one of fewer terms (a tie:
-        // as written); its readers read the register kept.
-        {"read q, level 0, g22v10", readQ("g22v10", 0), "GAL22V10", v10Plain},
-        {"read q, level 1, g22v10", readQ("g22v10", 1), "GAL22V10", v10Flipped},
-        {"read q, level 2, g22v10", readQ("g22v10", 2), "GAL22V10", v10Plain},
-        {"read q, level 0, p22v10", readQ("p22v10", 0), "PAL22V10", v10Plain},
-        {"read q, level 1, p22v10", readQ("p22v10", 1), "PAL22V10", v10Flipped},
-        {"read q, level 2, p22v10", readQ("p22v10", 2), "PAL22V10", v10Plain},
-        // the complement has fewer terms: q is built as level 1 builds it
+        // Level 2 with the complement of fewer terms: q is built as level 1
+        // builds it.
         {"read q, level 2, complement kept, p22v10", readQ("p22v10", 2, "!a # !b"), "PAL22V10",
          "/rf17 := i2 & i3\nrf17.oe = vcc\nrf18 := rf17\nrf18.oe = vcc\no19 = rf17\no19.oe = vcc\n"},
-        {"read q, level 0, g16v8", readQ("g16v8", 0), "GAL16V8", v8Plain},
-        {"read q, level 1, g16v8", readQ("g16v8", 1), "GAL16V8", v8Flipped},
-        {"read q, level 2, g16v8", readQ("g16v8", 2), "GAL16V8", v8Plain},
-        {"read q, level 0, g20v8", readQ("g20v8", 0), "GAL20V8", v8Plain},
-        {"read q, level 1, g20v8", readQ("g20v8", 1), "GAL20V8", v8Flipped},
-        {"read q, level 2, g20v8", readQ("g20v8", 2), "GAL20V8", v8Plain},
     };
+    // At each level on each part: level 1 builds q complemented, level 2
+    // both ways, keeping the one of fewer terms (a tie: as written); the
+    // readers read the register kept.
+    struct Part {
+        const char* device;
+        const char* part;
+        const std::string& plain;
+        const std::string& flipped;
+    };
+    for (const Part& p : {Part{"g22v10", "GAL22V10", v10Plain, v10Flipped}, Part{"p22v10", "PAL22V10", v10Plain, v10Flipped},
+                          Part{"g16v8", "GAL16V8", v8Plain, v8Flipped}, Part{"g20v8", "GAL20V8", v8Plain, v8Flipped}})
+        for (int level : {0, 1, 2})
+            cases.push_back({"read q, level " + std::to_string(level) + ", " + p.device, readQ(p.device, level), p.part,
+                             level == 1 ? p.flipped : p.plain});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
