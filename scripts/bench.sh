@@ -40,8 +40,9 @@ dirs=("$@")
 [ ${#dirs[@]} -gt 0 ] || dirs=("$shared/bench/pla/examples" "$shared/bench/pla/tlex")
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF >/dev/null
+# What the runs below need, and what scripts/digests/vc.sh says it needs.
 cmake --build "$build" -j3 --target plabench vorna3 vornb3 vornm3 vornc3 vornexe drv_vornk drv_kestk kesta3 \
-    vorndevices vorntestdevices tfdump >/dev/null
+    vorndevices $(bash scripts/digests/vc.sh --targets) >/dev/null
 plabench="$build/tools/plabench"
 tools="$build/tools"
 work=$(mktemp -d)

@@ -34,10 +34,19 @@
 # The build must hold vornexe, drv_vornk, drv_kestk, vorna3, vornb3, vornm3,
 # vornc3, kesta3 and vorndevices. Exits 1 when a path grows too fast or a
 # run fails.
+#   scripts/growth.sh --self-test   the check itself, at pass A's sizes and
+#                                    with its limit and fixed cost, on a
+#                                    stand-in path (scripts/growth-standin.cpp)
+#                                    of about pass A's CPU an equation: linear
+#                                    and three times as slow it must pass,
+#                                    with a rescan turned quadratic fail.
+#                                    Exits 1 when it does not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build-release}" && pwd)
-tools="$build/tools"
+selfTest=0
+if [ "${1:-}" = --self-test ]; then selfTest=1; shift; fi
+[ "$selfTest" = 1 ] || build=$(cd "${1:-$root/build-release}" && pwd)
+tools="${build:-}/tools"
 runs=${GROWTH_RUNS:-3}
 vectors=${GROWTH_VECTORS:-10000}
 unread=${GROWTH_UNREAD:-7500}
@@ -129,6 +138,34 @@ design() {
     "$2" "$3" >"$work/design.pld"
     passes "$1" "$4" "$5"
 }
+
+# The self-test: the stand-in at each of pass A's sizes, checked as pass A
+# is; each mode's verdict against the one it must have.
+if [ "$selfTest" = 1 ]; then
+    c++ -O2 -o "$work/standin" "$root/scripts/growth-standin.cpp"
+    bigUnread=$((8 * unread))
+    echo "growth check self-test: a stand-in path at pass A's sizes"
+    for mode in linear slow quadratic; do
+        for n in 0 "$unread" "$bigUnread"; do
+            : >"$work/standin.$n"
+            for ((i = 0; i < runs; i++)); do timed "$work/standin.$n" "$work" "$work/standin" "$mode" "$n"; done
+        done
+        before=$status
+        status=0
+        check "$mode" "stand-in units" "$unread" "$bigUnread" 8 "$work/standin.0" "$work/standin.$unread" \
+            "$work/standin.$bigUnread"
+        want=0
+        [ "$mode" = quadratic ] && want=1
+        if [ "$status" = "$want" ]; then
+            [ "$want" = 0 ] || echo "  (the quadratic stand-in fails the check, as it must)"
+            status=$before
+        else
+            echo "the check $([ "$want" = 1 ] && echo passed || echo failed) the $mode stand-in" >&2
+            status=1
+        fi
+    done
+    exit $status
+fi
 
 source "$root/scripts/designs.sh"
 

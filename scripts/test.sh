@@ -65,8 +65,10 @@ run_ctest() {
 run_release_checks() {
   ctest --test-dir build-release -j"$jobs" --output-on-failure -R "$release_tests" 2>&1 | tee build-release/ctest.log
 }
+# The growth check, then its self-test: a stand-in path at its sizes, which
+# it must pass linear and fail quadratic.
 run_growth() {
-  scripts/growth.sh build-release 2>&1 | tee build-release/growth.log
+  { scripts/growth.sh build-release && scripts/growth.sh --self-test; } 2>&1 | tee build-release/growth.log
 }
 
 tests_line=()
@@ -84,10 +86,10 @@ if stage build-release build_release; then
   ctest_counts build-release/ctest.log "benchmark-cover checks (release build)"
   if stage growth run_growth; then
     passed=$((passed + 1))
-    tests_line+=("growth check (release build): passed (log: build-release/growth.log)")
+    tests_line+=("growth check and its self-test (release build): passed (log: build-release/growth.log)")
   else
     failed=$((failed + 1))
-    tests_line+=("growth check (release build): FAILED (log: build-release/growth.log)")
+    tests_line+=("growth check or its self-test (release build): FAILED (log: build-release/growth.log)")
   fi
 else
   failed=$((failed + 1))

@@ -98,7 +98,8 @@ std::string head(int kind, int code, bool q) {
     return h + text;
 }
 
-// The message's own texts after the head.
+// The message's own texts after the head; a control byte in them (a path
+// or name built from a design's Name) shown as \xNN, never sent raw.
 std::string tail(int kind, const char* text1, const char* text2) {
     const PassKind pk = thePass.kind;
     const bool has1 = text1 && *text1, has2 = text2 && *text2;
@@ -113,7 +114,7 @@ std::string tail(int kind, const char* text1, const char* text2) {
         if (text1) t += text1;
         if (kind == kindSymbol && has2 && text2[0] != ' ') t += std::string(".") + text2;
     }
-    return t + "\n";
+    return txtListed(t) + "\n";
 }
 
 bool flushesAfterMessage() {

@@ -126,8 +126,10 @@ void vbReadLines(ExpandContext& ctx) {
     int32_t line = 0;
     int target = -1;
     std::vector<uint32_t> readHere;  // symbols read before the equation's line record
+    // The equations stand in VB in the order of their targets' names: the
+    // lowest line is the first in the source.
     auto mark = [&](std::vector<int32_t>& lines, uint32_t s) {
-        if (s < lines.size() && lines[s] == 0) lines[s] = line;
+        if (s < lines.size() && line > 0 && (lines[s] == 0 || line < lines[s])) lines[s] = line;
     };
     uint8_t raw[vbTokenSize];
     while (std::fread(raw, 1, sizeof raw, ctx.vbFile) == sizeof raw) {

@@ -15,8 +15,9 @@ bool vbReadHeader(ExpandContext& ctx, FILE* stream);
 // Header, texts and symbol records of the next section.
 void vbReadSymbols(ExpandContext& ctx);
 // The lines of each symbol's first equation and of the first equation that
-// reads it (ctx.assignLine, ctx.readLine), read from the section's equations
-// ahead of them; the file is then where it was. A cut or damaged record ends
+// reads it (ctx.assignLine, ctx.readLine: the lowest source line of each),
+// read from the section's equations ahead of them; the file is then where
+// it was. A cut or damaged record ends
 // the scan: the equations' own reading reports it.
 void vbReadLines(ExpandContext& ctx);
 // One token record; a short read is fatal 26.

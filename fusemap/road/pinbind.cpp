@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "errors.h"
 #include "messages.h"
@@ -59,8 +60,11 @@ int pinFindCellPol(int pol, const SymbolEntry& symbol, const LibraryContext& lib
     return -1;
 }
 
-void pinBuildMap(SectionContext& sec, LibraryContext& lib) {
-    const DeviceRecord& dev = lib.device;
+namespace {
+
+// The pin map: each pin to the last bound output on a cell of product
+// terms at that pin.
+void mapOwners(SectionContext& sec, const DeviceRecord& dev) {
     const int n = SectionContext::pinLimit(dev.general);
     sec.pinMap.clear();
     try {
@@ -68,6 +72,19 @@ void pinBuildMap(SectionContext& sec, LibraryContext& lib) {
     } catch (const std::bad_alloc&) {
         errOutOfMemory("creating bit map");
     }
+    for (int i = 0; i < sec.nsym; ++i) {
+        const SymbolEntry& s = sec.entries[size_t(i)];
+        if (s.lcell >= 0 && bound(sec, i) && dev.cells[size_t(s.lcell)].prim != 0 && s.pin <= n) sec.pinMap[s.pin] = i;
+    }
+}
+
+// Whether an input on the pin reads its output's feedback.
+bool readsFeedback(int itype) { return itype == itypeIo || itype == 16 || itype == 11 || itype == 23; }
+
+}  // namespace
+
+void pinBuildMap(SectionContext& sec, LibraryContext& lib) {
+    const DeviceRecord& dev = lib.device;
     for (int i = 0; i < sec.nsym; ++i) {
         SymbolEntry& s = sec.entries[size_t(i)];
         FrameRecord* f = sec.frameOf(i);
@@ -86,8 +103,8 @@ void pinBuildMap(SectionContext& sec, LibraryContext& lib) {
             }
             if (want >= 0) s.lcell = int16_t(pinFindCellPol(want, s, lib));
         }
-        if (s.lcell >= 0 && dev.cells[size_t(s.lcell)].prim != 0 && s.pin <= n) sec.pinMap[s.pin] = i;
     }
+    mapOwners(sec, dev);
     pinCheckInputs(sec, lib);
 }
 
@@ -98,7 +115,7 @@ void pinCheckInputs(SectionContext& sec, LibraryContext& lib) {
         if (s.lin < 0) continue;
         const int itype = dev.inputs[size_t(s.lin)].itype;
         const int owner = s.pin < sec.pinMap.size() ? sec.pinMap[s.pin] : -1;
-        if (!bound(sec, i) && owner >= 0 && (itype == itypeIo || itype == 16 || itype == 11 || itype == 23))
+        if (!bound(sec, i) && owner >= 0 && readsFeedback(itype))
             s.lcell = sec.entries[size_t(owner)].lcell;  // the input is that output's feedback
         const bool noCell = s.lcell < 0 || dev.cells[size_t(s.lcell)].ckind == 2;
         if (noCell && (s.flags & tfRhsv) && itype == itypeNotInput) errReport(vcmsg::notInput, s.name);
@@ -122,8 +139,16 @@ void pinSwapSymbols(SymbolEntry& first, SymbolEntry& second) {
     std::swap(first.ff, second.ff);
 }
 
-void pinMergeDemorg(SectionContext& sec, LibraryContext&) {
+void pinMergeDemorg(SectionContext& sec, LibraryContext& lib) {
     static const char twin[] = "$demorg";
+    // The inputs that read an output's feedback took the cell of the pin's
+    // last output, which may lose here.
+    std::vector<char> reader(size_t(sec.nsym), 0);
+    for (int i = 0; i < sec.nsym; ++i) {
+        const SymbolEntry& s = sec.entries[size_t(i)];
+        reader[size_t(i)] = !bound(sec, i) && s.lin >= 0 && readsFeedback(lib.device.inputs[size_t(s.lin)].itype);
+    }
+    bool lost = false;
     // The "$demorg" copy against its plain twin: the fewer terms stay under
     // the plain name.
     for (int x = 2; x < sec.nsym; ++x) {
@@ -142,6 +167,7 @@ void pinMergeDemorg(SectionContext& sec, LibraryContext&) {
         SymbolEntry& L = sec.entries[size_t(loser)];
         makeIntermediate(L);
         if (L.ff != 0) unbind(sec, loser);
+        lost = true;
     }
     // The two register variants of a converted register (d and t): the
     // fewer terms win, the partner a tie.
@@ -159,6 +185,7 @@ void pinMergeDemorg(SectionContext& sec, LibraryContext&) {
         SymbolEntry& L = sec.entries[size_t(loser)];
         makeIntermediate(L);
         unbind(sec, loser);
+        lost = true;
         L.demorg = 2;
         L.ff = 5;
         sec.entries[size_t(winner)].demorg = 0;
@@ -170,6 +197,15 @@ void pinMergeDemorg(SectionContext& sec, LibraryContext&) {
         if (!std::strchr(S.name, '$')) continue;
         makeIntermediate(S);
         unbind(sec, i);
+    }
+    if (!lost) return;
+    // They read the winner's cell: a DeMorgan level or a register type
+    // changes how a register is built, not what its readers get.
+    mapOwners(sec, lib.device);
+    for (int i = 0; i < sec.nsym; ++i) {
+        SymbolEntry& s = sec.entries[size_t(i)];
+        const int owner = s.pin < sec.pinMap.size() ? sec.pinMap[s.pin] : -1;
+        if (reader[size_t(i)] && owner >= 0) s.lcell = sec.entries[size_t(owner)].lcell;
     }
 }
 

@@ -14,7 +14,12 @@
 #   scripts/digests/vc.sh [--check] BUILD   BUILD: a build holding vorna3,
 #                                            vornb3, vornm3, tfdump and
 #                                            devices/vorn-test.dl
+#   scripts/digests/vc.sh --targets          the build targets that make them
+# VC_STORED names another stored file, VC_ONLY one design (its name under
+# tests/e2e/designs) to digest and compare alone: the check's own test
+# (tests/minimizer/vc_check_test.sh) runs it on a stored file changed.
 set -uo pipefail
+if [ "${1:-}" = --targets ]; then echo "vorna3 vornb3 vornm3 tfdump vorntestdevices"; exit 0; fi
 check=0
 if [ "${1:-}" = --check ]; then check=1; shift; fi
 [ $# = 1 ] || { echo "usage: scripts/digests/vc.sh [--check] BUILD" >&2; exit 2; }
@@ -22,7 +27,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd) || exit 1
 tools=$build/tools
 library=$build/devices/vorn-test.dl
-stored=$root/scripts/bench-digests.txt
+stored=${VC_STORED:-$root/scripts/bench-digests.txt}
+only=${VC_ONLY:-}
 for f in "$tools/vorna3.so" "$tools/vornb3.so" "$tools/vornm3.so" "$tools/tfdump" "$library"; do
     [ -e "$f" ] || { echo "missing in the build: $f" >&2; exit 1; }
 done
@@ -34,6 +40,7 @@ c++ -O2 -o "$work/passes" "$root/scripts/passes-call.cpp" -ldl || exit 1
 # The digest lines of this tree, in the order of the stored file.
 for design in "$root"/tests/e2e/designs/*.pld "$root"/tests/e2e/designs/virtual/*.pld; do
     name=${design#"$root"/tests/e2e/designs/}
+    [ -z "$only" ] || [ "$name" = "$only" ] || continue
     for level in 2 3 4; do
         for path in r ks; do
             d="$work/vc"
@@ -50,8 +57,8 @@ done | sort >"$work/found"
 [ "$check" = 1 ] || { cat "$work/found"; exit 0; }
 
 # Each stored VC digest against this run's (one not made here is "none").
-grep '^e2e/' "$stored" >"$work/stored"
-[ -s "$work/stored" ] || { echo "no VC digests in $stored"; exit 1; }
+grep "^e2e/${only:+$only }" "$stored" >"$work/stored"
+[ -s "$work/stored" ] || { echo "no VC digests${only:+ of $only} in $stored"; exit 1; }
 awk 'NR == FNR { got[$1 " " $2 " " $3] = $4; next }
      { key = $1 " " $2 " " $3; if (!(key in got)) got[key] = "none"; if (got[key] != $4) print "VC changed: " key }' \
     "$work/found" "$work/stored" >"$work/changed"

@@ -19,10 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string design(const std::string& device, const std::string& body) {
-    return "Name gv8; Partno gv8; Revision 01; Date 1/1/1; Designer A; Company B; Assembly C;\n"
-           "Location D; Device " + device + ";\n" + body;
+// The two header lines of a design block.
+std::string block(const std::string& name, const std::string& device) {
+    return "Name " + name + "; Partno gv8; Revision 01; Date 1/1/1; Designer A; Company B; Assembly C;\n"
+           "Location D; Device " + device + ";\n";
 }
+
+std::string design(const std::string& device, const std::string& body) { return block("gv8", device) + body; }
 
 // The messages of the passes (numbered lines only).
 std::vector<std::string> numbered(const std::vector<std::string>& log) {
@@ -167,6 +170,11 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
          {"Device g20v8 as g20v8ma, complex mode: the input b (pin 18), which simple mode cannot read"}, {}},
         {"an enable", "g16v8", twoInputs + "PIN 4 = en;\nPIN 17 = y;\ny = a & b;\ny.oe = en;\n",
          {"Device g16v8 as g16v8ma, complex mode: the output enable y.oe (pin 17)"}, {}},
+        // An enable alone on a centre pin: the enable, not the pin's input.
+        {"an enable alone on pin 15", "g16v8", "PIN 2 = a;\nPIN 15 = d;\nd.oe = a;\n",
+         {"Device g16v8 as g16v8ma, complex mode: the output enable d.oe (pin 15)"},
+         {"[0036vb] Please note: output enabled without an expression, the pin drives the level of an empty sum:  "
+          "d (pin 15)"}},
         // An output read back: complex mode where it has the column ...
         {"fb15", "g16v8", readBack(15, 18), {"Device g16v8 as g16v8ma, complex mode: the output x (pin 15) read back"}, {}},
         {"fb17", "g16v8", readBack(17, 18), {"Device g16v8 as g16v8ma, complex mode: the output x (pin 17) read back"}, {}},
@@ -228,6 +236,10 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
         // ... the outer pins, which simple mode leaves inputs, keep it there ...
         {"d13 and d19", "g16v8", twoInputs + "PIN 13 = d;\nPIN 19 = e;\nPIN 14 = x;\nx = a & b;\n",
          {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back"}, {}},
+        // ... as do simple mode given for an outer pin, and complex mode
+        // given, whose cell the enable leaves off.
+        {"d13 in simple mode", "g16v8s", twoInputs + "PIN 13 = d;\nPIN 14 = x;\nx = a & b;\n", {}, {}},
+        {"d19 in complex mode", "g16v8ma", twoInputs + "PIN 19 = d;\nPIN 14 = x;\nx = a & b;\n", {}, {}},
         // ... and simple mode given drives it, as told.
         {"d15 in simple mode", "g16v8s", twoInputs + "PIN 15 = d;\nPIN 16 = f;\nPIN 14 = x;\nx = a & b;\n", {},
          {driven("d", 15, "g16v8"), driven("f", 16, "g16v8")}, {5, 6}},
@@ -258,7 +270,8 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
          {noMode(22, notComplex("x", 22) + ", and the output enable y.oe (pin 17)", "c", 13)}},
         // One OLMC, one use.
         {"both", "g16v8", regHead + "q.d = a;\nq = !a;\n", {},
-         {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q"}},
+         {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q"},
+         {9}},
         {"regoe", "g16v8", regHead + "q.d = a;\nq.oe = e;\n", {},
          {"[0032vb] pin/node 14 output enable written for a register, which the device's /OE pin enables:  q.oe"}},
         {"regoe2", "g16v8", regHead + "q.d = a;\nq.oe = a;\n", {},
@@ -334,6 +347,15 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
         {"both, the register second", "g16v8", regHead + "q = !a;\nq.d = a;\n", {},
          {"[0031vb] pin/node 14 a register and a combinational output on one pin, whose cell is one or the other:  q.d"},
          {9}},
+        // The first reader in the source, wherever its target's name sorts.
+        {"in12 and in15, pin 1 read first", "g16v8",
+         "PIN 1 = c;\nPIN 2 = a;\nPIN 12 = x;\nPIN 15 = d;\nPIN 14 = y;\nPIN 13 = z;\nz = c;\ny = a & x & d;\n", {},
+         {noMode(12, notComplex("x", 12) + ", and the input d (pin 15), which simple mode cannot read", "c", 1)}, {10}},
+        {"pin 1 read by two equations", "g16v8",
+         "PIN 1 = clk;\nPIN 2 = a;\nPIN 3 = b;\nPIN 14 = zq;\nPIN 15 = aout;\nPIN 16 = zout;\nzq.d = a & b;\n"
+         "zout = clk & b;\naout = clk & a;\n",
+         {}, {"[0033vb] pin/node 1 clock or /OE pin of the registers in registered mode, which no equation reads:  clk"},
+         {10}},
         {"regoe, its line", "g16v8", regHead + "q.d = a;\n\nq.oe = e;\n", {},
          {"[0032vb] pin/node 14 output enable written for a register, which the device's /OE pin enables:  q.oe"}, {10}},
         {"pin 11 read, then read back", "g16v8",
@@ -352,6 +374,24 @@ TEST_F(Compile, GalV8ModeAndRulesOfEachDesign) {
          {"[0035vb] Please note: pin keeps its role in registered mode, whatever the design calls it:  clk (pin 1: the "
           "clock, rising edge)"},
          {7}},
+        // A declaration past line 65,535: the line is not known, (0).
+        {"!clk declared past line 65,535", "g16v8",
+         "PIN 2 = a;\nPIN 11 = !oe;\nPIN 14 = q;\nq.d = a;\n" + std::string(65535, '\n') + "PIN 1 = !clk;\n",
+         {"Device g16v8 as g16v8ms, registered mode: the register q.d (pin 14)",
+          "Register q.d (pin 14), active high: power-up H, no reset, no preset"},
+         {"[0035vb] Please note: pin keeps its role in registered mode, whatever the design calls it:  clk (pin 1: the "
+          "clock, rising edge)"},
+         {0}},
+        // Blocks one after another: each takes its mode from its own needs
+        // (the first's input on pin 12 and pin 1 read would leave the
+        // second's enable no mode) and names its own lines.
+        {"three blocks", "g16v8",
+         "PIN 1 = c;\nPIN 2 = a;\nPIN 12 = x;\nPIN 14 = y;\ny = a & x & c;\n" + block("gv8b", "g16v8") +
+             "PIN 2 = a;\nPIN 3 = b;\nPIN 4 = en;\nPIN 17 = z;\nz = a & b;\nz.oe = en;\n" + block("gv8c", "g16v8s") +
+             "PIN 2 = a;\nPIN 3 = b;\nPIN 14 = x;\nx = a & b;\nPIN 15 = d;\n",
+         {"Device g16v8 as g16v8s, simple mode: no register, output enable or read-back",
+          "Device g16v8 as g16v8ma, complex mode: the output enable z.oe (pin 17)"},
+         {driven("d", 15, "g16v8")}, {22}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

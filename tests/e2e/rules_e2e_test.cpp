@@ -24,28 +24,65 @@ namespace fs = std::filesystem;
 
 TEST_F(Compile, PolarityOfACellThatInvertsAsJedutilDecodesIt) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    auto design = [](const char* file) { return readFile(std::string(E2E_DESIGNS) + "/" + file); };
+    // A register q read by a register and by a combinational output under a
+    // DeMorgan level: the level changes how q is built, never what r and y
+    // read (each decode reads r = q and y = q in the part's notation).
+    auto readQ = [](const char* device, int level, const char* q = "a") {
+        return std::string("Name readq; Partno X; Revision 01; Date 1/1/1; Designer A; Company B; Assembly C;\n"
+                           "Location D; Device ") +
+               device + ";\nPIN 1 = clk; PIN [2, 3] = [a, b]; PIN 17 = q; PIN 18 = r; PIN 19 = y;\nq.d = " + q +
+               ";\nr.d = q;\ny = q;\nDEMORGAN q.d = " + std::to_string(level) + ";\n";
+    };
+    const std::string v10Plain = "rf17 := i2\nrf17.oe = vcc\nrf18 := /rf17\nrf18.oe = vcc\no19 = /rf17\no19.oe = vcc\n";
+    const std::string v10Flipped = "/rf17 := /i2\nrf17.oe = vcc\nrf18 := rf17\nrf18.oe = vcc\no19 = rf17\no19.oe = vcc\n";
+    const std::string v8Plain = "rf17 := i2\nrf17.oe = OE\nrf18 := rf17\nrf18.oe = OE\no19 = rf17\no19.oe = vcc\n";
+    const std::string v8Flipped = "/rf17 := /i2\nrf17.oe = OE\nrf18 := rf17\nrf18.oe = OE\no19 = rf17\no19.oe = vcc\n";
     struct Case {
-        const char* design;
-        const char* equations;
-    } cases[] = {
+        std::string what;
+        std::string text;
+        const char* part;
+        std::string equations;
+    };
+    std::vector<Case> cases = {
         // the NOT goes to the cell: one row a & b, the output inverted
-        {"polnot.pld", "/o23 = i2 & i3\no23.oe = vcc\n"},
+        {"polnot", design("polnot.pld"), "PAL22V10", "/o23 = i2 & i3\no23.oe = vcc\n"},
         // DeMorgan 1: the complement /a + /b in the array, inverted again
-        {"polflip.pld", "/o23 = /i2 +\n/i3\no23.oe = vcc\n"},
+        {"polflip", design("polflip.pld"), "PAL22V10", "/o23 = /i2 +\n/i3\no23.oe = vcc\n"},
         // both on registers, pins 21 and 22
-        {"polreg.pld", "/rf21 := /i2 +\n/i3\nrf21.oe = vcc\n/rf22 := i2 & i3\nrf22.oe = vcc\n"},
+        {"polreg", design("polreg.pld"), "PAL22V10", "/rf21 := /i2 +\n/i3\nrf21.oe = vcc\n/rf22 := i2 & i3\nrf22.oe = vcc\n"},
         // DeMorgan 1 over a NOT at the root: the product under the NOT in
         // the array and the cell's polarity as without the level, so that
         // each pin reads the equation (14 and 16 active low, 15 and 17 high)
-        {"polnotdm.pld", "rf14 := i2 & i3\nrf14.oe = vcc\n/rf15 := i2 & i3\nrf15.oe = vcc\n"
-                         "o16 = i2 & i3\no16.oe = vcc\n/o17 = i2 & i3\no17.oe = vcc\n"},
+        {"polnotdm", design("polnotdm.pld"), "PAL22V10",
+         "rf14 := i2 & i3\nrf14.oe = vcc\n/rf15 := i2 & i3\nrf15.oe = vcc\n"
+         "o16 = i2 & i3\no16.oe = vcc\n/o17 = i2 & i3\no17.oe = vcc\n"},
+        // Level 2 with the complement of fewer terms: q is built as level 1
+        // builds it.
+        {"read q, level 2, complement kept, p22v10", readQ("p22v10", 2, "!a # !b"), "PAL22V10",
+         "/rf17 := i2 & i3\nrf17.oe = vcc\nrf18 := rf17\nrf18.oe = vcc\no19 = rf17\no19.oe = vcc\n"},
     };
+    // At each level on each part: level 1 builds q complemented, level 2
+    // both ways, keeping the one of fewer terms (a tie: as written); the
+    // readers read the register kept.
+    struct Part {
+        const char* device;
+        const char* part;
+        const std::string& plain;
+        const std::string& flipped;
+    };
+    for (const Part& p : {Part{"g22v10", "GAL22V10", v10Plain, v10Flipped}, Part{"p22v10", "PAL22V10", v10Plain, v10Flipped},
+                          Part{"g16v8", "GAL16V8", v8Plain, v8Flipped}, Part{"g20v8", "GAL20V8", v8Plain, v8Flipped}})
+        for (int level : {0, 1, 2})
+            cases.push_back({"read q, level " + std::to_string(level) + ", " + p.device, readQ(p.device, level), p.part,
+                             level == 1 ? p.flipped : p.plain});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.design);
+        SCOPED_TRACE(c.what);
         log.clear();
-        ASSERT_TRUE(compile(c.design, "j")) << testing::PrintToString(log);
-        const std::string jed = (dir / (fs::path(c.design).stem().string() + ".jed")).string();
-        const JedutilView v = jedutilView(jed, "PAL22V10");
+        ASSERT_TRUE(compileText(c.text, "j")) << testing::PrintToString(log);
+        std::smatch name;
+        ASSERT_TRUE(std::regex_search(c.text, name, std::regex(R"(Name\s+(\w+))")));
+        const JedutilView v = jedutilView((dir / (name[1].str() + ".jed")).string(), c.part);
         EXPECT_EQ(v.status, 0);
         EXPECT_EQ(v.err, "");
         EXPECT_EQ(jedutilEquations(v.out), c.equations) << v.out;

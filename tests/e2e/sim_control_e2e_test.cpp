@@ -165,6 +165,11 @@ const ControlRun runs[] = {
     {"nul_comment", "ctlchain.pld",
      whole("/* a\0b\tc\x01" "d\\e */ order: i, j, %1, a, b, c, d;\nvectors: 00 LLLL\n/* \0 */ 11 ?LLL\n"), 1,
      {"   4: /* \\x00 */ 11 ?LLL", "                    ^", "[0009sa] invalid syntax:  ?", ""}},
+    // UTF-8 text stands as written, every byte of a character (the second
+    // byte of "\xC3\x80" is 0x80).
+    {"utf8_comment", "ctlchain.pld",
+     "/* \xC3\x80 la ligne */ order: i, j, %1, a, b, c, d;\nvectors: 00 LLLL\n11 ?LLL /* \xC3\x80 */\n", 1,
+     {"   4: 11 ?LLL /* \xC3\x80 */", "         ^", "[0009sa] invalid syntax:  ?", ""}},
     // So is a string of ORDER or MSG in every line that shows it; a vector's
     // carets stand under its columns.
     {"control_string", "ctlchain.pld",

@@ -688,6 +688,23 @@ TEST_F(SimCompiled, ACompileKeepsAnotherDesignsJedecFile) {
                           "[0026vc] JEDEC file of another design:  " + second + " (other)"}));
     EXPECT_EQ(readFile(first), other);
     EXPECT_EQ(readFile(second), other);
+    // A Name holding an escape and a UTF-8 letter: the compile and the run
+    // that refuse another design's file under that name show the escape in
+    // its path as \x1b, and the run quotes the Name it expected as it
+    // quotes the one it found.
+    const std::string odd = "g\x1b\xC3\x80te", oddJed = (dir / (odd + ".jed")).string();
+    const std::string oddShown = (dir / "g\\x1b\xC3\x80te.jed").string();
+    writeFile(oddJed, other);
+    log.clear();
+    EXPECT_FALSE(compileText(gateDesign("a & b", odd), "ja"));
+    EXPECT_EQ(log, Lines{"[0026vc] JEDEC file of another design:  " + oddShown + " (other)"});
+    std::filesystem::remove(oddJed);
+    ASSERT_TRUE(compileText(gateDesign("a & b", odd), "ja")) << testing::PrintToString(log);
+    writeFile(oddJed, other);
+    EXPECT_EQ(simulate(gateInput("gate"), "j"), 1);
+    EXPECT_EQ(simLog.empty() ? "" : simLog.back(),
+              "[0004sa] test vectors not written to:  " + oddShown + " (design other, not g\\x1b\\xc3\\x80te)");
+    EXPECT_EQ(readFile(oddJed), other);
 }
 
 // '$' programs on the decoder, its field sel = [a2..0] a variable after
