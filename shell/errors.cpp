@@ -355,6 +355,16 @@ void errQueueTestValue(int column, const char* value, const char* signal) {
 
 int errQueued() { return err.queued; }
 
+std::string errQueueKey() {
+    std::string key(err.caret, static_cast<size_t>(err.caretWidth));
+    key.erase(key.find_last_of('^') + 1);
+    for (int i = 0; i < err.queued; ++i) {
+        const Queued& q = err.queue[i];
+        key += '\n' + std::to_string(q.kind) + ' ' + std::to_string(q.code) + ' ' + q.text1 + '\x1f' + q.text2;
+    }
+    return key;
+}
+
 void errFlushQueue(FILE* stream, ErrForm form) {
     if (err.queued == 0 || !stream) return;
     if (form == ErrForm::Wo) {

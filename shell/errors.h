@@ -63,6 +63,9 @@ void errQueue(int code, const char* text);
 void errQueueWarning(int code, const char* text);
 void errQueueSymbol(int code, const char* name, const char* ext);
 int errQueued();
+// The queued messages with their carets as one text: equal for a line that
+// repeats another's messages.
+std::string errQueueKey();
 // The simulator's queue form: a caret line of 1024 columns printed after
 // six blanks, under a line printed with "%4d: " or "%04d: ", and an empty
 // line after the messages. Kept until the next errReset.

@@ -46,6 +46,7 @@ void endLine() {
     const uint32_t line = stmtVectorLine() != 0 ? stmtVectorLine() : srcFileLine(srcTell());
     const std::string file = srcFrame() ? srcFrame()->name : std::string();
     lstEndOfLine();
+    lstReportRepeats();
     if (placesFatal(errFatalCode())) errSetFatalPlace(file, static_cast<int>(line));
 }
 
@@ -211,6 +212,7 @@ int passMain(int argc, char** argv) {
     removeStaleTemporaries();
     if (simOption(optListing)) lstOpenListing();
     simRun();
+    lstReportRepeats();
     lstReportFailedVectors();
     // The listings are the run's report, whatever its vectors gave; they and
     // the JEDEC file take their names together or not at all.

@@ -10,8 +10,9 @@
 // newline as CR LF. The vectors go only into the file of the design that
 // was simulated (its Name, device and fuse map as the absolute file gives
 // them), only when its own checksums hold, and only when it is still the
-// file that was read: from that last look through the rename the run holds
-// the file's lock (jedlock), which pass C holds while it replaces the file.
+// file that was read, or differs from it only in the vectors another run
+// wrote meanwhile: from that last look through the rename the run holds the
+// file's lock (jedlock), which pass C holds while it replaces the file.
 #include "jedvectors.h"
 
 #include <cstdio>
@@ -179,23 +180,6 @@ std::string mismatch(const std::string& text, const JedecExpected& e) {
     return "";
 }
 
-// Whether the file is still the one read: the same file, size and times,
-// and the same contents (a change within one tick of the file times keeps
-// the times).
-bool unchanged() {
-    RunFileId now;
-    if (!runFileIdOf(jed.jedName, &now) || !(now == jed.readId)) return false;
-    FILE* f = std::fopen(jed.jedName.c_str(), "rb");
-    if (!f) return false;
-    std::string bytes;
-    char buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= jed.readBytes.size();)
-        bytes.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return !failed && bytes == jed.readBytes;
-}
-
 [[noreturn]] void refuse(const std::string& why) {
     errFatal(smVectorsRefused, (jed.jedName + " (" + why + ")").c_str());
 }
@@ -261,6 +245,29 @@ std::string copyWithoutVectors(const std::string& text) {
         p = next + 1;
     }
     return out;
+}
+
+// The fields a run writes (P, V, QV) aside, the text it copies; empty for
+// a file without ETX.
+std::string withoutVectors(const std::string& bytes) {
+    const std::string text = asText(bytes);
+    const size_t from = text.find(stx);
+    if (text.find(etx, from == std::string::npos ? 0 : from) == std::string::npos) return "";
+    return copyWithoutVectors(text);
+}
+
+// Whether the file may be replaced: it is still the one read (the same
+// file, size and times, and the same contents: a change within one tick of
+// the file times keeps the times), or another run has only put its own
+// vectors into it since (it is whole, and but for its P, V and QV fields
+// it is the text read), so this run's vectors take their place.
+bool unchanged() {
+    RunFileId now;
+    std::string bytes;
+    if (!runFileIdOf(jed.jedName, &now) || !runReadRegular(jed.jedName, runJedecLimit, &bytes)) return false;
+    if (now == jed.readId && bytes == jed.readBytes) return true;
+    const std::string copied = withoutVectors(bytes);
+    return !copied.empty() && damage(bytes).empty() && copied == withoutVectors(jed.readBytes);
 }
 
 // The position in front of which the QV field goes: the start of the first

@@ -7,6 +7,7 @@
 #include "control.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "actions.h"
@@ -275,7 +276,7 @@ void actCondElement(SimToken*& tok) {
     const bool positive = (tok->flags & tokPositive) != 0;
     if (const OrderEntry* column = varColumn(name)) {
         ++f->count;
-        uint16_t code = column->actual;
+        uint16_t code = column->simulated;
         if (positive != varOrderPositive(*column)) code = varExchange(code);
         ctl.cond.values.push_back(code);
         return;
@@ -291,6 +292,9 @@ void actCondElement(SimToken*& tok) {
         ctl.cond.index = loop;
         return;
     }
+    // A signal of the design has no value to test unless ORDER gives it a
+    // column; unknown symbol is for names the design does not have.
+    if (simCallouts().findSignal(name) >= 0) errFatal(smSyntax, (std::string("not in ORDER: ") + name).c_str());
     errFatal(smUnknownSymbol, name);
 }
 

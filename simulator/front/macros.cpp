@@ -26,6 +26,7 @@ constexpr size_t callLimit = 1000;
 
 struct Macro {
     const char* name = nullptr;
+    uint32_t at = 0;                   // input position after its name
     uint32_t body = 0;                 // input position after the MACRO's ';'
     std::vector<const char*> params;   // parameter names
 };
@@ -115,7 +116,15 @@ void actMacroBegin(SimToken*&) {
 
 void actMacroName(SimToken*& tok) {
     if (!mac.defining || !isName(tok)) return;
-    if (findMacro(tok->text)) errFatal(smSyntax, "macro already defined");
+    const uint32_t at = srcTell();
+    if (const Macro* known = findMacro(tok->text)) {
+        // A loop or a call reading the same definition again keeps it.
+        if (known->at != at) errFatal(smSyntax, "macro already defined");
+        mac.macros.pop_back();
+        mac.defining = nullptr;
+        return;
+    }
+    mac.defining->at = at;
     mac.defining->name = tok->text;
     mac.byName.emplace(tok->text, mac.defining);
 }
@@ -212,7 +221,7 @@ void actCallEnd(SimToken*&) {
 }
 
 void actMend(SimToken*&) {
-    if (mac.calls.empty()) errFatal(1016, saActions);
+    if (mac.calls.empty()) errFatal(smSyntax, "misplaced MEND");
     srcSeek(mac.calls.back().back);
     mac.calls.pop_back();
     strCutToCallMark();

@@ -21,6 +21,7 @@ struct OrderEntry {
     uint8_t polMatch = 0;           // 1: written in the sense the signal was declared with
     uint16_t actual = 0;            // value code the column shows after simulation
     uint16_t test = 0;              // value code of the current vector's test value
+    uint16_t simulated = 0;         // value code the simulation gave (conditions read it)
     bool refused = false;           // the test value drew message 21: taken as X, not compared
     bool levelWritten = false;      // its 0 or 1 preloaded a register: the pin's level as written
     int16_t width = 0;              // 1; on a field's first member the field's member count

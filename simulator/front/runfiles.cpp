@@ -66,6 +66,24 @@ bool runFileIdOf(const std::string& name, RunFileId* id) {
     return true;
 }
 
+bool runReadRegular(const std::string& name, long long limit, std::string* bytes) {
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
+    bytes->clear();
+    char buf[65536];
+    while (ok) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || static_cast<long long>(bytes->size()) + n > limit) ok = false;
+        else bytes->append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ok;
+}
+
 FILE* runOpenInput(const std::string& name, long long limit, RunFileId* id) {
     const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

@@ -31,6 +31,9 @@ bool runFileIdOf(const std::string& name, RunFileId* id);
 // stream is none of the pass's streams: the caller closes it. id, when
 // given, receives the identity of the file opened.
 FILE* runOpenInput(const std::string& name, long long limit, RunFileId* id = nullptr);
+// The bytes of a regular file of at most limit bytes, never waiting on a
+// FIFO; false, with no message, for anything else or a failed read.
+bool runReadRegular(const std::string& name, long long limit, std::string* bytes);
 
 // A new file dir + stem + tag + ext, where the tag ("<process id>-<n>")
 // makes the name the run's own: created exclusively, never through a link;

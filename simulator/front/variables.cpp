@@ -1,9 +1,9 @@
 // VAR, SET and COMP. A variable names signals; SET spreads a constant or a
 // quoted number over them as test values, COMP the value of an integer
 // expression whose operands are numbers, loop indices and variables read
-// from their columns. The expression is built as a tree while it is read:
-// an operator of a lower precedence number takes the right operand of the
-// root, any other becomes the root.
+// from their columns. The expression is built as a tree while it is read,
+// its operators binding as C's do: '!' tightest, then '*' '/', '+' '-',
+// '&', '$' (xor), '#' (or), each binary one from left to right.
 #include "variables.h"
 
 #include <cstring>
@@ -39,12 +39,6 @@ struct ExprNode {
     ExprNode* right = nullptr;
 };
 
-// A tree with the flag that a parenthesised group is its whole.
-struct Tree {
-    ExprNode* root = nullptr;
-    bool closed = false;
-};
-
 struct VariableState {
     std::deque<Variable> vars;  // stable addresses
     // The first variable of each name (names are interned texts that live
@@ -57,8 +51,9 @@ struct VariableState {
     Variable* target = nullptr;     // of SET or COMP
     bool quotedSet = false;         // SET took a quoted number
     std::deque<ExprNode> nodes;
-    Tree tree;
-    std::vector<Tree> saved;        // one per open parenthesis
+    std::vector<ExprNode*> operands;   // trees built so far
+    std::vector<ExprNode*> operators;  // waiting for their right operand; '(' too
+    int open = 0;                      // parentheses open
     long members = 0;               // joined by VAR since ORDER
 };
 VariableState var;
@@ -146,18 +141,17 @@ uint32_t integerOf(const Variable& v) {
     return value;
 }
 
-// Precedence numbers: the lower, the tighter; a number counts as -1.
-int precedence(const ExprNode* n) {
-    switch (n->op) {
-    case tcBang: return 0;
-    case tcAmp: return 1;
-    case tcHash:
-    case tcDollar: return 2;
+// How tightly a binary operator binds, as in C: the higher, the tighter.
+int binding(uint8_t op) {
+    switch (op) {
     case tcStar:
-    case tcSlash: return 3;
+    case tcSlash: return 5;
     case tcPlus:
     case tcMinus: return 4;
-    default: return -1;
+    case tcAmp: return 3;
+    case tcDollar: return 2;
+    case tcHash: return 1;
+    default: return 0;
     }
 }
 
@@ -168,21 +162,38 @@ ExprNode* newNode(uint8_t op, uint32_t value) {
     return &n;
 }
 
-// The first empty right branch from the root going right.
-ExprNode** emptyRight(ExprNode* root) {
-    ExprNode* n = root;
-    while (n->right) n = n->right;
-    return &n->right;
+ExprNode* popOperand() {
+    if (var.operands.empty()) return nullptr;
+    ExprNode* n = var.operands.back();
+    var.operands.pop_back();
+    return n;
 }
 
-void placeOperand(ExprNode* node) {
-    if (!var.tree.root)
-        var.tree.root = node;
-    else
-        *emptyRight(var.tree.root) = node;
+// The innermost waiting operator takes its operands.
+void reduce() {
+    ExprNode* op = var.operators.back();
+    var.operators.pop_back();
+    op->right = popOperand();
+    if (op->op != tcBang) op->left = popOperand();
+    var.operands.push_back(op);
 }
 
-void placeNumber(uint32_t value) { placeOperand(newNode(opNumber, value)); }
+// Operators that bind at least as tightly as one of that binding take
+// their operands (a '!' always does), down to the innermost '('.
+void reduceDownTo(int strength) {
+    while (!var.operators.empty() && var.operators.back()->op != tcLParen &&
+           (var.operators.back()->op == tcBang || binding(var.operators.back()->op) >= strength))
+        reduce();
+}
+
+void placeNumber(uint32_t value) { var.operands.push_back(newNode(opNumber, value)); }
+
+void clearExpression() {
+    var.nodes.clear();
+    var.operands.clear();
+    var.operators.clear();
+    var.open = 0;
+}
 
 uint32_t evaluate(const ExprNode* n) {
     if (!n) errFatal(1010, saActions);
@@ -385,9 +396,7 @@ void actSetNumber(SimToken*& tok) {
 // COMP
 void actCompTarget(SimToken*& tok) {
     var.target = nullptr;
-    var.nodes.clear();
-    var.tree = Tree{};
-    var.saved.clear();
+    clearExpression();
     strMarkCall();
     if (isName(tok) && stmtActive()) {
         var.target = targetOf(tok);
@@ -397,16 +406,8 @@ void actCompTarget(SimToken*& tok) {
 
 void actCompOperator(SimToken*& tok) {
     if (!tok) return;
-    ExprNode* op = newNode(tok->code, 0);
-    ExprNode* root = var.tree.root;
-    if (root && !var.tree.closed && precedence(op) < precedence(root)) {
-        op->left = root->right;
-        root->right = op;
-    } else {
-        op->left = root;
-        var.tree.root = op;
-        var.tree.closed = false;
-    }
+    if (tok->code != tcBang) reduceDownTo(binding(tok->code));
+    var.operators.push_back(newNode(tok->code, 0));
 }
 
 void actCompOperand(SimToken*& tok) {
@@ -441,30 +442,25 @@ void actCompNumber(SimToken*& tok) {
 
 void actCompOpen(SimToken*& tok) {
     if (!tok || tok->code != tcLParen) return;
-    var.saved.push_back(var.tree);
-    var.tree = Tree{};
+    var.operators.push_back(newNode(tcLParen, 0));
+    ++var.open;
 }
 
 void actCompClose(SimToken*&) {
-    if (var.saved.empty()) errFatal(smSyntax, "misplaced right parenthesis in expresion");
-    const Tree group = var.tree;
-    var.tree = var.saved.back();
-    var.saved.pop_back();
-    if (!var.tree.root) {
-        var.tree.root = group.root;
-        var.tree.closed = true;
-    } else if (group.root) {
-        *emptyRight(var.tree.root) = group.root;
-    }
+    if (var.open == 0) errFatal(smSyntax, "misplaced right parenthesis in expresion");
+    reduceDownTo(0);
+    var.operators.pop_back();  // its '('
+    --var.open;
 }
 
 void actCompEnd(SimToken*&) {
     Variable* v = var.target;
     var.target = nullptr;
     if (v && stmtActive()) {
-        if (!var.tree.root) errFatal(1011, saActions);
-        if (!var.saved.empty()) errFatal(smSyntax, "missing right parentheses");
-        v->value = evaluate(var.tree.root);
+        if (var.operands.empty()) errFatal(1011, saActions);
+        if (var.open > 0) errFatal(smSyntax, "missing right parentheses");
+        reduceDownTo(0);
+        v->value = evaluate(var.operands.back());
         v->kind = varInteger;
         const SimToken* first = v->members->first;
         const OrderEntry* column = first ? varColumn(first->text) : nullptr;
@@ -473,8 +469,6 @@ void actCompEnd(SimToken*&) {
         v->text = digits(v->value, memberCount(*v), levels ? 'L' : '0', levels ? 'H' : '1');
         assignMembers(*v, v->text);
     }
-    var.nodes.clear();
-    var.tree = Tree{};
-    var.saved.clear();
+    clearExpression();
     strCutToCallMark();
 }

@@ -518,6 +518,21 @@ uint16_t tokenOf(int8_t v) {
 
 const char* nameOf(const OrderEntry& e) { return e.symbol ? e.symbol->name : ""; }
 
+// A pin whose output a vector may drive while it is disabled.
+bool ioPin(int s) {
+    const SignalModel* m = mdlModel(s);
+    return m && (m->modelKind == 1 || m->modelKind == 3);
+}
+
+// The value an input column took in the vector: its test value, X where it
+// was refused, the level drawn for an R.
+uint16_t appliedValue(const OrderEntry& e) {
+    if (e.refused) return tvX;
+    if (e.test != tvR) return e.test;
+    const int drive = engDriveState(e.sym);
+    return drive == vL ? uint16_t(tv0) : drive == vX ? uint16_t(tvX) : uint16_t(tv1);
+}
+
 // Message 21 at the entry's column; the vector then takes the value as X,
 // and the comparison says nothing more about the column.
 void invalidTestValue(OrderEntry& e, uint16_t written) {
@@ -827,6 +842,11 @@ void engStep() {
     if (stmtSimulationOn()) {
         if (eng.preloadVector) {
             ordShowTestValues();
+            // Nothing is evaluated: the outputs have no simulated value.
+            for (int i = 0; i < ordCount(); ++i) {
+                OrderEntry& e = ordEntry(i);
+                e.simulated = e.symbol && (e.symbol->flags & tfLhsv) ? uint16_t(tvX) : appliedValue(e);
+            }
             engMarkDone(0);
             if (traceClocks()) lstTraceText("****** Preload ******");
             return;
@@ -855,19 +875,24 @@ void engCompare(bool messages) {
         if (v == vNone && simulated && size_t(e.sym) < floating.size() && floating[size_t(e.sym)]) v = vZ;
         if (v == vNone) {
             e.actual = e.test;
+            e.simulated = appliedValue(e);
             continue;
         }
         if (v >= 9) errReport(1024, simVirtual() ? "module CONVERT" : "");
         uint16_t t = tokenOf(v);
         if (e.polMatch == 0 && (t == tvH || t == tvL)) t = t == tvH ? uint16_t(tvL) : uint16_t(tvH);
+        // A disabled output: the 0, 1 or X driven into an I/O pin is what
+        // the pin shows; an X expected on any other output (or a Z) matches
+        // and the column shows the Z.
         if (t == tvZ && oneOf(e.test, {tv0, tv1, tvX, tvZ})) {
-            e.actual = e.test;
+            e.actual = e.simulated = e.test == tvX && !ioPin(e.sym) ? uint16_t(tvZ) : e.test;
             continue;
         }
         if (messages && !e.refused && t != e.test && e.test != tvStar && e.test != tvN) {
             const char* expected = engTokenText(e.test);
             errQueueExpected(e.col, expected ? expected : "", nameOf(e));
         }
+        e.simulated = t;
         e.actual = e.test == tvN ? uint16_t(tvN) : t;
     }
 }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine.h"
 #include "errors.h"
@@ -49,6 +51,27 @@ struct ListingState {
     int failedVectors = 0;      // vectors that raised a message
 };
 ListingState lst;
+
+// The messages of a vector are listed the first repeatLimit times they
+// come (a loop over a failing vector would list them without end); the
+// times after are counted and told at the end of the run.
+constexpr long repeatLimit = 100;
+struct Repeated {
+    unsigned vector = 0;  // where they came first
+    long times = 0;
+};
+struct RepeatState {
+    std::unordered_map<std::string, size_t> byKey;  // index in seen
+    std::vector<Repeated> seen;
+};
+RepeatState repeats;
+
+// Counts the queued messages; false when they have been listed enough.
+bool listRepeat(unsigned vector) {
+    const auto [it, added] = repeats.byKey.try_emplace(errQueueKey(), repeats.seen.size());
+    if (added) repeats.seen.push_back(Repeated{vector, 0});
+    return ++repeats.seen[it->second].times <= repeatLimit;
+}
 
 bool reachesCharDevice(const std::string& name) {
     struct stat st;
@@ -293,6 +316,7 @@ void toSoAndOutput(const std::string& text) {
 }  // namespace
 
 void lstListingsReset() {
+    repeats = RepeatState{};
     // Nothing of an earlier call is left to take a name.
     closeStream(lst.so);
     closeStream(lst.wo);
@@ -406,8 +430,22 @@ void lstVectorLine() {
     if (verbose()) wpPutText(stdout, so.c_str());
     if (errQueued() > 0) {
         ++lst.failedVectors;
-        flushQueue(verbose());
+        if (listRepeat(number))
+            flushQueue(verbose());
+        else
+            errQueueClear();
     }
+}
+
+void lstReportRepeats() {
+    for (const Repeated& r : repeats.seen) {
+        if (r.times <= repeatLimit) continue;
+        char vector[16];
+        std::snprintf(vector, sizeof vector, "%04u", r.vector);
+        toSoAndOutput("The messages of vector " + std::string(vector) + " came " + std::to_string(r.times - repeatLimit) +
+                      " times more, not listed after the first " + std::to_string(repeatLimit) + ".\n");
+    }
+    repeats = RepeatState{};
 }
 
 void lstReportFailedVectors() {

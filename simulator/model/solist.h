@@ -54,6 +54,8 @@ void lstVectorLine();
 // At the end of a run whose vectors raised messages, one line on the output:
 // how many of the vectors did, and the listing that shows them.
 void lstReportFailedVectors();
+// The messages that were not listed because they came too often: how many.
+void lstReportRepeats();
 // The strings and spacings of a MSG or EXIT list as one line.
 void lstMessageLine(const SimList* list);
 

@@ -111,12 +111,13 @@ void orderReset() {
     OrderState& o = ordState();
     const bool clearValues = simVirtual();
     for (OrderEntry& e : o.entries) {
-        const uint16_t actual = e.actual, test = e.test;
+        const uint16_t actual = e.actual, test = e.test, simulated = e.simulated;
         tokListClear(&e.items);
         e = OrderEntry{};
         if (!clearValues) {
             e.actual = actual;
             e.test = test;
+            e.simulated = simulated;
         }
     }
     ctlOrderReset();
@@ -140,6 +141,11 @@ void headerCheck() {
 void simulateLine() {
     OrderState& o = ordState();
     if (o.values != o.count) errFatal(smInsufficient, nullptr);
+    // $REPEAT 0; runs the line no time: it is read, never simulated.
+    if (stmt.repeat.active && stmt.repeat.count == 0) {
+        stmt.repeat.active = false;
+        return;
+    }
     stmt.completing = true;
     do {
         if (o.vectors >= ctlMaxVectors) errFatal(smSyntax, "too many vectors");
@@ -188,7 +194,8 @@ SimList* vecNumberValues(const char* text, int baseCode, int quote, int width) {
     case tcBinary: bits = 1, base = 2; break;
     default: break;
     }
-    if (width < 2) width = static_cast<int>(t.size()) * bits;
+    const bool field = width >= 2;
+    if (!field) width = static_cast<int>(t.size()) * bits;
     SimList* values = tokListNew();
     if (t.empty()) return values;
     const TableEntry* letter = lexFindInTable(lexValues, lexValueCount, static_cast<unsigned char>(t[0]));
@@ -196,9 +203,11 @@ SimList* vecNumberValues(const char* text, int baseCode, int quote, int width) {
         for (int i = 0; i < width; ++i) tokListAppend(tokMake(letter->code, letter->text), values);
         return values;
     }
-    // The number in bytes, least significant first: a value wider than the
-    // columns left gives more values than they take (error 13 at the end of
-    // the line), however wide it is.
+    // The number in bytes, least significant first. On a single column it
+    // takes as many columns as its digits have bits, and a value wider than
+    // the columns left gives more values than they take (error 13 at the
+    // end of the line); on a field it takes the field's columns, and a value
+    // that does not fit is error 13, the field taking its low bits.
     std::vector<uint8_t> value;
     bool reported = false;
     for (unsigned char c : t) {
@@ -222,6 +231,10 @@ SimList* vecNumberValues(const char* text, int baseCode, int quote, int width) {
     const bool levels = quote == '"';
     tokListPrependBits(values, value, levels ? tvL : tv0, levels ? tvH : tv1);
     tokListPadFront(values, width, levels ? tvL : tv0);
+    if (field && values->count > width) {
+        errQueue(smExcessValue, (static_cast<char>(quote) + t + static_cast<char>(quote)).c_str());
+        while (values->count > width) nodeFree(tokListPopFirst(values));
+    }
     return values;
 }
 

@@ -248,6 +248,52 @@ std::string counterCompile(const fs::path& dir, const std::string& options) {
 }
 const std::pair<std::string, int> success{"Success.\n", 0};
 
+// The launcher's command run by that many processes at once: each must
+// succeed (one that does not tells what it printed).
+void expectEachSucceeds(const fs::path& dir, const std::string& command, int runs) {
+    std::vector<pid_t> kids;
+    for (int i = 0; i < runs; ++i) {
+        const pid_t kid = fork();
+        ASSERT_GE(kid, 0);
+        if (kid == 0) {
+            const auto got = runVornexe(dir, command);
+            if (got != success) std::fprintf(stderr, "%s\n", got.first.c_str());
+            _exit(got == success ? 0 : 1);
+        }
+        kids.push_back(kid);
+    }
+    for (pid_t kid : kids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(kid, &status, 0), kid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
+// Simulations of one design at once in one directory: each writes the
+// vectors into the JEDEC file under its lock, and one that finds only
+// another's vectors written since it read the file replaces them with its
+// own, so every run succeeds and the file holds the vectors of one run.
+TEST(Examples, SimulationsOfOneDesignAtOnceEachWriteTheirVectors) {
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = copyToolDir(dir);
+    for (const char* ext : {".pld", ".si"})
+        fs::copy_file(fs::path(EXAMPLES_DIR) / (std::string("counter") + ext), dir / (std::string("counter") + ext));
+    const std::string tail = "'" + tools.string() + "/' '" + (dir / "counter.pld").string() + "' ";
+    const std::string library = " '' '" + (tools / "vorn.dl").string() + "'";
+    ASSERT_EQ(runVornexe(dir, "RUNCOMPILE " + tail + "lja" + library), success);
+    const std::string simulate = "RUNSIMULATE " + tail + "lj" + library;
+    ASSERT_EQ(runVornexe(dir, simulate), success);
+    const std::string alone = readFile(dir / "counter.jed");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        expectEachSucceeds(dir, simulate, 8);
+        EXPECT_EQ(readFile(dir / "counter.jed"), alone);
+    }
+    EXPECT_EQ(filesStartingWith(dir, "tmpkest"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir / "counter.jed.lock"));
+}
+
 // Compiles of one design at once in one directory: each run writes its
 // listing into a copy of the job's own and publishes it whole, so the
 // listing is always that of one run (its pass A part, then B, M and C),
@@ -258,21 +304,10 @@ TEST(Examples, CompilesOfOneDesignAtOnceLeaveTheListingOfOneRun) {
     const std::string compile = counterCompile(dir, "ljax");
     ASSERT_EQ(runVornexe(dir, compile), success);
     const std::string alone = runOf(readFile(dir / "counter.lst"));
-    constexpr int rounds = 3, runs = 8;
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<pid_t> kids;
-        for (int i = 0; i < runs; ++i) {
-            const pid_t kid = fork();
-            ASSERT_GE(kid, 0);
-            if (kid == 0) _exit(runVornexe(dir, compile) == success ? 0 : 1);
-            kids.push_back(kid);
-        }
-        for (pid_t kid : kids) {
-            int status = 0;
-            ASSERT_EQ(waitpid(kid, &status, 0), kid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
-        }
-        EXPECT_EQ(runOf(readFile(dir / "counter.lst")), alone) << round;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        expectEachSucceeds(dir, compile, 8);
+        EXPECT_EQ(runOf(readFile(dir / "counter.lst")), alone);
     }
     EXPECT_EQ(filesStartingWith(dir, ".vorn"), std::vector<std::string>{});
     EXPECT_EQ(filesStartingWith(dir / "tools", "V"), std::vector<std::string>{});

@@ -155,10 +155,10 @@ const Listed listedRuns[] = {
      0, {"P01 101", "C01 HLH", "C11 HHL"}, {}},
     // The enable pin off: every output floats; a Z pin takes "0", "1", "X"
     // and "Z" ("0" and "1" are still message 21 on these outputs, which are
-    // no I/O pins); "H" there is message 19.
+    // no I/O pins; an "X" shows the Z found); "H" there is message 19.
     {"high impedance", "count16r8.pld", cnt3,
      "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nC 0 0 ZZZ\nC 0 0 01X\nC 0 0 HZZ\nC 0 1 HHH\n", 1,
-     {"C00 ZZZ", "C00 01X", "C00 ZZZ", "C01 HHH"}, {"[0019sa] user expected (H) for q2"}, {}, 2},
+     {"C00 ZZZ", "C00 01Z", "C00 ZZZ", "C01 HHH"}, {"[0019sa] user expected (H) for q2"}, {}, 2},
     // The shared asynchronous reset acts without a clock and wins over the
     // data; the synchronous preset acts at the clock only.
     {"reset and preset", "resetpreset.pld", regs,
@@ -194,6 +194,28 @@ const Listed listedRuns[] = {
      {"      ^\n[0021sa] invalid test value:  L", "         ^\n[0021sa] invalid test value:  H",
       "           ^\n[0021sa] invalid test value:  0"},
      {"[0019sa]"}, 3},
+    // Conditions test what the last vector simulated, whatever its line
+    // expected there: N shown, H or L found; a quoted number reads the
+    // levels found. DO ends when the part gives what UNTIL asks.
+    {"conditions on the values simulated", "decoder.pld", "dec|DEC-16L8|U1",
+     "order: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\n0011 NNN\n$if y1 = H:\n0011 LHL\n$endif;\n0011 NNN\n"
+     "$if y1 # H:\n1011 HHH\n$endif;\n$if y0, y1, y5 = \"2\":\n1011 LLH\n$endif;\n$do:\n0011 NNN\n$until y1 = H;\n",
+     0, {"0011 NNN", "0011 LHL", "0011 NNN", "1011 LLH", "0011 NNN"}, {}},
+    // A refused value on an input is X in a condition, as the simulation
+    // took it; a preload vector evaluates nothing, so its outputs are X.
+    {"a refused input in a condition", "decoder.pld", "dec|DEC-16L8|U1",
+     "order: a2, a1, a0, en, %1, y0, y1, y5;\nvectors:\nL011 NNN\n$if a2 = X:\n0011 LHL\n$endif;\n", 1,
+     {"L011 NNN", "0011 LHL"}, {"[0021sa] invalid test value:  L"}, {}, 1},
+    {"outputs after a preload in a condition", "count16r8.pld", cnt3,
+     "order: clk, en, oe, %1, q2, q1, q0;\nvectors:\nP 0 1 101\n$if q2 = H:\nC 0 1 LLL\n$endif;\n"
+     "$if q2, q0 = XX:\nC 0 1 HLH\n$endif;\n",
+     0, {"P01 101", "C01 HLH"}, {}},
+    // A quoted value wider than its field is error 13; the field takes its
+    // low bits and the columns after it keep their values.
+    {"a quoted value wider than its field", "decoder.pld", "dec|DEC-16L8|U1",
+     "order: sel, en, %1, y0, y1, y5;\nvectors:\n'F' 1 LLL\n'5' 1 LLH\n", 1, {"1111 LLL", "1011 LLH"},
+     {"[0013sa] excessive test value:  'F'"}, {}, 0,
+     {"   6: 'F' 1 LLL", "        ^", "[0013sa] excessive test value:  'F'", ""}},
     // An enabled I/O pin is driven by the device: a "0" or "1" there is no
     // value driven in but an expected one that never matches (message 19,
     // "user expected (1)"), and the column shows what the device drives.

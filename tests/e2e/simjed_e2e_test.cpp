@@ -271,6 +271,10 @@ TEST_F(SimCompiled, VectorsDriveTheControlPinsAsSimulated) {
          "01XXXXXXXN0XXXXXXXHN"},
         {"p16r8 with its enable pin out of ORDER", "p16r8",
          "PIN 1 = clk; PIN 2 = a; PIN 11 = !oe; PIN 19 = q;\nq.d = a;\n", "clk, a, q;\nC 1 X", "C1XXXXXXXNXXXXXXXXXN"},
+        // an X expected on a disabled output: the Z the simulation found
+        {"p16r8: X on a register that pin 11 disables", "p16r8",
+         "PIN 1 = clk; PIN 2 = a; PIN 11 = !oe; PIN 18 = q; PIN 19 = r;\nq.d = a; r.d = !a;\n",
+         "clk, a, oe, %2, q, r;\nC 1 0  X Z", "C1XXXXXXXN1XXXXXXZZN"},
         {"p22v10 without its clock pin", "p22v10", "PIN 2 = a; PIN 14 = q;\nq.d = a;\n", "a, q;\n1 L",
          "01XXXXXXXXXNXLXXXXXXXXXN"},
         {"p16l8, no control pin", "p16l8", "PIN 2 = a; PIN 19 = y;\ny = a;\n", "a, y;\n1 H", "X1XXXXXXXNXXXXXXXXHN"},
@@ -734,6 +738,15 @@ TEST_F(SimCompiled, ControlStatementsInTheListing) {
          {"1X0 1", "110 1", "011 1"}},
         {"COMP precedence and !", "$comp sel = 1 + 2 * 3;\n$out;\n$comp sel = !5;\n$out;\n$comp sel = (1 + 2) * 2;\n$out;\n",
          {"111 1", "010 1", "110 1"}},
+        // '&' after '/' and '+', then '$', then '#', as in C
+        {"COMP binding of & $ #", "$comp sel = 13 / 4 & 1;\n$out;\n$comp sel = 1 + 2 & 6;\n$out;\n"
+                                  "$comp sel = 4 # 1 $ 5 & 3;\n$out;\n",
+         {"001 1", "010 1", "100 1"}},
+        {"REPEAT 0 runs its line no time", "$repeat 0;\n111 0\n$repeat 2;\n010 1\n", {"010 1", "010 1"}},
+        // the loop reads the definition again: the same macro, not a second one
+        {"a macro defined inside a loop", "$for i = 1..2:\n$macro add(v);\n$comp v = v + i;\n$out;\n$mend;\n"
+                                          "$call add(sel);\n$endf;\n",
+         {"001 1", "011 1"}},
         {"a macro with arguments", put + "$call put(sel, 4);\n$call put(sel, 'A');\n", {"100 1", "010 1"}},
         {"nested calls", put + "$macro twice(v, a, b);\n$call put(v, a);\n$call put(v, b);\n$mend;\n"
                                "$call twice(sel, 3, 5);\n",

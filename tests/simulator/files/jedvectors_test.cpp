@@ -314,7 +314,8 @@ TEST_F(SimJedec, PowerPins) {
 
 // A fatal error anywhere in the rewrite leaves the JEDEC file as it was and
 // removes both temporaries; a file that is no longer the one read (another
-// compile replaced it, or changed it in place) is left as it now is.
+// compile replaced it, or changed it in place) is left as it now is. A
+// change in more than its vectors counts, one byte of its header too.
 TEST_F(SimJedec, FatalLeavesFileAsItWas) {
     struct Case {
         const char* what;
@@ -329,7 +330,7 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
         {"no ETX", noEtx, 0, "[0023sa] could not read file:  counter.jed (no ETX: the file ends early)"},
         {"fatal during the run", counter, 1, "[0014sa] insufficient test values"},
         {"the file turned into a directory", counter, 2, changed},
-        {"the file replaced by a copy of itself", counter, 3, changed},
+        {"the file replaced by one of another header", counter, 3, changed},
         {"the file written again in place", counter, 4, changed},
     };
     for (const Case& c : cases) {
@@ -348,7 +349,7 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
                 fs::create_directories("counter.jed/kept");
             }
             if (c.stage == 3) {
-                writeFile("counter.jed.new", c.contents);
+                writeFile("counter.jed.new", std::string(c.contents).replace(4, 1, 1, '#'));
                 fs::rename("counter.jed.new", "counter.jed");
             }
             if (c.stage == 4) {
@@ -363,7 +364,7 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
         EXPECT_EQ(messages(), Lines{c.message});
         if (c.stage == 2) {
             EXPECT_TRUE(fs::is_directory("counter.jed/kept"));
-        } else if (c.stage == 4) {
+        } else if (c.stage == 3 || c.stage == 4) {
             EXPECT_EQ(readFile("counter.jed"), std::string(c.contents).replace(4, 1, 1, '#'));
         } else if (!c.contents.empty()) {
             EXPECT_EQ(readFile("counter.jed"), c.contents);
@@ -373,6 +374,40 @@ TEST_F(SimJedec, FatalLeavesFileAsItWas) {
         EXPECT_EQ(filesStartingWith(".", "tmpkest"), std::vector<std::string>{});
     }
     fs::remove_all("counter.jed");
+}
+
+// Runs of one design at once: another run that wrote its own vectors into
+// the file meanwhile leaves the fuse map as it was, so this run's vectors
+// replace them; the file read again is still checked whole.
+TEST_F(SimJedec, AnotherRunsVectorsMeanwhileGiveWayToThisRuns) {
+    writeFile("counter.jed", counter);
+    ASSERT_FALSE(run({{{3, tv0, true}}, {{3, tv1, true}}})) << testing::PrintToString(messages());
+    const std::string other = readFile("counter.jed");
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "the other run's file damaged" : "the other run's file whole");
+        writeFile("counter.jed", counter);
+        passReset();
+        passOptions("j");
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
+        const bool failed = fatal([&] {
+            jedPrepare(device24(), "counter");
+            record({{2, tv1, true}});
+            // the last digit of the transmission checksum changed
+            std::string written = other;
+            if (damaged) written.back() = written.back() == '0' ? '1' : '0';
+            writeFile("counter.jed.new", written);
+            fs::rename("counter.jed.new", "counter.jed");
+            finish();
+        });
+        EXPECT_EQ(failed, damaged) << testing::PrintToString(messages());
+        if (damaged) {
+            EXPECT_EQ(messages(), Lines{"[0004sa] test vectors not written to:  counter.jed (changed while the "
+                                        "simulation ran)"});
+            continue;
+        }
+        EXPECT_EQ(vectorFields(readFile("counter.jed")), std::vector<std::string>{"X1XXXXXXXXXNXXXXXXXXXXXN"});
+        EXPECT_EQ(filesStartingWith(".", "tmpkest"), std::vector<std::string>{});
+    }
 }
 
 // A compile that replaces the JEDEC file while the run makes its last check

@@ -30,11 +30,12 @@ symbol q1 pin=6 type=2 flags=0x80
 symbol q0 pin=7 type=2 flags=0x80
 symbol s pin=8 type=2 flags=0x90
 symbol y pin=19 type=2 flags=0x40
+symbol z pin=9 type=2 flags=0x80
 end
 )";
 
 // The ORDER of every test: a, b, q3, q2, q1, q0, !s, y, with the simulated
-// values H, L, H, L, H, L, H, L.
+// values H, L, H, L, H, L, H, L; z is not in it.
 const char* const orderNames[] = {"a", "b", "q3", "q2", "q1", "q0", "!s", "y"};
 
 // Variables every input may use: the counter n over q3..q0, f over q1, q0,
@@ -78,7 +79,7 @@ protected:
             e.index = static_cast<int16_t>(count);
             e.width = 1;
             e.polMatch = ((e.symbol->flags & 0x10) == 0) == !negated;
-            e.actual = simulated[count];
+            e.actual = e.simulated = simulated[count];
             e.test = tvStar;
             ++count;
         }
@@ -202,8 +203,11 @@ TEST_F(Control, SetAndComp) {
         {"groups closing together", "$ comp n = ((2 + 3) * (1 + 1));\n", "**1010**", 10, varInteger},
         {"three levels closing at once", "$ comp n = 1 + (((2)) * 3);\n", "**0111**", 7, varInteger},
         {"not, cut to the members", "$ comp n = !0;\n", "**1111**", 0xffffffff, varInteger},
-        {"not of an operand", "$ comp n = 8 + !13 & 3;\n", "**1010**", 8 + (~13u & 3), varInteger},
-        {"or, xor, and", "$ comp n = 5 # 2 $ 6 & 3;\n", "**0101**", (5 | 2) ^ (6 & 3), varInteger},
+        {"not of an operand", "$ comp n = 8 + !13 & 3;\n", "**0010**", (8 + ~13u) & 3, varInteger},
+        {"or, xor, and", "$ comp n = 5 # 2 $ 6 & 3;\n", "**0101**", 5 | (2 ^ (6 & 3)), varInteger},
+        {"and after division", "$ comp n = 13 / 4 & 1;\n", "**0001**", 1, varInteger},
+        {"four levels", "$ comp n = 1 # 2 * 3 + 4 & 14;\n", "**1011**", 1 | ((2 * 3 + 4) & 14), varInteger},
+        {"not of a group", "$ comp n = !(1 + 2) & 7;\n", "**0100**", ~3u & 7, varInteger},
         {"division", "$ comp n = 12 / 4 / 3;\n", "**0001**", 1, varInteger},
         {"an operand read from its columns", "$ set n = 0101;\n$ comp n = n * 2 + f;\n", "**1011**", 11,
          varInteger},
@@ -284,7 +288,8 @@ TEST_F(Control, FatalErrors) {
         {"$ comp n = zz;\n", "[0011sa] unknown symbol:  zz"},
         {"", "[0011sa] unknown symbol:  zz", "var v = a, zz;\n"},
         {"$ if a = Q:\n", "[0021sa] invalid test value:  Q"},
-        {"$ mend;\n", "[1016sa] program error:  parser actions"},
+        {"$ mend;\n", "[0009sa] invalid syntax:  misplaced MEND"},
+        {"$ if z = H:\n", "[0009sa] invalid syntax:  not in ORDER: z"},
         // loops that no simulated vector can end
         {"$ do:\n$ comp n = n + 1;\n$ until a = L;\n", "[0009sa] invalid syntax:  endless loop"},
         {"$ while a = H:\n$ comp n = n + 1;\n$ endw;\n", "[0009sa] invalid syntax:  endless loop"},

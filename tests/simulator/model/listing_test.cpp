@@ -127,13 +127,42 @@ INSTANTIATE_TEST_SUITE_P(Statements, ReportedSource, ::testing::ValuesIn(reporte
     return name;
 });
 
-// REPEAT n simulates the next complete line n times, once for 0 and 1;
-// later lines once.
+// A vector whose messages come again and again (a loop over a refused
+// value) has them listed the first 100 times, in the .so and the .wo; the
+// run counts the rest and says how many at its end, or before its fatal
+// message. Every such vector still fails the run.
+TEST_F(SimRun, MessagesRepeatedInALoopAreListedAHundredTimes) {
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::string loop = std::string(simHeader) + "order: a;\nvectors:\n0\n$for i = 1..150:\nH\n$endf;\n0\n";
+    for (const bool fatal : {false, true}) {
+        SCOPED_TRACE(fatal ? "ended by a fatal error" : "to its end");
+        writeSi(loop + (fatal ? "$endf;\n" : ""));
+        EXPECT_EQ(run("l"), 1);
+        const std::string so = lfLines(readFile(dir / "design.so")), wo = lfLines(readFile(dir / "design.wo"));
+        EXPECT_EQ(count(so, "[0021sa] invalid test value:  H"), 100u);
+        EXPECT_EQ(count(wo, "#E 0021 H"), 100u);
+        const std::string told = "The messages of vector 0002 came 50 times more, not listed after the first 100.\n";
+        EXPECT_EQ(count(so, told), 1u);
+        if (fatal) {
+            EXPECT_NE(so.find(told + "[0009sa] invalid syntax:  misplaced ENDF"), std::string::npos) << so;
+        } else {
+            EXPECT_TRUE(so.ends_with("0152: 0\n" + told)) << so;
+            EXPECT_EQ(messages().back(), "150 of 152 vectors failed, listed in " + (dir / "design.so").string());
+        }
+    }
+}
+
+// REPEAT n simulates the next complete line n times, no time for 0 and
+// once for 1; later lines once.
 TEST_F(SimRun, RepeatCounts) {
     writeSi(std::string(simHeader) + "order: a;\nvectors:\n$repeat 0;\n0\n$repeat 1;\n1\n$repeat 2;\n0\n1\n");
     EXPECT_EQ(run("l"), 0);
     EXPECT_EQ(lfLines(readFile(dir / "design.wo")).substr(lfLines(readFile(dir / "design.wo")).find("#V")),
-              "#V 0001 0\n#V 0002 1\n#V 0003 0\n#V 0004 0\n#V 0005 1\n");
+              "#V 0001 1\n#V 0002 0\n#V 0003 0\n#V 0004 1\n");
     // A count beyond every bound is reported on its line; the vector after
     // it is simulated once and the run fails.
     writeSi(std::string(simHeader) + "order: a;\nvectors:\n$repeat 99999999999999999999;\n0\n");

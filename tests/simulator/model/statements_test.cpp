@@ -1,5 +1,6 @@
 // The test values of quoted numbers, and the simulator's message forms of
 // its queue: the caret line, the value reports and the waveform form.
+#include <algorithm>
 #include <cstdio>
 
 #include "front/tables.h"
@@ -39,7 +40,6 @@ TEST_F(SimQuoted, NumbersBecomeValues) {
         {"5", tcOctal, '\'', 0, "101"},
         {"12", tcDecimal, '\'', 1, "00001100"},  // four bits a digit
         {"101", tcBinary, '\'', 1, "101"},
-        {"1FF", tcHex, '\'', 4, "111111111"},  // more bits than the width go on
         {"**", tcHex, '"', 1, "********"},
         {"X", tcBinary, '\'', 2, "XX"},
         {"C", tcHex, '\'', 4, "1100"},          // C is a hex digit here
@@ -67,6 +67,12 @@ TEST_F(SimQuoted, BadNumbers) {
     EXPECT_EQ(letters(values), "000100100011010001010110011110001001");
     values = vecNumberValues("99999999999", tcDecimal, '"', 40);
     EXPECT_EQ(letters(values), "LLLHLHHHLHLLHLLLLHHHLHHLHHHLLHHHHHHHHHHH");
+    // more bits than a field's width: its low bits, and error 13
+    values = vecNumberValues("1E", tcHex, '\'', 4);
+    EXPECT_EQ(letters(values), "1110");
+    flushLine();
+    const Lines told = messages();
+    EXPECT_NE(std::find(told.begin(), told.end(), "[0013sa] excessive test value:  '1E'"), told.end());
     EXPECT_TRUE(fatal([] { vecNumberValues("1", tcHex, '`', 1); }));
     EXPECT_EQ(messages().back(), "[0009sa] invalid syntax:  bad number");
 }
