@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "docfile.h"
 #include "output.h"
 #include "paths.h"
 #include "road/jedec.h"
@@ -147,7 +148,7 @@ void palTerms(const FrameRecord& fr, bool leftSide) {
         const bool field = symKind(pal.sec->entries[size_t(c)]) == 1;
         listMode = listMode || field;
         sep = field ? ',' : '*';
-        if (leftSide) palLiteral(c, (pal.sec->entries[size_t(c)].flags & tfLpol) == 0);
+        if (leftSide) palLiteral(c, docTargetSense(pal.sec->entries[size_t(c)], *pal.dev));
     });
     if (leftSide) std::fputs("= ", f);
     const int indent = pal.indent;

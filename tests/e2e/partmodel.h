@@ -1,0 +1,453 @@
+// Seeded random designs on the bundled parts and the part as jedutil
+// decodes its JEDEC file: a small model of the macrocells that runs the
+// decoded equations on pin levels. Shared by the tests that judge the
+// compiler's outputs against the programmed part.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace partmodel {
+
+// A small deterministic generator (the standard distributions differ
+// between libraries).
+struct Draw {
+    uint32_t state;
+    int below(int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % uint32_t(n));
+    }
+    bool chance(int in) { return below(in) == 0; }
+    template <typename T>
+    void shuffle(std::vector<T>& v) {
+        for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[size_t(below(int(i)))]);
+    }
+};
+
+struct Part {
+    const char* device;
+    const char* jedutilName;
+    std::vector<int> inputs;    // pins the equations read as inputs
+    std::vector<int> outputs;   // macrocell pins
+    int clock;                  // the clock pin of the registers, 0 none
+    int enablePin;              // the registers' active-low enable pin, 0 none
+    bool registers, combinational, sharedRows;
+    bool polarity;              // each macrocell chooses its output's polarity
+    std::vector<int> noFeedback;   // outputs without an array column
+    // A mode of a part of several modes: the device that chooses the mode
+    // from the design, by which every other design is compiled. Its designs
+    // have at least one register (a registered mode) or one enable (a mode
+    // of enables), so that the automatic device comes to this mode.
+    const char* automatic = nullptr;
+    bool enables = true;        // combinational outputs may have enables
+    // The register's column reads the level its pin shows (/Q behind the
+    // inverting buffer, whichever polarity the XOR gives), and every
+    // registered pin is high after power-up.
+    bool pinFeedback = false;
+};
+
+// The GAL modes: simple (its outer macrocells read as inputs, no output
+// read back), complex (a centre macrocell read as an input, enables, the
+// outputs read back but those without a column) and registered (the clock
+// and enable pins, registers beside combinational outputs with enables).
+inline const Part galParts[] = {
+    {"g16v8s", "GAL16V8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 19}, {13, 14, 15, 16, 17, 18}, 0, 0, false, true, false,
+     true, {13, 14, 15, 16, 17, 18}, "g16v8", false},
+    {"g16v8ma", "GAL16V8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 15}, {12, 13, 14, 16, 17, 18, 19}, 0, 0, false, true,
+     false, true, {12, 19}, "g16v8"},
+    {"g16v8ms", "GAL16V8", {2, 3, 4, 5, 6, 7, 8, 9}, {12, 13, 14, 15, 16, 17, 18, 19}, 1, 11, true, true, false, true,
+     {}, "g16v8", true, true},
+    {"g20v8s", "GAL20V8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 23, 15, 22}, {16, 17, 18, 19, 20, 21}, 0, 0,
+     false, true, false, true, {16, 17, 18, 19, 20, 21}, "g20v8", false},
+    {"g20v8ma", "GAL20V8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 23, 18}, {15, 16, 17, 19, 20, 21, 22}, 0, 0,
+     false, true, false, true, {15, 22}, "g20v8"},
+    {"g20v8ms", "GAL20V8", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 23}, {15, 16, 17, 18, 19, 20, 21, 22}, 1, 13, true,
+     true, false, true, {}, "g20v8", true, true},
+};
+
+inline const Part parts[] = {
+    {"p16l8", "PAL16L8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, {12, 13, 14, 15, 16, 17, 18, 19}, 0, 0, false, true, false,
+     false, {12, 19}},
+    {"p16r8", "PAL16R8", {2, 3, 4, 5, 6, 7, 8, 9}, {12, 13, 14, 15, 16, 17, 18, 19}, 1, 11, true, false, false, false, {}},
+    {"p22v10", "PAL22V10", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, 1, 0, true,
+     true, true, true, {}},
+    {"g22v10", "GAL22V10", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23}, 1, 0, true,
+     true, true, true, {}},
+};
+
+// ---- the random design ----
+
+// A product of the design: signal names, each maybe "!"-complemented.
+using Term = std::vector<std::string>;
+
+inline std::string textOf(const Term& t) {
+    std::string out;
+    for (const std::string& l : t) out += (out.empty() ? "" : " & ") + l;
+    return out;
+}
+
+struct Pin {
+    int pin = 0;
+    std::string name;
+    bool low = false;   // declared active low
+    bool reg = false;
+    bool enabled = false;   // has an enable equation
+    bool bare = false;      // an enable equation but none of its own: the part drives the empty sum
+    std::vector<Term> terms{};   // its equation (of its D input): a sum
+    bool negated = false;      // under a NOT at the root
+    Term enable{};
+    std::string declared() const { return (low ? "!" : "") + name; }
+};
+
+struct Design {
+    std::string text;
+    std::vector<Pin> inputs, outputs;
+    bool hasClock = false, hasEnablePin = false;
+    std::optional<Term> reset, preset;   // the shared rows' equations
+    std::string enableName = "oe";       // the registers' enable pin, as declared
+    bool enableLow = true;
+};
+
+// A product of one to `most` distinct signals of the pool, each maybe complemented.
+inline Term product(Draw& d, std::vector<std::string> pool, int most) {
+    d.shuffle(pool);
+    const int n = 1 + d.below(std::min<int>(most, int(pool.size())));
+    Term t;
+    for (int i = 0; i < n; ++i) t.push_back(std::string(d.chance(2) ? "!" : "") + pool[size_t(i)]);
+    return t;
+}
+
+inline bool holds(const Term& t, const std::map<std::string, int>& v);
+
+// Whether the sum holds at every value of the signals of the pool.
+inline bool alwaysTrue(const std::vector<Term>& sum, const std::vector<std::string>& pool) {
+    for (unsigned at = 0; at < (1u << pool.size()); ++at) {
+        std::map<std::string, int> v;
+        for (size_t k = 0; k < pool.size(); ++k) v[pool[k]] = (at >> k) & 1;
+        if (std::none_of(sum.begin(), sum.end(), [&](const Term& t) { return holds(t, v); })) return false;
+    }
+    return true;
+}
+
+// The NOTs at the root come from a draw of their own (nots), and so do the
+// combinational outputs that keep their enable and lose their equation
+// (bare) and the output an enable may read besides its inputs (reads), so
+// that the rest of each design is drawn as it was before them.
+inline Design makeDesign(const Part& part, Draw& d, Draw& nots, Draw& bare, Draw& reads, const char* device) {
+    Design g;
+    g.hasClock = part.clock != 0;
+    g.hasEnablePin = part.enablePin != 0;
+    std::vector<int> ins = part.inputs, outs = part.outputs;
+    d.shuffle(ins);
+    d.shuffle(outs);
+    ins.resize(size_t(3 + d.below(3)));
+    outs.resize(size_t(2 + d.below(3)));
+    std::vector<std::string> inputNames;
+    for (int p : ins) {
+        g.inputs.push_back(Pin{p, "x" + std::to_string(p), d.chance(3)});
+        inputNames.push_back(g.inputs.back().name);
+    }
+    for (int p : outs) {
+        Pin o{p, "y" + std::to_string(p), d.chance(2)};
+        o.reg = part.registers && (!part.combinational || d.chance(2));
+        o.enabled = part.enables && (!o.reg || part.enablePin == 0) && d.chance(3);
+        o.bare = o.enabled && !o.reg && bare.chance(2);
+        g.outputs.push_back(o);
+    }
+    // What brings the automatic device to the part's mode.
+    if (part.automatic) {
+        const auto has = [&](bool Pin::*what) {
+            return std::any_of(g.outputs.begin(), g.outputs.end(), [&](const Pin& o) { return o.*what; });
+        };
+        if (part.registers && !has(&Pin::reg)) {
+            g.outputs[0].reg = true;
+            g.outputs[0].enabled = g.outputs[0].enabled && part.enablePin == 0;
+            g.outputs[0].bare = false;  // a register has its equation
+        }
+        if (!part.registers && part.enables && !has(&Pin::enabled)) g.outputs[0].enabled = true;
+    }
+    std::ostringstream text;
+    text << "Name agree; Partno AGR; Revision 01; Date 12/16/26; Designer Vorn; Company Vorn;\n"
+            "Assembly Test board; Location U1;\n"
+         << "Device " << device << ";\n";
+    if (g.hasClock) text << "pin " << part.clock << " = clk;\n";
+    if (g.hasEnablePin) text << "pin " << part.enablePin << " = !oe;\n";
+    for (const Pin& p : g.inputs) text << "pin " << p.pin << " = " << p.declared() << ";\n";
+    for (const Pin& p : g.outputs) text << "pin " << p.pin << " = " << p.declared() << ";\n";
+    // Registers read any register; a combinational output reads the ones
+    // before it that always drive their pin and have a column.
+    std::vector<std::string> registers;
+    for (const Pin& p : g.outputs)
+        if (p.reg) registers.push_back(p.name);
+    std::vector<std::string> earlier;
+    for (Pin& o : g.outputs) {
+        std::vector<std::string> pool = inputNames;
+        pool.insert(pool.end(), registers.begin(), registers.end());
+        pool.insert(pool.end(), earlier.begin(), earlier.end());
+        // jedutil prints a sum row that is always true as no term at all, so
+        // a sum that is always true is drawn again.
+        do {
+            o.terms.clear();
+            const int terms = 1 + d.below(3);
+            for (int t = 0; t < terms; ++t) o.terms.push_back(product(d, pool, 3));
+        } while (alwaysTrue(o.terms, pool));
+        o.negated = nots.chance(3);
+        if (o.bare) {
+            o.terms.clear();
+            o.negated = false;
+        } else {
+            text << o.name << (o.reg ? ".d" : "") << " = " << (o.negated ? "!(" : "");
+            for (const Term& t : o.terms) text << (&t == &o.terms[0] ? "" : " # ") << textOf(t);
+            text << (o.negated ? ")" : "") << ";\n";
+        }
+        if (o.enabled) {
+            o.enable = product(d, inputNames, 2);
+            // An enable that reads an earlier output sees the value it
+            // takes in the same vector.
+            if (!earlier.empty() && !reads.chance(3))
+                o.enable.push_back(std::string(reads.chance(2) ? "!" : "") +
+                                   earlier[size_t(reads.below(int(earlier.size())))]);
+            text << o.name << ".oe = " << textOf(o.enable) << ";\n";
+        }
+        const bool column = std::find(part.noFeedback.begin(), part.noFeedback.end(), o.pin) == part.noFeedback.end();
+        if (!o.reg && !o.enabled && column) earlier.push_back(o.name);
+    }
+    // The shared rows, each written through one register of the design.
+    if (part.sharedRows && !registers.empty()) {
+        for (auto [row, ext] : {std::pair{&g.reset, ".ar = "}, {&g.preset, ".sp = "}}) {
+            if (d.chance(3)) continue;
+            const std::string& through = registers[size_t(d.below(int(registers.size())))];
+            *row = product(d, inputNames, 2);
+            text << through << ext << textOf(**row) << ";\n";
+        }
+    }
+    g.text = text.str();
+    return g;
+}
+
+// ---- the part as jedutil decodes it ----
+
+struct Literal {
+    char kind = 'i';   // 'i' input pin, 'o' output pin, 'r' register feedback, 'v' vcc, 'E' the enable pin
+    int pin = 0;
+    bool complement = false;
+};
+using Product = std::vector<Literal>;
+using Sum = std::vector<Product>;   // no products: never true
+
+struct Macrocell {
+    bool registered = false, activeLow = false;
+    Sum sum, enable;
+};
+
+struct Decoded {
+    std::map<int, Macrocell> cells;
+    Sum reset, preset;
+    std::string error;   // what could not be read
+};
+
+inline Literal literalOf(std::string w, std::string& error) {
+    Literal l;
+    if (!w.empty() && w[0] == '/') {
+        l.complement = true;
+        w.erase(0, 1);
+    }
+    if (w == "vcc") {
+        l.kind = 'v';
+    } else if (w == "OE") {
+        l.kind = 'E';
+    } else if (w.size() > 2 && w.compare(0, 2, "rf") == 0) {
+        l.kind = 'r';
+        l.pin = std::stoi(w.substr(2));
+    } else if (w.size() > 1 && (w[0] == 'i' || w[0] == 'o') && std::isdigit(static_cast<unsigned char>(w[1]))) {
+        l.kind = w[0];
+        l.pin = std::stoi(w.substr(1));
+    } else {
+        error += "literal " + w + "; ";
+    }
+    return l;
+}
+
+inline Sum sumOf(const std::string& text, std::string& error) {
+    Sum s;
+    std::istringstream words(text);
+    Product p;
+    for (std::string w; words >> w;) {
+        if (w == "&") continue;
+        if (w == "+") {
+            s.push_back(p);
+            p.clear();
+            continue;
+        }
+        p.push_back(literalOf(w, error));
+    }
+    if (!p.empty()) s.push_back(p);
+    return s;
+}
+
+// The statements of the decode: an equation and its continuation lines,
+// and the terms under the reset and preset headings.
+inline Decoded decode(const std::string& view) {
+    Decoded dec;
+    const size_t at = view.find("Equations:");
+    if (at == std::string::npos) {
+        dec.error = "no equations";
+        return dec;
+    }
+    std::vector<std::string> statements;
+    std::istringstream lines(view.substr(at + 10));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find_first_not_of(" \r") == std::string::npos) continue;
+        if (line[0] == ' ' && !statements.empty())
+            statements.back() += " " + line;
+        else
+            statements.push_back(line);
+    }
+    Sum* heading = nullptr;
+    for (const std::string& st : statements) {
+        if (st.rfind("Synchronous Preset:", 0) == 0) {
+            heading = &dec.preset;
+            continue;
+        }
+        if (st.rfind("Asynchronous Reset:", 0) == 0) {
+            heading = &dec.reset;
+            continue;
+        }
+        if (heading) {
+            for (const Product& p : sumOf(st, dec.error)) heading->push_back(p);
+            continue;
+        }
+        const size_t eq = st.find('=');
+        if (eq == std::string::npos) {
+            dec.error += "statement " + st + "; ";
+            continue;
+        }
+        std::string lhs = st.substr(0, eq);
+        const bool registered = !lhs.empty() && lhs.back() == ':';
+        if (registered) lhs.pop_back();
+        while (!lhs.empty() && lhs.back() == ' ') lhs.pop_back();
+        const std::string rhs = st.substr(eq + 1);
+        const bool enable = lhs.size() > 3 && lhs.compare(lhs.size() - 3, 3, ".oe") == 0;
+        if (enable) lhs.erase(lhs.size() - 3);
+        const bool low = !lhs.empty() && lhs[0] == '/';
+        if (low) lhs.erase(0, 1);
+        const Literal name = literalOf(lhs, dec.error);
+        Macrocell& m = dec.cells[name.pin];
+        if (enable) {
+            m.enable = sumOf(rhs, dec.error);
+        } else {
+            m.registered = registered;
+            m.activeLow = low;
+            m.sum = sumOf(rhs, dec.error);
+        }
+    }
+    return dec;
+}
+
+// The part running the decoded equations, on pin levels: a register holds
+// Q, which the sum of its rows loads at the clock's rising edge; its pin
+// shows Q (active high) or /Q, and its array column reads /Q whatever the
+// enable does. A combinational pin shows the sum or its complement, and its
+// column reads the pin. On the 22V10 the reset row clears every register
+// while it is true and the preset row sets every one at the clock.
+class PartModel {
+public:
+    PartModel(const Decoded& dec, int enablePin, bool pinFeedback)
+        : dec_(dec), enablePin_(enablePin), pinFeedback_(pinFeedback) {
+        // The registers power up cleared; where the pin shows /Q, every
+        // registered pin is high.
+        for (const auto& [pin, m] : dec.cells)
+            if (m.registered) q_[pin] = pinFeedback && !m.activeLow ? 1 : 0;
+    }
+    void setInput(int pin, int level) { in_[pin] = level; }
+    // A preload: the pin of a register shows the level written.
+    void preload(int pin, int level) { q_[pin] = dec_.cells.at(pin).activeLow ? !level : level; }
+    void step(bool clock) {
+        settle();
+        if (clock) {
+            std::map<int, int> next;
+            for (auto& [pin, q] : q_) next[pin] = any(dec_.preset) ? 1 : any(dec_.cells.at(pin).sum);
+            q_ = next;
+            settle();
+        }
+    }
+    // The pin's level: 'H', 'L' or 'Z'.
+    char pin(int p) const {
+        const Macrocell& m = dec_.cells.at(p);
+        if (!enabled(m)) return 'Z';
+        const int v = m.registered ? q_.at(p) : sum_.count(p) ? sum_.at(p) : 0;
+        return (m.activeLow ? !v : v) ? 'H' : 'L';
+    }
+
+    // The equations alone, on the inputs and registers as they stand: the
+    // combinational sums settled without the reset row; the level a pin's
+    // sum gives it, now or (a register) after the clock without the preset
+    // row; whether its enable and the shared rows are true.
+    void settleSums() { settle(false); }
+    int sumLevel(int p) const {
+        const Macrocell& m = dec_.cells.at(p);
+        const int v = m.registered ? any(m.sum) : sum_.at(p);
+        return m.activeLow ? !v : v;
+    }
+    bool enableOn(int p) const { return enabled(dec_.cells.at(p)); }
+    bool resetOn() const { return any(dec_.reset); }
+    bool presetOn() const { return any(dec_.preset); }
+
+private:
+    void settle(bool resetRow = true) {
+        for (size_t pass = 0; pass <= dec_.cells.size(); ++pass) {
+            if (resetRow && any(dec_.reset))
+                for (auto& [pin, q] : q_) q = 0;
+            for (const auto& [pin, m] : dec_.cells)
+                if (!m.registered) sum_[pin] = any(m.sum);
+        }
+    }
+    bool enabled(const Macrocell& m) const { return m.registered && enablePin_ ? in_.at(enablePin_) == 0 : any(m.enable); }
+    int literal(const Literal& l) const {
+        int v = 0;
+        switch (l.kind) {
+        case 'v': v = 1; break;
+        case 'E': v = 1; break;
+        case 'r': v = pinFeedback_ && !dec_.cells.at(l.pin).activeLow ? q_.at(l.pin) : !q_.at(l.pin); break;
+        case 'o': v = pin(l.pin) == 'H'; break;
+        default: v = in_.count(l.pin) ? in_.at(l.pin) : 0; break;
+        }
+        return l.complement ? !v : v;
+    }
+    bool any(const Sum& s) const {
+        for (const Product& p : s) {
+            bool all = true;
+            for (const Literal& l : p) all = all && literal(l);
+            if (all) return true;
+        }
+        return false;
+    }
+
+    const Decoded& dec_;
+    int enablePin_;
+    bool pinFeedback_;
+    std::map<int, int> in_, q_, sum_;
+};
+
+// ---- the decoded part against the design ----
+
+// A value of the design's signals (true: the signal is asserted).
+using Values = std::map<std::string, int>;
+
+inline bool holds(const Term& t, const Values& v) {
+    for (const std::string& l : t)
+        if (v.at(l[0] == '!' ? l.substr(1) : l) == (l[0] == '!')) return false;
+    return true;
+}
+
+inline bool anyHolds(const std::vector<Term>& sum, const Values& v) {
+    return std::any_of(sum.begin(), sum.end(), [&](const Term& t) { return holds(t, v); });
+}
+
+}  // namespace partmodel
