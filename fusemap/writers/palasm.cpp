@@ -285,7 +285,9 @@ void writeThreeState(const SymbolEntry& out) {
     if (out.lcell < 0 || pal.enable < 0 || out.pin > pal.dev->general.npins || symbolExists(out.name, "oe")) return;
     const SymbolEntry& pin = pal.sec->entries[size_t(pal.enable)];
     if (libFindSymbolConnection(*pal.dev, &out, pin.pin, connEnable) < 0) return;
-    std::fprintf(pal.out, "%s.TRST = %s\n\n", out.name, pin.name);
+    // The device's enable pin enables its outputs while it is low: the
+    // signal of a pin declared active high is true then when it is not.
+    std::fprintf(pal.out, "%s.TRST = %s%s\n\n", out.name, (pin.flags & tfDpol) ? "" : "/", pin.name);
 }
 
 // "name := name * /(first) + \n" and the second line of a JK or SR register.

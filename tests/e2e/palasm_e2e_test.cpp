@@ -197,7 +197,8 @@ partmodel::Design handDesign(const std::string& device, const std::string& state
 
 // The documentation file and the PALASM file state each output as the
 // function the part gives it: designs with a NOT at the root on cells of
-// programmable polarity, and random designs of each device at minimization levels 0 and 2.
+// programmable polarity, the registers' enable pin declared either way, and
+// random designs of each device at minimization levels 0 and 2.
 TEST_F(PalasmCompile, DocAndPalasmEquationsAreThePartsFunction) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
     using partmodel::Pin;
@@ -215,6 +216,13 @@ TEST_F(PalasmCompile, DocAndPalasmEquationsAreThePartsFunction) {
                               {Pin{23, "q", false, true}})},
         {"g16v8ma", handDesign("g16v8", "PIN [2, 3] = [a, b]; PIN 19 = y; y = !(a & b);", {a, b}, {Pin{19, "y"}})},
         {"g20v8ma", handDesign("g20v8", "PIN [2, 3] = [a, b]; PIN 19 = y; y = !(a & b);", {a, b}, {Pin{19, "y"}})},
+        // the registers' enable pin declared active high, then active low
+        {"p16r8", handDesign("p16r8", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = a;",
+                             {a, b}, {Pin{19, "q", false, true}}, "oen", false)},
+        {"p16r8", handDesign("p16r8", "PIN 1 = clk; PIN 11 = !oe; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = !(a & b);",
+                             {a, b}, {Pin{19, "q", false, true}}, "oe", true)},
+        {"g16v8ms", handDesign("g16v8ms", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = !a;",
+                               {a, b}, {Pin{19, "q", false, true}}, "oen", false)},
     };
     partmodel::Draw d{20261218}, nots{20261219}, bare{20261220}, reads{20261221};
     std::vector<const partmodel::Part*> all;
