@@ -7,11 +7,16 @@
 // as the outputs' terms give.
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <set>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "compile_fixture.h"
+#include "jedutil.h"
+#include "partmodel.h"
 
 namespace {
 
@@ -130,7 +135,7 @@ TEST_F(NetlistCompile, SchematicSymbolOfEachDesign) {
     } cases[] = {
         // clock wedge on pin 1, the gap before the plain input, registers
         // as outputs and the combinational carry as I/O; clr, a macrocell
-        // read as an input, has no kind of its own on this part
+        // pin the design only reads, an input after the gap
         {"counter.pld", "counter.pdf", "p22v10 counter"},
         // active-low inputs and outputs: apostrophes, bubbles, short lines
         {"decoder.pld", "decoder.pdf", "p16l8 decoder"},
@@ -206,6 +211,104 @@ TEST_F(NetlistCompile, NetlistOfEachDesign) {
             if (std::regex_match(cell, std::regex("&OR[0-9]+"))) orInputs += std::stoi(cell.substr(3));
         EXPECT_EQ(int(nets.size()), orInputs);
         expectFile(edf, fs::path(E2E_EXPECTED) / c.expected);
+    }
+}
+
+// The pins of the symbol: name (apostrophe of an active-low pin left out)
+// -> its direction; the pin numbers of its Sd list; its nets.
+struct SymbolPins {
+    std::map<std::string, std::vector<std::string>> directions;
+    std::vector<int> numbers;
+    std::vector<std::string> nets;
+};
+
+SymbolPins symbolPins(const std::string& pdf) {
+    SymbolPins out;
+    const std::regex pin(R"re(\{P ([^ ']+)'? \{Pt "([^"]+)"\})re"), net(R"(\{N ([^ '\n]+)'?\n)");
+    for (std::sregex_iterator i(pdf.begin(), pdf.end(), pin), e; i != e; ++i)
+        out.directions[(*i)[1]].push_back((*i)[2]);
+    for (std::sregex_iterator i(pdf.begin(), pdf.end(), net), e; i != e; ++i) out.nets.push_back((*i)[1]);
+    std::smatch sd;
+    if (std::regex_search(pdf, sd, std::regex(R"(\{Sd A([ 0-9]*)\})"))) {
+        std::istringstream numbers(sd[1].str());
+        for (int n; numbers >> n;) out.numbers.push_back(n);
+    }
+    return out;
+}
+
+// Every pin the design declares is on the symbol once, with its net and its
+// number: an input (clock and enable pins too) on the left where the JEDEC
+// file leaves the pin undriven, an output on the right where the part
+// drives it (a macrocell whose enable is ever on). Designs with an I/O pin only read, outputs on pins that are
+// inputs in another mode, and random designs of each device.
+TEST_F(NetlistCompile, SchematicSymbolHoldsEveryDeclaredPin) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    struct Row {
+        const char* jedutilName;
+        std::string text;
+        std::map<int, std::string> pins;  // pin -> name
+        std::set<int> outputs;
+    };
+    const std::string header = "Name t; Partno T; Revision 01; Date 12/18/26; Designer Vorn; Company Vorn;\n"
+                               "Assembly Test board; Location U1;\n";
+    std::vector<Row> rows = {
+        // pin 20, an I/O pin, only read
+        {"PAL22V10", header + "Device p22v10; PIN 2 = a; PIN 20 = b; PIN 23 = y; y = a & b;",
+         {{2, "A"}, {20, "B"}, {23, "Y"}}, {23}},
+        // pin 13 an output in the mode the device comes to
+        {"GAL16V8", header + "Device g16v8; PIN [2, 3] = [a, !b]; PIN 13 = y; PIN 15 = z; y = a & b; z = a # b;",
+         {{2, "A"}, {3, "B"}, {13, "Y"}, {15, "Z"}}, {13, 15}},
+    };
+    partmodel::Draw d{20261222}, nots{20261223}, bare{20261224}, reads{20261225};
+    std::vector<const partmodel::Part*> all;
+    for (const partmodel::Part& p : partmodel::parts) all.push_back(&p);
+    for (const partmodel::Part& p : partmodel::galParts) all.push_back(&p);
+    for (const partmodel::Part* p : all)
+        for (int n = 0; n < 3; ++n) {
+            const partmodel::Design g = makeDesign(*p, d, nots, bare, reads, p->device);
+            Row row{p->jedutilName, g.text, {}, {}};
+            if (g.hasClock) row.pins[p->clock] = "CLK";
+            if (g.hasEnablePin) row.pins[p->enablePin] = "OE";
+            for (const partmodel::Pin& i : g.inputs) row.pins[i.pin] = upper(i.name);
+            for (const partmodel::Pin& o : g.outputs) {
+                row.pins[o.pin] = upper(o.name);
+                row.outputs.insert(o.pin);
+            }
+            rows.push_back(row);
+        }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        log.clear();
+        ASSERT_TRUE(compileText(row.text, "jp")) << testing::PrintToString(log);
+        // the JEDEC file is named by the design's Name
+        const std::string name = row.text.substr(5, row.text.find(';') - 5);
+        const JedutilView view = jedutilView((dir / (name + ".jed")).string(), row.jedutilName);
+        ASSERT_EQ(view.status, 0) << view.err;
+        // the pins the part drives: macrocells with an enable that is ever on
+        const partmodel::Decoded dec = partmodel::decode(view.out);
+        ASSERT_EQ(dec.error, "") << view.out;
+        auto drives = [&](int pin) { return dec.cells.count(pin) && !dec.cells.at(pin).enable.empty(); };
+        const std::string pdf = output("design.pdf");
+        const SymbolPins got = symbolPins(pdf);
+        std::vector<int> numbers;
+        for (const auto& [pin, name] : row.pins) {
+            SCOPED_TRACE(name);
+            numbers.push_back(pin);
+            ASSERT_EQ(got.directions.count(name), 1u) << pdf;
+            ASSERT_EQ(got.directions.at(name).size(), 1u) << pdf;
+            const std::string& direction = got.directions.at(name)[0];
+            EXPECT_EQ(std::count(got.nets.begin(), got.nets.end(), name), 1) << pdf;
+            const bool output = row.outputs.count(pin) > 0;
+            EXPECT_EQ(output, drives(pin)) << view.out;
+            if (output)
+                EXPECT_TRUE(direction == "OUTPUT" || direction == "I/O") << pdf;
+            else
+                EXPECT_EQ(direction, "INPUT") << pdf;
+        }
+        std::vector<int> listed = got.numbers;
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, numbers) << pdf;
+        EXPECT_EQ(got.directions.size(), row.pins.size()) << pdf;
     }
 }
 
