@@ -56,7 +56,7 @@ void give(PdifPin& p, int kind) {
 // design drives (its own equation or one of its extensions', as an enable
 // of an output whose sum is empty) stays an output whatever input its pin
 // also has, and a declared pin that neither gives a kind is an input (an
-// I/O pin the design only reads) or, driven, an output.
+// I/O pin the design only reads) or, driven or without an input, an output.
 void classify(PdifPin& p, const SymbolEntry& e, const SectionContext& sec, const DeviceRecord& d) {
     const bool assigned = (e.flags & tfLhsv) != 0;
     bool driven = assigned;
@@ -69,7 +69,8 @@ void classify(PdifPin& p, const SymbolEntry& e, const SectionContext& sec, const
         else if (assigned)
             give(p, kindIo);
     }
-    if (e.lin >= 0 && size_t(e.lin) < d.inputs.size()) {
+    const bool input = e.lin >= 0 && size_t(e.lin) < d.inputs.size();
+    if (input) {
         const int itype = d.inputs[size_t(e.lin)].itype;
         if (anyOf(itype, {0, 2, 10, 17, 22}) && !(driven && isRight(p.kind)))
             give(p, kindInput);
@@ -82,7 +83,8 @@ void classify(PdifPin& p, const SymbolEntry& e, const SectionContext& sec, const
         else if (anyOf(itype, {9, 13}))
             give(p, kindEnable);
     }
-    if (p.kind == 0) give(p, driven ? kindOutput : kindInput);
+    // (a pin with a cell and no input is an output the design leaves off)
+    if (p.kind == 0) give(p, driven || (e.lcell != -1 && !input) ? kindOutput : kindInput);
 }
 
 // Every symbol whose type byte is exactly 2, at a pin of the device.

@@ -47,25 +47,7 @@ std::string designDifference(const Design& g, const Decoded& dec, const Part& pa
         if (part.polarity && rows > o.terms.size())
             return o.name + ": " + std::to_string(rows) + " rows for " + std::to_string(o.terms.size()) + " terms";
     }
-    std::vector<const Pin*> free;
-    for (const Pin& p : g.inputs) free.push_back(&p);
-    for (const Pin& o : g.outputs)
-        if (o.reg) free.push_back(&o);
-    for (unsigned at = 0; at < (1u << free.size()); ++at) {
-        PartModel model(dec, 0, part.pinFeedback);
-        Values v;
-        std::string where;
-        for (size_t k = 0; k < free.size(); ++k) {
-            const Pin& p = *free[k];
-            const int value = (at >> k) & 1, level = value ^ p.low;
-            v[p.name] = value;
-            if (p.reg)
-                model.preload(p.pin, level);
-            else
-                model.setInput(p.pin, level);
-            where += " " + p.name + "=" + std::to_string(value);
-        }
-        model.settleSums();
+    return forEachValue(g, dec, part, [&](PartModel& model, Values& v, const std::string& where) -> std::string {
         for (const Pin& o : g.outputs) {
             const int value = anyHolds(o.terms, v) != o.negated;
             if (!o.reg) v[o.name] = value;
@@ -75,8 +57,8 @@ std::string designDifference(const Design& g, const Decoded& dec, const Part& pa
         }
         if (model.resetOn() != (g.reset && holds(*g.reset, v))) return "the reset row at" + where;
         if (model.presetOn() != (g.preset && holds(*g.preset, v))) return "the preset row at" + where;
-    }
-    return "";
+        return "";
+    });
 }
 
 // ---- the run ----

@@ -603,29 +603,26 @@ TEST_F(NetlistCompile, SchematicSymbolHoldsEveryDeclaredPin) {
          {{2, "A"}, {3, "B"}, {13, "Y"}, {15, "Z"}}, {13, 15}},
     };
     partmodel::Draw d{20261222}, nots{20261223}, bare{20261224}, reads{20261225};
-    std::vector<const partmodel::Part*> all;
-    for (const partmodel::Part& p : partmodel::parts) all.push_back(&p);
-    for (const partmodel::Part& p : partmodel::galParts) all.push_back(&p);
-    for (const partmodel::Part* p : all)
-        for (int n = 0; n < 3; ++n) {
-            const partmodel::Design g = makeDesign(*p, d, nots, bare, reads, p->device);
-            Row row{p->jedutilName, g.text, {}, {}};
-            if (g.hasClock) row.pins[p->clock] = "CLK";
-            if (g.hasEnablePin) row.pins[p->enablePin] = "OE";
-            for (const partmodel::Pin& i : g.inputs) row.pins[i.pin] = upper(i.name);
-            for (const partmodel::Pin& o : g.outputs) {
-                row.pins[o.pin] = upper(o.name);
-                row.outputs.insert(o.pin);
-            }
-            rows.push_back(row);
+    std::vector<const partmodel::Part*> drawnFor;
+    const std::vector<partmodel::Design> drawn = partmodel::randomDesigns(3, d, nots, bare, reads, drawnFor);
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        const partmodel::Design& g = drawn[k];
+        const partmodel::Part& p = *drawnFor[k];
+        Row row{p.jedutilName, g.text, {}, {}};
+        if (g.hasClock) row.pins[p.clock] = "CLK";
+        if (g.hasEnablePin) row.pins[p.enablePin] = "OE";
+        for (const partmodel::Pin& i : g.inputs) row.pins[i.pin] = upper(i.name);
+        for (const partmodel::Pin& o : g.outputs) {
+            row.pins[o.pin] = upper(o.name);
+            row.outputs.insert(o.pin);
         }
+        rows.push_back(row);
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         log.clear();
         ASSERT_TRUE(compileText(row.text, "jp")) << testing::PrintToString(log);
-        // the JEDEC file is named by the design's Name
-        const std::string name = row.text.substr(5, row.text.find(';') - 5);
-        const JedutilView view = jedutilView((dir / (name + ".jed")).string(), row.jedutilName);
+        const JedutilView view = jedutilView((dir / partmodel::jedecName(row.text)).string(), row.jedutilName);
         ASSERT_EQ(view.status, 0) << view.err;
         // the pins the part drives: macrocells with an enable that is ever on
         const partmodel::Decoded dec = partmodel::decode(view.out);
@@ -662,58 +659,39 @@ TEST_F(NetlistCompile, SchematicSymbolHoldsEveryDeclaredPin) {
 // and 2.
 TEST_F(NetlistCompile, NetlistReadBackIsThePartsFunction) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    using partmodel::handDesign;
     using partmodel::Pin;
     struct Row {
-        std::string part, source;
+        const partmodel::Part* part;
+        std::string source;
         partmodel::Design design;
     };
-    auto hand = [](const std::string& device, const std::string& statements, std::vector<Pin> inputs,
-                   std::vector<Pin> outputs, const std::string& enable = "", bool clock = false) {
-        partmodel::Design g;
-        g.text = "Name t; Partno T; Revision 01; Date 12/18/26; Designer Vorn; Company Vorn;\n"
-                 "Assembly Test board; Location U1;\nDevice " + device + ";\n" + statements + "\n";
-        g.inputs = std::move(inputs);
-        g.outputs = std::move(outputs);
-        g.hasEnablePin = !enable.empty();
-        g.enableName = enable;
-        g.enableLow = false;
-        g.hasClock = clock;
-        return g;
-    };
+    auto part = [](const char* device) { return &partmodel::partNamed(device); };
     const Pin a{2, "a"}, b{3, "b"}, c{4, "c"};
     std::vector<Row> rows = {
         // a field and a group declared: no gates of their own
-        {"p22v10", "design.pld",
-         hand("p22v10", "PIN [2, 3, 4] = [a, b, c]; PIN [23, 22] = [y, z]; FIELD sel = [a, b];\n"
-                        "y = sel:2 # c; z = !(a & b) # !c;",
-              {a, b, c}, {Pin{23, "y"}, Pin{22, "z"}})},
+        {part("p22v10"), "design.pld",
+         handDesign("p22v10", "PIN [2, 3, 4] = [a, b, c]; PIN [23, 22] = [y, z]; FIELD sel = [a, b];\n"
+                              "GROUP both = [b, c];\n"
+                              "y = sel:2 # c; z = !(a & b) # !c;",
+                    {a, b, c}, {Pin{23, "y"}, Pin{22, "z"}})},
         // a source name with hyphens; a register on a NOT at the root
-        {"g22v10", "real-ct-logic.pld",
-         hand("g22v10", "PIN 1 = clk; PIN [2, 3] = [a, b]; PIN 23 = q; PIN 22 = !z; q.d = !(a & b); z = q # a;",
-              {a, b}, {Pin{23, "q", false, true}, Pin{22, "z", true}}, "", true)},
+        {part("g22v10"), "real-ct-logic.pld",
+         handDesign("g22v10", "PIN 1 = clk; PIN [2, 3] = [a, b]; PIN 23 = q; PIN 22 = !z; q.d = !(a & b); z = q # a;",
+                    {a, b}, {Pin{23, "q", false, true}, Pin{22, "z", true}}, "", false, true)},
         // the registers' enable pin declared active high
-        {"p16r8", "design.pld",
-         hand("p16r8", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN [19, 18] = [q, !r];\n"
-                       "q.d = a & !b; r.d = q # b;",
-              {a, b}, {Pin{19, "q", false, true}, Pin{18, "r", true, true}}, "oen", true)},
+        {part("p16r8"), "design.pld",
+         handDesign("p16r8", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN [19, 18] = [q, !r];\n"
+                             "q.d = a & !b; r.d = q # b;",
+                    {a, b}, {Pin{19, "q", false, true}, Pin{18, "r", true, true}}, "oen", false, true)},
     };
     partmodel::Draw d{20261226}, nots{20261227}, bare{20261228}, reads{20261229};
-    std::vector<const partmodel::Part*> all;
-    for (const partmodel::Part& p : partmodel::parts) all.push_back(&p);
-    for (const partmodel::Part& p : partmodel::galParts) all.push_back(&p);
-    for (const partmodel::Part* p : all)
-        for (int k = 0; k < 3; ++k)
-            rows.push_back({p->device, "design.pld", makeDesign(*p, d, nots, bare, reads, p->device)});
-    auto partNamed = [&](const std::string& device) {
-        for (const partmodel::Part* p : all)
-            if (device == p->device) return p;
-        return all[0];
-    };
+    std::vector<const partmodel::Part*> drawnFor;
+    const std::vector<partmodel::Design> drawn = partmodel::randomDesigns(3, d, nots, bare, reads, drawnFor);
+    for (size_t k = 0; k < drawn.size(); ++k) rows.push_back({drawnFor[k], "design.pld", drawn[k]});
     for (const Row& row : rows) {
-        const partmodel::Part& part = *partNamed(row.part);
         for (int level : {0, 2}) {
-            std::string text = row.design.text;
-            for (const Pin& o : row.design.outputs) text += "MIN " + o.name + (o.reg ? ".d" : "") + " = " + std::to_string(level) + ";\n";
+            const std::string text = partmodel::atLevel(row.design, level);
             SCOPED_TRACE(text);
             log.clear();
             sourceFile = row.source;
@@ -724,15 +702,12 @@ TEST_F(NetlistCompile, NetlistReadBackIsThePartsFunction) {
                 }))
                 continue;
             ASSERT_TRUE(compiled) << testing::PrintToString(log);
-            const std::string name = text.substr(5, text.find(';') - 5);  // the JEDEC file's name
-            const JedutilView view = jedutilView((dir / (name + ".jed")).string(), part.jedutilName);
-            ASSERT_EQ(view.status, 0) << view.err;
-            const partmodel::Decoded dec = partmodel::decode(view.out);
-            ASSERT_EQ(dec.error, "") << view.out;
-            for (const Pin& o : row.design.outputs) ASSERT_EQ(dec.cells.count(o.pin), 1u) << view.out;
+            partmodel::Decoded dec;
+            std::string view;
+            ASSERT_EQ(partmodel::decodeJedec(dir, row.design, *row.part, dec, view), "") << view;
             const std::string edf = readFile(dir / (fs::path(row.source).stem().string() + ".edf"));
-            EXPECT_EQ(netlistDifference(row.design, dec, part, readNetlist(edf)), "")
-                << edf << jedutilEquations(view.out);
+            EXPECT_EQ(netlistDifference(row.design, dec, *row.part, readNetlist(edf)), "")
+                << edf << jedutilEquations(view);
         }
     }
 }

@@ -171,85 +171,61 @@ TEST_F(PalasmCompile, LastSectionRewritesTheFile) {
     EXPECT_EQ(shapeFault(got, 24), "") << got;
 }
 
-// The part entry of the random designs that describes the device.
-const partmodel::Part& partNamed(const std::string& device) {
-    for (const partmodel::Part& p : partmodel::parts)
-        if (device == p.device) return p;
-    for (const partmodel::Part& p : partmodel::galParts)
-        if (device == p.device) return p;
-    throw std::runtime_error("no part " + device);
-}
-
-// A design written by hand: its device, its statements, its pins.
-partmodel::Design handDesign(const std::string& device, const std::string& statements,
-                             std::vector<partmodel::Pin> inputs, std::vector<partmodel::Pin> outputs,
-                             const std::string& enable = "", bool enableLow = false) {
-    partmodel::Design g;
-    g.text = "Name t; Partno T; Revision 01; Date 12/18/26; Designer Vorn; Company Vorn;\n"
-             "Assembly Test board; Location U1;\nDevice " + device + ";\n" + statements + "\n";
-    g.inputs = std::move(inputs);
-    g.outputs = std::move(outputs);
-    g.hasEnablePin = !enable.empty();
-    g.enableName = enable;
-    g.enableLow = enableLow;
-    return g;
-}
-
 // The documentation file and the PALASM file state each output as the
 // function the part gives it: designs with a NOT at the root on cells of
 // programmable polarity, the registers' enable pin declared either way, and
 // random designs of each device at minimization levels 0 and 2.
 TEST_F(PalasmCompile, DocAndPalasmEquationsAreThePartsFunction) {
     if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    using partmodel::handDesign;
     using partmodel::Pin;
     struct Row {
-        std::string part;  // the entry of the random designs' parts
+        const partmodel::Part* part;
         partmodel::Design design;
     };
+    auto part = [](const char* device) { return &partmodel::partNamed(device); };
     const Pin a{2, "a"}, b{3, "b"}, la{2, "a", true};
     std::vector<Row> rows = {
         // a NOT at the root: the inverting cell, the rows uncomplemented
-        {"p22v10", handDesign("p22v10", "PIN [2, 3] = [a, b]; PIN 23 = y; y = !(a & b);", {a, b}, {Pin{23, "y"}})},
-        {"p22v10", handDesign("p22v10", "PIN [2, 3] = [!a, b]; PIN 23 = !y; PIN 22 = z; y = !(a & b); z = a # !b;",
-                              {la, b}, {Pin{23, "y", true}, Pin{22, "z"}})},
-        {"g22v10", handDesign("g22v10", "PIN 1 = clk; PIN [2, 3] = [a, b]; PIN 23 = q; q.d = !(a & b);", {a, b},
-                              {Pin{23, "q", false, true}})},
-        {"g16v8ma", handDesign("g16v8", "PIN [2, 3] = [a, b]; PIN 19 = y; y = !(a & b);", {a, b}, {Pin{19, "y"}})},
-        {"g20v8ma", handDesign("g20v8", "PIN [2, 3] = [a, b]; PIN 19 = y; y = !(a & b);", {a, b}, {Pin{19, "y"}})},
+        {part("p22v10"),
+         handDesign("p22v10", "PIN [2, 3] = [a, b]; PIN 23 = y; y = !(a & b);", {a, b}, {Pin{23, "y"}})},
+        {part("p22v10"),
+         handDesign("p22v10", "PIN [2, 3] = [!a, b]; PIN 23 = !y; PIN 22 = z; y = !(a & b); z = a # !b;", {la, b},
+                    {Pin{23, "y", true}, Pin{22, "z"}})},
+        {part("g22v10"), handDesign("g22v10", "PIN 1 = clk; PIN [2, 3] = [a, b]; PIN 23 = q; q.d = !(a & b);",
+                                    {a, b}, {Pin{23, "q", false, true}})},
+        {part("g16v8ma"),
+         handDesign("g16v8", "PIN [2, 3] = [a, b]; PIN 19 = y; y = !(a & b);", {a, b}, {Pin{19, "y"}})},
+        {part("g20v8ma"),
+         handDesign("g20v8", "PIN [2, 3] = [a, b]; PIN 19 = y; y = !(a & b);", {a, b}, {Pin{19, "y"}})},
         // the registers' enable pin declared active high, then active low
-        {"p16r8", handDesign("p16r8", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = a;",
-                             {a, b}, {Pin{19, "q", false, true}}, "oen", false)},
-        {"p16r8", handDesign("p16r8", "PIN 1 = clk; PIN 11 = !oe; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = !(a & b);",
-                             {a, b}, {Pin{19, "q", false, true}}, "oe", true)},
-        {"g16v8ms", handDesign("g16v8ms", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = !a;",
-                               {a, b}, {Pin{19, "q", false, true}}, "oen", false)},
+        {part("p16r8"), handDesign("p16r8", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = a;",
+                                   {a, b}, {Pin{19, "q", false, true}}, "oen", false)},
+        {part("p16r8"),
+         handDesign("p16r8", "PIN 1 = clk; PIN 11 = !oe; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = !(a & b);", {a, b},
+                    {Pin{19, "q", false, true}}, "oe", true)},
+        {part("g16v8ms"),
+         handDesign("g16v8ms", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = !a;", {a, b},
+                    {Pin{19, "q", false, true}}, "oen", false)},
     };
     partmodel::Draw d{20261218}, nots{20261219}, bare{20261220}, reads{20261221};
-    std::vector<const partmodel::Part*> all;
-    for (const partmodel::Part& p : partmodel::parts) all.push_back(&p);
-    for (const partmodel::Part& p : partmodel::galParts) all.push_back(&p);
-    for (const partmodel::Part* p : all)
-        for (int n = 0; n < 3; ++n) rows.push_back({p->device, makeDesign(*p, d, nots, bare, reads, p->device)});
+    std::vector<const partmodel::Part*> drawnFor;
+    const std::vector<partmodel::Design> drawn = partmodel::randomDesigns(3, d, nots, bare, reads, drawnFor);
+    for (size_t k = 0; k < drawn.size(); ++k) rows.push_back({drawnFor[k], drawn[k]});
     for (const Row& row : rows) {
-        const partmodel::Part& part = partNamed(row.part);
         for (int level : {0, 2}) {
-            std::string text = row.design.text;
-            for (const Pin& o : row.design.outputs) text += "MIN " + o.name + (o.reg ? ".d" : "") + " = " + std::to_string(level) + ";\n";
+            const std::string text = partmodel::atLevel(row.design, level);
             SCOPED_TRACE(text);
             log.clear();
             ASSERT_TRUE(compileText(text, "jxc")) << testing::PrintToString(log);
-            // the JEDEC file is named by the design's Name
-            const std::string name = text.substr(5, text.find(';') - 5);
-            const JedutilView view = jedutilView((dir / (name + ".jed")).string(), part.jedutilName);
-            ASSERT_EQ(view.status, 0) << view.err;
-            const partmodel::Decoded dec = partmodel::decode(view.out);
-            ASSERT_EQ(dec.error, "") << view.out;
-            for (const Pin& o : row.design.outputs) ASSERT_EQ(dec.cells.count(o.pin), 1u) << view.out;
+            partmodel::Decoded dec;
+            std::string view;
+            ASSERT_EQ(partmodel::decodeJedec(dir, row.design, *row.part, dec, view), "") << view;
             const std::string doc = readFile(dir / "design.doc"), pds = readFile(dir / "design.pds");
-            EXPECT_EQ(readback::difference(row.design, dec, part, readback::docEquations(doc), false), "")
-                << doc << jedutilEquations(view.out);
-            EXPECT_EQ(readback::difference(row.design, dec, part, readback::palasmEquations(pds), true), "")
-                << pds << jedutilEquations(view.out);
+            EXPECT_EQ(readback::difference(row.design, dec, *row.part, readback::docEquations(doc), false), "")
+                << doc << jedutilEquations(view);
+            EXPECT_EQ(readback::difference(row.design, dec, *row.part, readback::palasmEquations(pds), true), "")
+                << pds << jedutilEquations(view);
         }
     }
 }

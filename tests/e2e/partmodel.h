@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "jedutil.h"
 
 namespace partmodel {
 
@@ -448,6 +451,109 @@ inline bool holds(const Term& t, const Values& v) {
 
 inline bool anyHolds(const std::vector<Term>& sum, const Values& v) {
     return std::any_of(sum.begin(), sum.end(), [&](const Term& t) { return holds(t, v); });
+}
+
+// Every value of the design's inputs and registers in turn: the model of
+// the part with the inputs at their levels and the registers preloaded,
+// its sums settled, the signals' values (true: asserted) and a text that
+// names them; each is given to fn, whose first non-empty answer is the
+// answer.
+template <typename Fn>
+std::string forEachValue(const Design& g, const Decoded& dec, const Part& part, Fn fn) {
+    std::vector<const Pin*> free;
+    for (const Pin& p : g.inputs) free.push_back(&p);
+    for (const Pin& o : g.outputs)
+        if (o.reg) free.push_back(&o);
+    for (unsigned at = 0; at < (1u << free.size()); ++at) {
+        PartModel model(dec, 0, part.pinFeedback);
+        Values v;
+        std::string where;
+        for (size_t k = 0; k < free.size(); ++k) {
+            const Pin& p = *free[k];
+            const int value = (at >> k) & 1, level = value ^ p.low;
+            v[p.name] = value;
+            if (p.reg)
+                model.preload(p.pin, level);
+            else
+                model.setInput(p.pin, level);
+            where += " " + p.name + "=" + std::to_string(value);
+        }
+        model.settleSums();
+        if (std::string d = fn(model, v, where); !d.empty()) return d;
+    }
+    return "";
+}
+
+// ---- tables of designs ----
+
+// Every part of the random designs, the GAL modes after the others.
+inline std::vector<const Part*> allParts() {
+    std::vector<const Part*> all;
+    for (const Part& p : parts) all.push_back(&p);
+    for (const Part& p : galParts) all.push_back(&p);
+    return all;
+}
+
+// The part of that device (a GAL mode by its own name).
+inline const Part& partNamed(const std::string& device) {
+    for (const Part* p : allParts())
+        if (device == p->device) return *p;
+    return parts[0];
+}
+
+// Designs of each part drawn in turn, every other design of a GAL mode
+// through the device that chooses the mode.
+inline std::vector<Design> randomDesigns(int perPart, Draw& d, Draw& nots, Draw& bare, Draw& reads,
+                                         std::vector<const Part*>& drawnFor) {
+    std::vector<Design> out;
+    for (const Part* p : allParts())
+        for (int n = 0; n < perPart; ++n) {
+            out.push_back(makeDesign(*p, d, nots, bare, reads, p->automatic && n % 2 ? p->automatic : p->device));
+            drawnFor.push_back(p);
+        }
+    return out;
+}
+
+// A design written by hand: its device, its statements, its pins, and the
+// registers' enable pin as declared.
+inline Design handDesign(const std::string& device, const std::string& statements, std::vector<Pin> inputs,
+                         std::vector<Pin> outputs, const std::string& enable = "", bool enableLow = false,
+                         bool clock = false) {
+    Design g;
+    g.text = "Name t; Partno T; Revision 01; Date 12/18/26; Designer Vorn; Company Vorn;\n"
+             "Assembly Test board; Location U1;\nDevice " + device + ";\n" + statements + "\n";
+    g.inputs = std::move(inputs);
+    g.outputs = std::move(outputs);
+    g.hasEnablePin = !enable.empty();
+    g.enableName = enable;
+    g.enableLow = enableLow;
+    g.hasClock = clock;
+    return g;
+}
+
+// The design's text with every output minimized at the level.
+inline std::string atLevel(const Design& g, int level) {
+    std::string text = g.text;
+    for (const Pin& o : g.outputs)
+        text += "MIN " + o.name + (o.reg ? ".d" : "") + " = " + std::to_string(level) + ";\n";
+    return text;
+}
+
+// The name of the design's JEDEC file: its Name.
+inline std::string jedecName(const std::string& text) { return text.substr(5, text.find(';') - 5) + ".jed"; }
+
+// The design's JEDEC file in the directory as jedutil decodes it, with a
+// macrocell for every output of the design; what went wrong, or "".
+inline std::string decodeJedec(const std::filesystem::path& dir, const Design& g, const Part& part, Decoded& dec,
+                               std::string& view) {
+    const JedutilView v = jedutilView((dir / jedecName(g.text)).string(), part.jedutilName);
+    view = v.out;
+    if (v.status != 0) return "jedutil: " + v.err;
+    dec = decode(v.out);
+    if (!dec.error.empty()) return dec.error;
+    for (const Pin& o : g.outputs)
+        if (!dec.cells.count(o.pin)) return "no macrocell " + std::to_string(o.pin);
+    return "";
 }
 
 }  // namespace partmodel

@@ -149,25 +149,7 @@ inline int value(const Equation& e, const Values& v) {
 // enables them while it is low.
 inline std::string difference(const Design& g, const Decoded& dec, const Part& part, const Equations& eqs,
                               bool enablePinStated) {
-    std::vector<const Pin*> free;
-    for (const Pin& p : g.inputs) free.push_back(&p);
-    for (const Pin& o : g.outputs)
-        if (o.reg) free.push_back(&o);
-    for (unsigned at = 0; at < (1u << free.size()); ++at) {
-        PartModel model(dec, 0, part.pinFeedback);
-        Values v;
-        std::string where;
-        for (size_t k = 0; k < free.size(); ++k) {
-            const Pin& p = *free[k];
-            const int bit = (at >> k) & 1, level = bit ^ p.low;
-            v[p.name] = bit;
-            if (p.reg)
-                model.preload(p.pin, level);
-            else
-                model.setInput(p.pin, level);
-            where += " " + p.name + "=" + std::to_string(bit);
-        }
-        model.settleSums();
+    auto outputs = [&](PartModel& model, Values& v, const std::string& where) -> std::string {
         for (const Pin& o : g.outputs) {
             if (o.bare) continue;
             const int signal = model.sumLevel(o.pin) ^ o.low;
@@ -180,7 +162,9 @@ inline std::string difference(const Design& g, const Decoded& dec, const Part& p
                                                           value(oe->second, v) != model.enableOn(o.pin))
                 return o.name + ".oe at" + where;
         }
-    }
+        return "";
+    };
+    if (std::string found = forEachValue(g, dec, part, outputs); !found.empty()) return found;
     // The enable pin of the registers, at both its levels.
     for (const Pin& o : g.outputs) {
         if (!o.reg || !g.hasEnablePin || !enablePinStated) continue;
