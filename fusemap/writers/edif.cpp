@@ -362,6 +362,7 @@ void buildNetlist(const SectionContext& sec, const DeviceRecord& d) {
         const RegisterKind* reg = nullptr;
         for (const RegisterKind& r : registerKinds)
             if (std::strcmp(e.ext, r.ext) == 0) reg = &r;
+        if ((reg || !e.ext[0]) && b.driven.count(k)) continue;  // one driver a pin
         int value = -1;
         if (reg) {
             const std::string name = "REG_" + std::string(e.name);
