@@ -78,14 +78,14 @@ void forEachColumn(const FrameRecord& f, size_t term, TermVector vec, int nsym, 
 
 bool isListType(int type) { return type == 1 || type == 14 || type == 15; }
 
-void equation(const SectionContext& sec, const FrameRecord& f) {
+void equation(const SectionContext& sec, const DeviceRecord& d, const FrameRecord& f) {
     const int nsym = int(sec.entries.size());
     bool listMode = false;
     char separator = '&';
     doc.column = 0;
     forEachColumn(f, 0, TermVector::var, nsym, [&](int col) {
         const SymbolEntry& e = sec.entries[size_t(col)];
-        literal(sec, col, (e.flags & tfLpol) == 0);
+        literal(sec, col, docTargetSense(e, d));
         if (isListType(symKind(e))) listMode = true;
         separator = isListType(symKind(e)) ? ',' : '&';
         return true;
@@ -127,14 +127,14 @@ void equation(const SectionContext& sec, const FrameRecord& f) {
 
 bool hiddenName(const SymbolEntry& e) { return e.name[0] == '.'; }
 
-void expandedTerms(const SectionContext& sec) {
+void expandedTerms(const SectionContext& sec, const DeviceRecord& d) {
     docBanner(doc.stream, "Expanded Product Terms", docWidth, '=');
     put("\n");
     for (size_t i = 2; i < sec.entries.size(); ++i) {
         const SymbolEntry& e = sec.entries[i];
         const FrameRecord* f = sec.frameOf(int(i));
         if (!f || f->count() < 1 || hiddenName(e) || e.demorg == 2 || e.ff == 5) continue;
-        equation(sec, *f);
+        equation(sec, d, *f);
     }
 }
 
@@ -178,6 +178,15 @@ void symbolTable(const SectionContext& sec) {
 
 }  // namespace
 
+bool docTargetSense(const SymbolEntry& e, const DeviceRecord& d) {
+    if (e.lcell >= 0 && size_t(e.lcell) < d.cells.size()) {
+        const int pol = d.cells[size_t(e.lcell)].pol;
+        // pol 6 drives the pin with the complement of the rows, 7 with them
+        if (pol == 6 || pol == 7) return (pol == 6) == ((e.flags & tfDpol) != 0);
+    }
+    return (e.flags & tfLpol) == 0;
+}
+
 void docReset() { doc = DocState{}; }
 
 void docOpen(const WriterView& v) {
@@ -211,7 +220,7 @@ void docWriteSection(const WriterView& v) {
     put("\n");
     docFlush();
     put(jedHeaderBlock(jedJobOf(v), false).c_str());
-    expandedTerms(sec);
+    expandedTerms(sec, v.device());
     symbolTable(sec);
 }
 

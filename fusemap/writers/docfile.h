@@ -22,6 +22,13 @@ void docFlush();
 // "\n"; then a flush.
 void docBanner(FILE* stream, const std::string& text, int width, char c);
 
+// The sense in which an equation's left side names its target: true when
+// the rows are the signal, false when they are its complement. On a cell of
+// programmable polarity the cell's choice and the pin's declared polarity
+// say it (a NOT at the root leaves the inverting cell with the rows
+// uncomplemented); elsewhere the target's own NOT does.
+bool docTargetSense(const SymbolEntry& target, const DeviceRecord& device);
+
 // The section's part: banner, header block, expanded terms, symbol table.
 void docWriteSection(const WriterView& view);
 // After the term merging, devices of arch 3 and 5 only.

@@ -1,7 +1,7 @@
-// The netlist <dir><base>.edf (option t): one instance per used pin, named
-// by a macrocell code of the pin's cell configuration, an OR gate and its
-// AND gates for every output of more than one product term, and the nets
-// that join them.
+// The netlist <dir><base>.edf (option t): a pad instance per used pin,
+// named by a macrocell code of the pin's cell configuration, the AND, OR,
+// XOR and INV gates of every output's sum, its register, and the nets that
+// join each gate to the pins, registers and gates it reads.
 #pragma once
 
 #include "road/view.h"

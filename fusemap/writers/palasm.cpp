@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "docfile.h"
 #include "output.h"
 #include "paths.h"
 #include "road/jedec.h"
@@ -147,7 +148,7 @@ void palTerms(const FrameRecord& fr, bool leftSide) {
         const bool field = symKind(pal.sec->entries[size_t(c)]) == 1;
         listMode = listMode || field;
         sep = field ? ',' : '*';
-        if (leftSide) palLiteral(c, (pal.sec->entries[size_t(c)].flags & tfLpol) == 0);
+        if (leftSide) palLiteral(c, docTargetSense(pal.sec->entries[size_t(c)], *pal.dev));
     });
     if (leftSide) std::fputs("= ", f);
     const int indent = pal.indent;
@@ -284,7 +285,9 @@ void writeThreeState(const SymbolEntry& out) {
     if (out.lcell < 0 || pal.enable < 0 || out.pin > pal.dev->general.npins || symbolExists(out.name, "oe")) return;
     const SymbolEntry& pin = pal.sec->entries[size_t(pal.enable)];
     if (libFindSymbolConnection(*pal.dev, &out, pin.pin, connEnable) < 0) return;
-    std::fprintf(pal.out, "%s.TRST = %s\n\n", out.name, pin.name);
+    // The device's enable pin enables its outputs while it is low: the
+    // signal of a pin declared active high is true then when it is not.
+    std::fprintf(pal.out, "%s.TRST = %s%s\n\n", out.name, (pin.flags & tfDpol) ? "" : "/", pin.name);
 }
 
 // "name := name * /(first) + \n" and the second line of a JK or SR register.

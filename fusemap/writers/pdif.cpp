@@ -52,9 +52,16 @@ void give(PdifPin& p, int kind) {
     ++pdif.count[kind];
 }
 
-// The kind by the pin symbol's cell, then by its input record.
-void classify(PdifPin& p, const SymbolEntry& e, const DeviceRecord& d) {
+// The kind by the pin symbol's cell, then by its input record. A pin the
+// design drives (its own equation or one of its extensions', as an enable
+// of an output whose sum is empty) stays an output whatever input its pin
+// also has, and a declared pin that neither gives a kind is an input (an
+// I/O pin the design only reads) or, driven or without an input, an output.
+void classify(PdifPin& p, const SymbolEntry& e, const SectionContext& sec, const DeviceRecord& d) {
     const bool assigned = (e.flags & tfLhsv) != 0;
+    bool driven = assigned;
+    for (const SymbolEntry& x : sec.entries)
+        driven = driven || (x.ext[0] && (x.flags & tfLhsv) && std::strcmp(x.name, e.name) == 0);
     if (e.lcell != -1) {
         const int type = e.lcell >= 0 && size_t(e.lcell) < d.cells.size() ? d.cells[size_t(e.lcell)].type : -1;
         if (anyOf(type, {1, 8, 9, 10, 11, 21, 22, 27, 28}))
@@ -62,18 +69,22 @@ void classify(PdifPin& p, const SymbolEntry& e, const DeviceRecord& d) {
         else if (assigned)
             give(p, kindIo);
     }
-    if (e.lin == -1 || e.lin < 0 || size_t(e.lin) >= d.inputs.size()) return;
-    const int itype = d.inputs[size_t(e.lin)].itype;
-    if (anyOf(itype, {0, 2, 10, 17, 22}))
-        give(p, kindInput);
-    else if (anyOf(itype, {3, 4}))
-        give(p, kindOutput);
-    else if (anyOf(itype, {5, 12, 20, 21}))
-        give(p, kindClock);
-    else if (anyOf(itype, {7, 16}) && !assigned)
-        give(p, kindInput);
-    else if (anyOf(itype, {9, 13}))
-        give(p, kindEnable);
+    const bool input = e.lin >= 0 && size_t(e.lin) < d.inputs.size();
+    if (input) {
+        const int itype = d.inputs[size_t(e.lin)].itype;
+        if (anyOf(itype, {0, 2, 10, 17, 22}) && !(driven && isRight(p.kind)))
+            give(p, kindInput);
+        else if (anyOf(itype, {3, 4}))
+            give(p, kindOutput);
+        else if (anyOf(itype, {5, 12, 20, 21}))
+            give(p, kindClock);
+        else if (anyOf(itype, {7, 16}) && !driven)
+            give(p, kindInput);
+        else if (anyOf(itype, {9, 13}))
+            give(p, kindEnable);
+    }
+    // (a pin with a cell and no input is an output the design leaves off)
+    if (p.kind == 0) give(p, driven || (e.lcell != -1 && !input) ? kindOutput : kindInput);
 }
 
 // Every symbol whose type byte is exactly 2, at a pin of the device.
@@ -89,7 +100,7 @@ void buildPins(const SectionContext& sec, const DeviceRecord& d) {
     std::fill(std::begin(pdif.count), std::end(pdif.count), 0);
     forEachPinSymbol(sec, npins, [&](const SymbolEntry& e, PdifPin& p) {
         p.activeLow = (e.flags & tfDpol) != 0;
-        classify(p, e, d);
+        classify(p, e, sec, d);
     });
     // Short names first, so that a shortened name avoids all of them.
     forEachPinSymbol(sec, npins, [&](const SymbolEntry& e, PdifPin& p) {

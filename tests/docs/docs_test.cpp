@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "abccheck.h"
 #include "launch.h"
 #include "testfiles.h"
 #include "toolcheck.h"
@@ -32,14 +33,14 @@ struct Block {
     int line;
 };
 
-// The blocks of the pages whose fence says pld or si and a file name.
+// The blocks of the pages whose fence says pld, si or pla and a file name.
 std::vector<Block> pageBlocks() {
     std::vector<Block> blocks;
     const fs::path root = SOURCE_DIR;
     std::vector<fs::path> pages = {root / "README.md"};
     for (auto& e : fs::directory_iterator(root / "docs"))
         if (e.path().extension() == ".md") pages.push_back(e.path());
-    const std::regex fence(R"(^```(pld|si) (\S+)(.*)$)");
+    const std::regex fence(R"(^```(pld|si|pla) (\S+)(.*)$)");
     for (const fs::path& page : pages) {
         std::istringstream in(readFile(page));
         std::string line;
@@ -147,6 +148,44 @@ TEST(Pages, EveryDesignCompilesAndEverySimulationRuns) {
         } else {
             EXPECT_EQ(run.second, 0) << where << "\n" << run.first << so;
         }
+    }
+}
+
+// Every `pla NAME` block is the Berkeley PLA the compiler writes (option b)
+// for the design of its base name, from its column comments on, and
+// berkeley-abc reads it with the columns and rows its .i, .o and .p lines
+// give.
+TEST(Pages, ThePlaBlocksAreTheCompilersAndAbcReadsThem) {
+    std::map<std::string, const Block*> designs;
+    const std::vector<Block> blocks = pageBlocks();
+    for (const Block& b : blocks)
+        if (b.kind == "pld") designs[fs::path(b.name).stem().string()] = &b;
+    TempDir work;
+    const fs::path dir = work.path();
+    const fs::path tools = copyToolDir(dir);
+    for (const Block& b : blocks) {
+        if (b.kind != "pla") continue;
+        const std::string base = fs::path(b.name).stem().string(), where = b.page + ":" + std::to_string(b.line);
+        ASSERT_TRUE(designs.count(base)) << where << " " << b.name << " has no design";
+        const fs::path source = dir / (base + ".pld");
+        writeFile(source, designs[base]->text);
+        const auto run = runVornexe(dir, "RUNCOMPILE '" + tools.string() + "/' '" + source.string() + "' b '' '" +
+                                             (tools / "vorn.dl").string() + "'");
+        ASSERT_EQ(run.second, 0) << where << "\n" << run.first;
+        const std::string pla = lfLines(readFile(dir / (base + ".pla")));
+        const size_t columns = pla.find("# Inputs");
+        ASSERT_NE(columns, std::string::npos) << pla;
+        EXPECT_EQ(b.text, pla.substr(columns)) << where << ": the page's PLA, then the compiler's";
+        if (!abcPresent()) continue;
+        const fs::path page = dir / ("page-" + b.name);
+        writeFile(page, b.text);
+        const auto count = [&](const char* key) {
+            const size_t at = b.text.find(key);
+            return at == std::string::npos ? std::string("?") : b.text.substr(at + 3, b.text.find('\n', at) - at - 3);
+        };
+        const auto stats = runShell(dir, "berkeley-abc -c \"read_pla '" + page.string() + "'; print_stats\"");
+        const std::regex line("i/o = +" + count(".i ") + "/ +" + count(".o ") + " .*cube = +" + count(".p ") + " ");
+        EXPECT_TRUE(std::regex_search(stats.first, line)) << where << "\n" << stats.first;
     }
 }
 

@@ -34,7 +34,7 @@ protected:
     // design.pld in the test's directory.
     std::vector<std::string> driverSlots(const std::string& title, const std::string& options, const std::string& jobId,
                                          const std::string& device = "&") const {
-        return {title, dir.string() + "/", libPath, jobId, device, (dir / "design.pld").string(), options, "serial", "0"};
+        return {title, dir.string() + "/", libPath, jobId, device, (dir / sourceFile).string(), options, "serial", "0"};
     }
     int call(Entry e, const char* title, const std::string& options, const std::string& jobId) {
         const int r = callEntry(e, driverSlots(title, options, jobId));
@@ -49,13 +49,14 @@ protected:
     }
     // The same for a design given as text; optionsB: pass B's letters.
     bool compileText(const std::string& text, const std::string& options, const std::string& optionsB = "") {
-        writeFile(dir / "design.pld", text);
+        writeFile(dir / sourceFile, text);
         writeFile(dir / "VA023456", text);
         return call(entries[0], "VORNA", "", "123456") == 0 && call(entries[1], "VORNB", optionsB, "023456") == 0 &&
                call(entries[2], "VORNM", "", "023456") == 0 && call(entry, "VORNC", options, "023456") == 0;
     }
 
     std::string libPath = VORN_LIBRARY_PATH;  // the device library of slot 2
+    std::string sourceFile = "design.pld";    // the design's name in the test's directory
     void* libs[3] = {};
     Entry entries[3] = {};
     std::vector<std::string> log;  // every message of the passes, in order

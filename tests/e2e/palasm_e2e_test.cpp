@@ -3,7 +3,9 @@
 // give, the shared reset and preset rows, active-low pins, a device without
 // fixed pins, and a device the PALASM table does not know. No tool of the
 // field reads PALASM 2, so each file is checked for its shape and matched
-// with a small expected file.
+// with a small expected file; its equations, and those of the
+// documentation file, are read back and judged against the JEDEC file as
+// jedutil decodes it.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <sstream>
 
 #include "compile_fixture.h"
+#include "jedutil.h"
+#include "readback.h"
 
 namespace {
 
@@ -165,6 +169,65 @@ TEST_F(PalasmCompile, LastSectionRewritesTheFile) {
     EXPECT_NE(got.find("CHIP design PAL22V10\r\n"), std::string::npos) << got;
     EXPECT_EQ(got.find("PAL16L8"), std::string::npos) << got;
     EXPECT_EQ(shapeFault(got, 24), "") << got;
+}
+
+// The documentation file and the PALASM file state each output as the
+// function the part gives it: designs with a NOT at the root on cells of
+// programmable polarity, the registers' enable pin declared either way, and
+// random designs of each device at minimization levels 0 and 2.
+TEST_F(PalasmCompile, DocAndPalasmEquationsAreThePartsFunction) {
+    if (!jedutilPresent()) GTEST_SKIP() << "jedutil (mame-tools) not found";
+    using partmodel::handDesign;
+    using partmodel::Pin;
+    struct Row {
+        const partmodel::Part* part;
+        partmodel::Design design;
+    };
+    auto part = [](const char* device) { return &partmodel::partNamed(device); };
+    const Pin a{2, "a"}, b{3, "b"}, la{2, "a", true};
+    std::vector<Row> rows = {
+        // a NOT at the root: the inverting cell, the rows uncomplemented
+        {part("p22v10"),
+         handDesign("p22v10", "PIN [2, 3] = [a, b]; PIN 23 = y; y = !(a & b);", {a, b}, {Pin{23, "y"}})},
+        {part("p22v10"),
+         handDesign("p22v10", "PIN [2, 3] = [!a, b]; PIN 23 = !y; PIN 22 = z; y = !(a & b); z = a # !b;", {la, b},
+                    {Pin{23, "y", true}, Pin{22, "z"}})},
+        {part("g22v10"), handDesign("g22v10", "PIN 1 = clk; PIN [2, 3] = [a, b]; PIN 23 = q; q.d = !(a & b);",
+                                    {a, b}, {Pin{23, "q", false, true}})},
+        {part("g16v8ma"),
+         handDesign("g16v8", "PIN [2, 3] = [a, b]; PIN 19 = y; y = !(a & b);", {a, b}, {Pin{19, "y"}})},
+        {part("g20v8ma"),
+         handDesign("g20v8", "PIN [2, 3] = [a, b]; PIN 19 = y; y = !(a & b);", {a, b}, {Pin{19, "y"}})},
+        // the registers' enable pin declared active high, then active low
+        {part("p16r8"), handDesign("p16r8", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = a;",
+                                   {a, b}, {Pin{19, "q", false, true}}, "oen", false)},
+        {part("p16r8"),
+         handDesign("p16r8", "PIN 1 = clk; PIN 11 = !oe; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = !(a & b);", {a, b},
+                    {Pin{19, "q", false, true}}, "oe", true)},
+        {part("g16v8ms"),
+         handDesign("g16v8ms", "PIN 1 = clk; PIN 11 = oen; PIN [2, 3] = [a, b]; PIN 19 = q; q.d = !a;", {a, b},
+                    {Pin{19, "q", false, true}}, "oen", false)},
+    };
+    partmodel::Draw d{20261218}, nots{20261219}, bare{20261220}, reads{20261221};
+    std::vector<const partmodel::Part*> drawnFor;
+    const std::vector<partmodel::Design> drawn = partmodel::randomDesigns(3, d, nots, bare, reads, drawnFor);
+    for (size_t k = 0; k < drawn.size(); ++k) rows.push_back({drawnFor[k], drawn[k]});
+    for (const Row& row : rows) {
+        for (int level : {0, 2}) {
+            const std::string text = partmodel::atLevel(row.design, level);
+            SCOPED_TRACE(text);
+            log.clear();
+            ASSERT_TRUE(compileText(text, "jxc")) << testing::PrintToString(log);
+            partmodel::Decoded dec;
+            std::string view;
+            ASSERT_EQ(partmodel::decodeJedec(dir, row.design, *row.part, dec, view), "") << view;
+            const std::string doc = readFile(dir / "design.doc"), pds = readFile(dir / "design.pds");
+            EXPECT_EQ(readback::difference(row.design, dec, *row.part, readback::docEquations(doc), false), "")
+                << doc << jedutilEquations(view);
+            EXPECT_EQ(readback::difference(row.design, dec, *row.part, readback::palasmEquations(pds), true), "")
+                << pds << jedutilEquations(view);
+        }
+    }
 }
 
 }  // namespace

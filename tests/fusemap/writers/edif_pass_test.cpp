@@ -1,7 +1,7 @@
 // The EDIF netlist of hand-built sections through vornc3's entry (option
 // t), on tc16 whose two outputs sit on inverting cells: the codes of plain
 // and active-low inputs, outputs read back by each other, lone constant
-// terms, a deleted row, and the running numbers that go on from one
+// terms, a deleted row, and the gate and net numbers that go on from one
 // section to the next.
 #include <cstdlib>
 #include <regex>
@@ -26,15 +26,15 @@ TestSection feedbackSection() {
 
 std::string masked(const std::string& text) {
     std::string out = std::regex_replace(text, std::regex("\r\n"), "\n");
-    return std::regex_replace(out, std::regex(R"(\(TimeStamp [^)]*\))"), "(TimeStamp <date>)");
+    return std::regex_replace(out, std::regex(R"(\(timeStamp [^)]*\))"), "(timeStamp <date>)");
 }
 
 TEST_F(PassC, EdifPinCodesConstantTermsAndNets) {
     // b is active low without a cell: M34; a plain: M0. y and z (code 101
     // on their inverting cells) are read back, so 106: input-only pins, z
-    // read complemented with a net (PORTLIN), y read only as it is without
-    // (PORTIN). The lone constants take no AND gate and no number, the
-    // deleted row no net.
+    // read complemented (PORTLIN), y read only as it is (PORTIN). The lone
+    // 0 adds nothing to y's sum, the lone 1 makes z's VCC, the deleted row
+    // is left out.
     writeVc(feedbackSection());
     ASSERT_EQ(run("t"), 0) << testing::PrintToString(messages());
     const fs::path expected = fs::path(PASSC_TEST_EXPECTED) / "edif_tc16.edf";
@@ -44,19 +44,35 @@ TEST_F(PassC, EdifPinCodesConstantTermsAndNets) {
 }
 
 TEST_F(PassC, EdifNumbersRunOnAcrossTheSectionsOfACall) {
-    // The first section takes gates 1 to 7 and nets 1 to 4; the file holds
-    // the second section's netlist, numbered on from there.
+    // One section alone: its gates and nets numbered from 1.
+    writeVc(feedbackSection());
+    ASSERT_EQ(run("t"), 0) << testing::PrintToString(messages());
+    const std::string one = readFile(dir / "design.edf");
+    const std::regex gate(R"(\(instance &[A-Z]+_GATE([0-9]+)\r\n)"), net(R"(\(net &N([0-9]+)\r\n)");
+    auto numbers = [](const std::string& text, const std::regex& re) {
+        std::vector<int> out;
+        for (std::sregex_iterator i(text.begin(), text.end(), re), e; i != e; ++i) out.push_back(std::stoi((*i)[1]));
+        return out;
+    };
+    const std::vector<int> gates = numbers(one, gate), nets = numbers(one, net);
+    ASSERT_FALSE(gates.empty());
+    ASSERT_FALSE(nets.empty());
+    EXPECT_EQ(gates.front(), 1);
+    EXPECT_EQ(nets.front(), 1);
+    // Two sections in one call: the file holds the second section's
+    // netlist, numbered on from where the first ended.
     writeVc(std::vector<TestSection>{feedbackSection(), feedbackSection()});
     ASSERT_EQ(run("t"), 0) << testing::PrintToString(messages());
-    const std::string edf = readFile(dir / "design.edf");
-    for (const char* text : {"(Instance &OR_GATE8\r\n", "(Instance &AND_GATE11\r\n", "(Instance &OR_GATE12\r\n",
-                             "(Instance &AND_GATE14\r\n", "(Net &N5\r\n", "(Net &N8\r\n"})
-        EXPECT_NE(edf.find(text), std::string::npos) << text << edf;
-    EXPECT_EQ(edf.find("(Instance &OR_GATE1\r\n"), std::string::npos) << edf;
+    const std::string two = readFile(dir / "design.edf");
+    std::vector<int> moved = gates, movedNets = nets;
+    for (int& g : moved) g += gates.back();
+    for (int& n : movedNets) n += nets.back();
+    EXPECT_EQ(numbers(two, gate), moved) << two;
+    EXPECT_EQ(numbers(two, net), movedNets) << two;
     // A new call starts again at 1.
     writeVc(feedbackSection());
     ASSERT_EQ(run("t"), 0);
-    EXPECT_NE(readFile(dir / "design.edf").find("(Instance &OR_GATE1\r\n"), std::string::npos);
+    EXPECT_EQ(masked(readFile(dir / "design.edf")), masked(one));
 }
 
 }  // namespace
