@@ -135,10 +135,23 @@ void nodeAssign() {
     wsDiscard();
 }
 
+// The levels of several MIN statements on one signal are OR-ed as well;
+// where they would make a level past 4, the later statement is refused,
+// naming the signal and both levels, and the earlier level stays.
 void minAssign() {
     uint32_t level;
     if (statementLevel(4, codeInvalidMinLevel, &level)) {
-        for (int i = 0; i < tgtCount(); ++i) tgtTarget(i)->flags |= static_cast<uint8_t>((level & symMinLevel) | symMinGiven);
+        for (int i = 0; i < tgtCount(); ++i) {
+            SymbolNode* s = tgtTarget(i);
+            const uint32_t had = s->flags & symMinLevel;
+            if ((s->flags & symMinGiven) && (had | level) > 4) {
+                errQueue(codeInvalidMinLevel, (std::to_string(had) + " and " + std::to_string(level) + ":  " +
+                                               errSymbolText(s->name, symExt(s)))
+                                                  .c_str());
+                continue;
+            }
+            s->flags |= static_cast<uint8_t>((level & symMinLevel) | symMinGiven);
+        }
         if (int(level) > sig.highestMin) sig.highestMin = int(level);
     }
     endStatement();

@@ -267,6 +267,6 @@ TEST_F(Equation, EveryMessageOnItsLine) {
     EXPECT_FALSE(fs::exists(vbName));
     std::string body;
     for (const std::string& l : listingBody())
-        if (l != " 27:") body += l + "\n";
+        if (l != " 29:") body += l + "\n";
     EXPECT_EQ(body, expected("equation_messages.lst"));
 }
