@@ -17,8 +17,10 @@ jobs=$(nproc)
 # The tests that run on the release build: parameterized over every
 # benchmark cover, far too slow under the sanitizers, Bench/CoverDigests
 # (scripts/digests/covers.sh), which fails on any cover that changed, and
-# Bench/VcDigests (scripts/digests/vc.sh), on any VC of pass M that changed.
-release_tests='^Bench/|^PlaFileTest\.EveryBenchFileReadAndWrittenBackIsTheSameFunction$'
+# Bench/VcDigests (scripts/digests/vc.sh), on any VC of pass M that changed;
+# and the random check of the design language (some hundred compiles a
+# device, a few seconds here, over a minute under the sanitizers).
+release_tests='^Bench/|^PlaFileTest\.EveryBenchFileReadAndWrittenBackIsTheSameFunction$|^e2e\.Devices/LanguageCheck\.'
 summary=()
 passed=0
 failed=0
@@ -55,7 +57,7 @@ build_sanitized() {
 }
 build_release() {
   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=ON >/dev/null &&
-    cmake --build build-release -j"$jobs" --target minimizer_core_test plabench \
+    cmake --build build-release -j"$jobs" --target minimizer_core_test plabench e2e_language_test \
       vornexe drv_vornk drv_kestk vorna3 vornb3 vornm3 vornc3 kesta3 vorndevices vorntestdevices tfdump
 }
 run_ctest() {
