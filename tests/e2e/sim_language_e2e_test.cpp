@@ -460,13 +460,14 @@ private:
                     reg[col.sig] = ((v == '1') != g.low) ? T : F;
                     // the level loaded, as a value to drive or to test
                     e.pins[size_t(g.pin - 1)] = std::string(1, v) + (v == '1' ? 'H' : 'L');
-                    last[col.sig] = shownReg(col.sig);
+                    // nothing is evaluated: a condition reads the output X
+                    last[col.sig] = 'X';
                 } else {
                     e.pins[size_t(g.pin - 1)] = refused[c] ? "X" : anyChar;
-                    last[col.sig] = 'V';
+                    last[col.sig] = 'X';
                 }
             }
-            clock = U;
+            // the P is no level: the clock stays where it was
             out.vectors.push_back(e);
             return;
         }
