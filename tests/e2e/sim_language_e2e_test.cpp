@@ -552,9 +552,12 @@ private:
                 break;
             case 'X':
                 if (s == 'V') vague("a verdict on an open register");
+                // a disabled output shows the Z found; the outputs that
+                // may be disabled and are I/O pins (w) take the X as driven
+                // into the pin, which then reads X
                 match = s == 'X' || s == 'Z';
-                place(e, c, match ? "X" + showAny : showAny);
-                if (s == 'Z') pin = "XZ";
+                place(e, c, s == 'Z' && g.kind == Kind::Comb ? "X" : showAny);
+                if (s == 'Z' && g.kind == Kind::Comb) pin = "X";
                 break;
             case 'Z':
                 if (s == 'V' || s == 'X') vague("Z expected where the value is unknown");
