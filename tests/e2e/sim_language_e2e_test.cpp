@@ -137,6 +137,7 @@ struct Expr {
     long value = 0;
     std::string name;
     char op = '+';
+    bool paren = true;  // written in parentheses where it needs none
     std::vector<Expr> args;
 };
 
@@ -146,10 +147,26 @@ Expr num(long n) {
     return e;
 }
 
-std::string exprText(const Expr& e) {
+// How tightly an operator binds, as the page says: as in C.
+int binding(char op) {
+    switch (op) {
+    case '*':
+    case '/': return 5;
+    case '+':
+    case '-': return 4;
+    case '&': return 3;
+    case '$': return 2;
+    default: return 1;
+    }
+}
+
+// Parentheses where the binding needs them, and where the draw kept them.
+std::string exprText(const Expr& e, int outer = 0, bool right = false) {
     if (e.type == Expr::Num) return std::to_string(e.value);
     if (e.type == Expr::Name) return e.name;
-    return "(" + exprText(e.args[0]) + " " + e.op + " " + exprText(e.args[1]) + ")";
+    const int b = binding(e.op);
+    const std::string text = exprText(e.args[0], b, false) + " " + e.op + " " + exprText(e.args[1], b, true);
+    return e.paren || b < outer || (b == outer && right) ? "(" + text + ")" : text;
 }
 
 struct Cond {
@@ -892,6 +909,7 @@ private:
         }
         e.type = Expr::Op;
         e.op = draw.pickOf("+-*/&#$");
+        e.paren = draw.chance(2);
         e.args = {expr(levels - 1), expr(levels - 1)};
         // no quotient by zero, no difference below zero
         if (e.op == '/') e.args[1] = num(1 + draw.below(3));
@@ -1033,6 +1051,7 @@ private:
             const Expr mask = num((1L << w) - 1);
             c.expr.type = Expr::Op;
             c.expr.op = '&';
+            c.expr.paren = draw.chance(2);
             c.expr.args = {expr(2), mask};
             c.text = "$COMP " + var.name + " = " + exprText(c.expr) + ";";
             out.push_back(c);
