@@ -7,7 +7,8 @@
 // g16v8 and g20v8 whose function this file computes itself. A model of the
 // page expands each file into its vectors and verdicts; the kesta build
 // simulates it with options l and j; the listed vectors, messages 19 and 21
-// under each, the count of failed vectors, the status and the JEDEC V
+// under each, the messages 13 of quoted values wider than their fields,
+// the count of failed vectors, the status and the JEDEC V
 // fields must agree, and the fuse map stay as it was. Where the page leaves
 // a result open the model accepts each reading (a set of characters at that
 // place) or, where a verdict would hang on it, drops the file and draws
@@ -16,7 +17,8 @@
 // VORN_SIM_SEED sets the seed (printed at the start), VORN_SIM_FILES the
 // files per device, VORN_SIM_LEAVE_OUT a comma-separated list of constructs
 // the files then never use: out, refused, refused-clock, preload, repeat0,
-// simulated-conditions (a condition on an output or an R column).
+// simulated-conditions (a condition on an output or an R column), wide (a
+// quoted value wider than its field).
 // VORN_SIM_KEEP=DIR keeps the design and the input of each file that
 // differs in DIR/<device>-<file>/; VORN_SIM_WHY prints why files were drawn
 // again.
@@ -189,6 +191,7 @@ struct Stmt {
     int from = 0, to = 0;   // For
     Cond cond;              // If, While, Do
     std::vector<Stmt> body, other;
+    std::vector<std::string> wide;  // Vec: its quoted values wider than their fields
     Stmt(Type t, std::string s = "") : type(t), text(std::move(s)) {}
 };
 
@@ -199,7 +202,8 @@ struct Var {
 };
 
 struct Flags {
-    bool out = true, refused = true, refusedClock = true, preload = true, repeat0 = true, simulatedConditions = true;
+    bool out = true, refused = true, refusedClock = true, preload = true, repeat0 = true, simulatedConditions = true,
+         wide = true;
 };
 
 struct SiFile {
@@ -241,6 +245,7 @@ struct Outcome {
     bool vague = false;
     std::string why;
     bool exited = false;
+    std::multiset<std::string> wide;  // the messages 13 of the lines read
 };
 
 const std::string anyChar = "";  // a place any character may take
@@ -281,9 +286,14 @@ private:
         for (size_t i = 0; i < stmts.size(); ++i) {
             const Stmt& s = stmts[i];
             switch (s.type) {
-            case Stmt::Vec: line(s.row); break;
+            case Stmt::Vec:
+                read(s);
+                line(s.row);
+                break;
             case Stmt::Repeat:
-                // the next statement is the vector line it repeats
+                // the next statement is the vector line it repeats, read
+                // once however often it runs
+                read(stmts[i + 1]);
                 for (int k = 0; k < s.n; ++k) line(stmts[i + 1].row);
                 ++i;
                 break;
@@ -383,6 +393,11 @@ private:
         if (c.op == ">") return n > c.number;
         if (c.op == "<=") return n <= c.number;
         return n >= c.number;
+    }
+
+    // A line read: a quoted value wider than its field is error 13.
+    void read(const Stmt& s) {
+        for (const std::string& q : s.wide) out.wide.insert("[0013sa] excessive test value:  " + q);
     }
 
     // A vector line: its values are the ones set so far.
@@ -850,7 +865,9 @@ private:
         s.row.resize(f.columns.size());
         for (size_t c = 0; c < f.columns.size(); ++c)
             s.row[c] = value(kindOf(f, c), preload, f.columns[c].neg == dev.sigs[size_t(f.columns[c].sig)].low);
+        wide.clear();
         s.text = lineText(f, s.row, true);
+        s.wide = wide;
         return s;
     }
 
@@ -873,13 +890,18 @@ private:
     std::string quoted(const Item& it, std::vector<char>& row) {
         const size_t w = it.columns.size();
         const bool preload = row[size_t(file_->columns[0].sig == sClk ? 0 : 0)] == 'P' || isPreload(row);
-        const long n = draw.below(1 << w);
+        long n = draw.below(1 << w);
         std::string letter;
         if (!it.outputs)
             letter = draw.chance(5) ? "X" : "";
         else if (!preload)
             letter = draw.chance(4) ? std::string(1, draw.pickOf("HLX*")) : "";
         const char q = it.outputs && !preload ? '"' : '\'';
+        // wider than the field: error 13, the field takes the low bits
+        if (letter.empty() && flags.wide && draw.chance(8)) {
+            n += long(1 + draw.below(3)) << w;
+            wide.push_back(q + inBase(n, file_->base) + q);
+        }
         for (size_t m = 0; m < w; ++m) {
             const bool bit = (n >> (w - 1 - m)) & 1;
             char v = !letter.empty() ? letter[0] : (q == '"' ? (bit ? 'H' : 'L') : (bit ? '1' : '0'));
@@ -1140,6 +1162,7 @@ private:
     SiFile* file_ = nullptr;
     int depth = 0, indexes = 0;
     bool inMacro = false;
+    std::vector<std::string> wide;  // of the line being drawn
     // R in a file without WHILE and DO: the page does not say how R
     // draws, so a loop that R ends could end anywhere.
     bool randomValues = false;
@@ -1156,6 +1179,7 @@ struct SimRun {
     std::string failedLine;         // "N of M vectors failed, ..." or empty
     std::string fatal;              // a message on the output
     std::vector<int> fuses;         // the fuse map of the JEDEC file
+    std::multiset<std::string> wide;  // the messages 13 of the listing
 };
 
 bool isVectorLine(const std::string& line) {
@@ -1186,6 +1210,8 @@ protected:
                 f.repeat0 = false;
             else if (w == "simulated-conditions")
                 f.simulatedConditions = false;
+            else if (w == "wide")
+                f.wide = false;
             else if (!w.empty())
                 ADD_FAILURE() << "VORN_SIM_LEAVE_OUT: no construct " << w;
         }
@@ -1210,7 +1236,9 @@ protected:
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
-            if (isVectorLine(line)) {
+            if (line.rfind("[0013sa]", 0) == 0) {
+                r.wide.insert(line);
+            } else if (isVectorLine(line)) {
                 r.numbers.push_back(std::stoi(line.substr(0, 4)));
                 r.lines.push_back(line.substr(6));
                 r.messages.emplace_back();
@@ -1222,7 +1250,7 @@ protected:
             if (m.find(" vectors failed, listed in ") != std::string::npos ||
                 m.find(" vector failed, listed in ") != std::string::npos)
                 r.failedLine = m.substr(0, m.find(", listed in "));
-            else if (m.find("sa] ") != std::string::npos && r.fatal.empty())
+            else if (m.find("sa] ") != std::string::npos && m.find("[0013sa]") == std::string::npos && r.fatal.empty())
                 r.fatal = m;
         const std::string jed = readFile(dir / jedName);
         r.pins = readVectorFields(jed).vectors;
@@ -1289,7 +1317,10 @@ protected:
             failed ? std::to_string(failed) + " of " + std::to_string(m.vectors.size()) + " vector" : "";
         if (r.failedLine.compare(0, count.size(), count) != 0 || (count.empty() && !r.failedLine.empty()))
             return "the run says \"" + r.failedLine + "\", the model \"" + count + "(s) failed\"";
-        if ((r.status == 0) != (failed == 0))
+        if (r.wide != m.wide)
+            return "the listing has the messages " + testing::PrintToString(r.wide) + ", the model " +
+                   testing::PrintToString(m.wide);
+        if ((r.status == 0) != (failed == 0 && m.wide.empty()))
             return "the run ends " + std::to_string(r.status) + " with " + std::to_string(failed) + " vectors failed";
         return "";
     }
