@@ -53,6 +53,10 @@ struct StatementState {
     int quote = 0;            // the quote character of an open quoted number
     const char* quoted = nullptr;  // its number
     std::string stars;        // '*' between double quotes
+    // The columns' test values before a line that runs no time, put back
+    // after it: such a line sets nothing that a later OUT would test.
+    std::vector<uint16_t> keptTests;
+    bool testsKept = false;
 };
 StatementState stmt;
 
@@ -141,9 +145,13 @@ void headerCheck() {
 void simulateLine() {
     OrderState& o = ordState();
     if (o.values != o.count) errFatal(smInsufficient, nullptr);
-    // $REPEAT 0; runs the line no time: it is read, never simulated.
+    // $REPEAT 0; runs the line no time: it is read, never simulated, and
+    // the values set before it stay.
     if (stmt.repeat.active && stmt.repeat.count == 0) {
         stmt.repeat.active = false;
+        if (stmt.testsKept)
+            for (size_t i = 0; i < stmt.keptTests.size(); ++i) ordEntry(static_cast<int>(i)).test = stmt.keptTests[i];
+        stmt.testsKept = false;
         return;
     }
     stmt.completing = true;
@@ -232,7 +240,9 @@ SimList* vecNumberValues(const char* text, int baseCode, int quote, int width) {
     tokListPrependBits(values, value, levels ? tvL : tv0, levels ? tvH : tv1);
     tokListPadFront(values, width, levels ? tvL : tv0);
     if (field && values->count > width) {
-        errQueue(smExcessValue, (static_cast<char>(quote) + t + static_cast<char>(quote)).c_str());
+        // A line that is skipped (a branch not taken) is not checked.
+        const std::string shown = static_cast<char>(quote) + t + static_cast<char>(quote);
+        if (stmtActive()) errQueue(smExcessValue, shown.c_str());
         while (values->count > width) nodeFree(tokListPopFirst(values));
     }
     return values;
@@ -358,6 +368,11 @@ void actVectorValue(SimToken*& tok) {
         return;
     }
     if (!stmtActive()) return;
+    if (o.values == 0 && stmt.repeat.active && stmt.repeat.count == 0) {
+        stmt.keptTests.clear();
+        for (int i = 0; i < o.count; ++i) stmt.keptTests.push_back(ordEntry(i).test);
+        stmt.testsKept = true;
+    }
     ordEntry(o.values).test = tok->code;
     ++o.values;
 }

@@ -7,7 +7,8 @@
 // g16v8 and g20v8 whose function this file computes itself. A model of the
 // page expands each file into its vectors and verdicts; the kesta build
 // simulates it with options l and j; the listed vectors, messages 19 and 21
-// under each, the count of failed vectors, the status and the JEDEC V
+// under each, the messages 13 of quoted values wider than their fields,
+// the count of failed vectors, the status and the JEDEC V
 // fields must agree, and the fuse map stay as it was. Where the page leaves
 // a result open the model accepts each reading (a set of characters at that
 // place) or, where a verdict would hang on it, drops the file and draws
@@ -16,7 +17,8 @@
 // VORN_SIM_SEED sets the seed (printed at the start), VORN_SIM_FILES the
 // files per device, VORN_SIM_LEAVE_OUT a comma-separated list of constructs
 // the files then never use: out, refused, refused-clock, preload, repeat0,
-// simulated-conditions (a condition on an output or an R column).
+// simulated-conditions (a condition on an output or an R column), wide (a
+// quoted value wider than its field).
 // VORN_SIM_KEEP=DIR keeps the design and the input of each file that
 // differs in DIR/<device>-<file>/; VORN_SIM_WHY prints why files were drawn
 // again.
@@ -137,6 +139,7 @@ struct Expr {
     long value = 0;
     std::string name;
     char op = '+';
+    bool paren = true;  // written in parentheses where it needs none
     std::vector<Expr> args;
 };
 
@@ -146,10 +149,26 @@ Expr num(long n) {
     return e;
 }
 
-std::string exprText(const Expr& e) {
+// How tightly an operator binds, as the page says: as in C.
+int binding(char op) {
+    switch (op) {
+    case '*':
+    case '/': return 5;
+    case '+':
+    case '-': return 4;
+    case '&': return 3;
+    case '$': return 2;
+    default: return 1;
+    }
+}
+
+// Parentheses where the binding needs them, and where the draw kept them.
+std::string exprText(const Expr& e, int outer = 0, bool right = false) {
     if (e.type == Expr::Num) return std::to_string(e.value);
     if (e.type == Expr::Name) return e.name;
-    return "(" + exprText(e.args[0]) + " " + e.op + " " + exprText(e.args[1]) + ")";
+    const int b = binding(e.op);
+    const std::string text = exprText(e.args[0], b, false) + " " + e.op + " " + exprText(e.args[1], b, true);
+    return e.paren || b < outer || (b == outer && right) ? "(" + text + ")" : text;
 }
 
 struct Cond {
@@ -172,6 +191,7 @@ struct Stmt {
     int from = 0, to = 0;   // For
     Cond cond;              // If, While, Do
     std::vector<Stmt> body, other;
+    std::vector<std::string> wide;  // Vec: its quoted values wider than their fields
     Stmt(Type t, std::string s = "") : type(t), text(std::move(s)) {}
 };
 
@@ -182,7 +202,8 @@ struct Var {
 };
 
 struct Flags {
-    bool out = true, refused = true, refusedClock = true, preload = true, repeat0 = true, simulatedConditions = true;
+    bool out = true, refused = true, refusedClock = true, preload = true, repeat0 = true, simulatedConditions = true,
+         wide = true;
 };
 
 struct SiFile {
@@ -224,6 +245,7 @@ struct Outcome {
     bool vague = false;
     std::string why;
     bool exited = false;
+    std::multiset<std::string> wide;  // the messages 13 of the lines read
 };
 
 const std::string anyChar = "";  // a place any character may take
@@ -264,9 +286,14 @@ private:
         for (size_t i = 0; i < stmts.size(); ++i) {
             const Stmt& s = stmts[i];
             switch (s.type) {
-            case Stmt::Vec: line(s.row); break;
+            case Stmt::Vec:
+                read(s);
+                line(s.row);
+                break;
             case Stmt::Repeat:
-                // the next statement is the vector line it repeats
+                // the next statement is the vector line it repeats, read
+                // once however often it runs
+                read(stmts[i + 1]);
                 for (int k = 0; k < s.n; ++k) line(stmts[i + 1].row);
                 ++i;
                 break;
@@ -368,6 +395,11 @@ private:
         return n >= c.number;
     }
 
+    // A line read: a quoted value wider than its field is error 13.
+    void read(const Stmt& s) {
+        for (const std::string& q : s.wide) out.wide.insert("[0013sa] excessive test value:  " + q);
+    }
+
     // A vector line: its values are the ones set so far.
     void line(const std::vector<char>& row) {
         typed = row;
@@ -460,13 +492,14 @@ private:
                     reg[col.sig] = ((v == '1') != g.low) ? T : F;
                     // the level loaded, as a value to drive or to test
                     e.pins[size_t(g.pin - 1)] = std::string(1, v) + (v == '1' ? 'H' : 'L');
-                    last[col.sig] = shownReg(col.sig);
+                    // nothing is evaluated: a condition reads the output X
+                    last[col.sig] = 'X';
                 } else {
                     e.pins[size_t(g.pin - 1)] = refused[c] ? "X" : anyChar;
-                    last[col.sig] = 'V';
+                    last[col.sig] = 'X';
                 }
             }
-            clock = U;
+            // the P is no level: the clock stays where it was
             out.vectors.push_back(e);
             return;
         }
@@ -551,9 +584,12 @@ private:
                 break;
             case 'X':
                 if (s == 'V') vague("a verdict on an open register");
+                // a disabled output shows the Z found; the outputs that
+                // may be disabled and are I/O pins (w) take the X as driven
+                // into the pin, which then reads X
                 match = s == 'X' || s == 'Z';
-                place(e, c, match ? "X" + showAny : showAny);
-                if (s == 'Z') pin = "XZ";
+                place(e, c, s == 'Z' && g.kind == Kind::Comb ? "X" : showAny);
+                if (s == 'Z' && g.kind == Kind::Comb) pin = "X";
                 break;
             case 'Z':
                 if (s == 'V' || s == 'X') vague("Z expected where the value is unknown");
@@ -829,7 +865,9 @@ private:
         s.row.resize(f.columns.size());
         for (size_t c = 0; c < f.columns.size(); ++c)
             s.row[c] = value(kindOf(f, c), preload, f.columns[c].neg == dev.sigs[size_t(f.columns[c].sig)].low);
+        wide.clear();
         s.text = lineText(f, s.row, true);
+        s.wide = wide;
         return s;
     }
 
@@ -852,13 +890,18 @@ private:
     std::string quoted(const Item& it, std::vector<char>& row) {
         const size_t w = it.columns.size();
         const bool preload = row[size_t(file_->columns[0].sig == sClk ? 0 : 0)] == 'P' || isPreload(row);
-        const long n = draw.below(1 << w);
+        long n = draw.below(1 << w);
         std::string letter;
         if (!it.outputs)
             letter = draw.chance(5) ? "X" : "";
         else if (!preload)
             letter = draw.chance(4) ? std::string(1, draw.pickOf("HLX*")) : "";
         const char q = it.outputs && !preload ? '"' : '\'';
+        // wider than the field: error 13, the field takes the low bits
+        if (letter.empty() && flags.wide && draw.chance(8)) {
+            n += long(1 + draw.below(3)) << w;
+            wide.push_back(q + inBase(n, file_->base) + q);
+        }
         for (size_t m = 0; m < w; ++m) {
             const bool bit = (n >> (w - 1 - m)) & 1;
             char v = !letter.empty() ? letter[0] : (q == '"' ? (bit ? 'H' : 'L') : (bit ? '1' : '0'));
@@ -888,6 +931,7 @@ private:
         }
         e.type = Expr::Op;
         e.op = draw.pickOf("+-*/&#$");
+        e.paren = draw.chance(2);
         e.args = {expr(levels - 1), expr(levels - 1)};
         // no quotient by zero, no difference below zero
         if (e.op == '/') e.args[1] = num(1 + draw.below(3));
@@ -1029,6 +1073,7 @@ private:
             const Expr mask = num((1L << w) - 1);
             c.expr.type = Expr::Op;
             c.expr.op = '&';
+            c.expr.paren = draw.chance(2);
             c.expr.args = {expr(2), mask};
             c.text = "$COMP " + var.name + " = " + exprText(c.expr) + ";";
             out.push_back(c);
@@ -1117,6 +1162,7 @@ private:
     SiFile* file_ = nullptr;
     int depth = 0, indexes = 0;
     bool inMacro = false;
+    std::vector<std::string> wide;  // of the line being drawn
     // R in a file without WHILE and DO: the page does not say how R
     // draws, so a loop that R ends could end anywhere.
     bool randomValues = false;
@@ -1133,6 +1179,7 @@ struct SimRun {
     std::string failedLine;         // "N of M vectors failed, ..." or empty
     std::string fatal;              // a message on the output
     std::vector<int> fuses;         // the fuse map of the JEDEC file
+    std::multiset<std::string> wide;  // the messages 13 of the listing
 };
 
 bool isVectorLine(const std::string& line) {
@@ -1163,6 +1210,8 @@ protected:
                 f.repeat0 = false;
             else if (w == "simulated-conditions")
                 f.simulatedConditions = false;
+            else if (w == "wide")
+                f.wide = false;
             else if (!w.empty())
                 ADD_FAILURE() << "VORN_SIM_LEAVE_OUT: no construct " << w;
         }
@@ -1187,7 +1236,9 @@ protected:
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
-            if (isVectorLine(line)) {
+            if (line.rfind("[0013sa]", 0) == 0) {
+                r.wide.insert(line);
+            } else if (isVectorLine(line)) {
                 r.numbers.push_back(std::stoi(line.substr(0, 4)));
                 r.lines.push_back(line.substr(6));
                 r.messages.emplace_back();
@@ -1199,7 +1250,7 @@ protected:
             if (m.find(" vectors failed, listed in ") != std::string::npos ||
                 m.find(" vector failed, listed in ") != std::string::npos)
                 r.failedLine = m.substr(0, m.find(", listed in "));
-            else if (m.find("sa] ") != std::string::npos && r.fatal.empty())
+            else if (m.find("sa] ") != std::string::npos && m.find("[0013sa]") == std::string::npos && r.fatal.empty())
                 r.fatal = m;
         const std::string jed = readFile(dir / jedName);
         r.pins = readVectorFields(jed).vectors;
@@ -1266,7 +1317,10 @@ protected:
             failed ? std::to_string(failed) + " of " + std::to_string(m.vectors.size()) + " vector" : "";
         if (r.failedLine.compare(0, count.size(), count) != 0 || (count.empty() && !r.failedLine.empty()))
             return "the run says \"" + r.failedLine + "\", the model \"" + count + "(s) failed\"";
-        if ((r.status == 0) != (failed == 0))
+        if (r.wide != m.wide)
+            return "the listing has the messages " + testing::PrintToString(r.wide) + ", the model " +
+                   testing::PrintToString(m.wide);
+        if ((r.status == 0) != (failed == 0 && m.wide.empty()))
             return "the run ends " + std::to_string(r.status) + " with " + std::to_string(failed) + " vectors failed";
         return "";
     }

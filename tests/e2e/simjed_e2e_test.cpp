@@ -743,6 +743,10 @@ TEST_F(SimCompiled, ControlStatementsInTheListing) {
                                   "$comp sel = 4 # 1 $ 5 & 3;\n$out;\n",
          {"001 1", "010 1", "100 1"}},
         {"REPEAT 0 runs its line no time", "$repeat 0;\n111 0\n$repeat 2;\n010 1\n", {"010 1", "010 1"}},
+        // nor sets the values that a later OUT tests
+        {"OUT after a line run no time", "$repeat 0;\n111 0\n$out;\n", {"000 1"}},
+        // a line of a branch not taken is not read against the columns
+        {"a quoted value in a branch not taken", "$if en = 0:\n'F' 1\n$endif;\n010 1\n", {"010 1"}},
         // the loop reads the definition again: the same macro, not a second one
         {"a macro defined inside a loop", "$for i = 1..2:\n$macro add(v);\n$comp v = v + i;\n$out;\n$mend;\n"
                                           "$call add(sel);\n$endf;\n",
