@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "files.h"
 #include "sigguard.h"
 
 namespace {
@@ -71,17 +72,12 @@ void removeRunDirectory() {
 // The process in a name runDirStem + "<pid>-" + six letters or digits, as
 // mkdtemp makes it; 0 for any other name.
 pid_t runOwner(const char* name) {
-    const size_t stem = std::strlen(runDirStem);
-    if (std::strncmp(name, runDirStem, stem) != 0) return 0;
-    const char* p = name + stem;
-    long long pid = 0;
-    const char* digits = p;
-    for (; *p >= '0' && *p <= '9' && p - digits < 10; ++p) pid = pid * 10 + (*p - '0');
-    if (p == digits || *p++ != '-') return 0;
+    const char* p = nullptr;
+    const pid_t pid = filePidAfterStem(name, runDirStem, &p);
+    if (!pid) return 0;
     for (int i = 0; i < 6; ++i, ++p)
         if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return 0;
-    if (*p) return 0;
-    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+    return *p ? 0 : pid;
 }
 
 }  // namespace

@@ -198,11 +198,7 @@ void endStaging() {
 
 }  // namespace
 
-namespace {
-
-// The process id in name = stem + "<pid>-<n>" and what follows it (*rest);
-// 0 when the name does not begin so.
-pid_t ownerOf(const char* name, const char* stem, const char** rest) {
+pid_t filePidAfterStem(const char* name, const char* stem, const char** after) {
     const size_t stemSize = std::strlen(stem);
     if (std::strncmp(name, stem, stemSize) != 0) return 0;
     const char* p = name + stemSize;
@@ -210,11 +206,24 @@ pid_t ownerOf(const char* name, const char* stem, const char** rest) {
     const char* digits = p;
     for (; *p >= '0' && *p <= '9' && p - digits < 10; ++p) pid = pid * 10 + (*p - '0');
     if (p == digits || *p++ != '-') return 0;
+    if (pid <= 0 || pid > 0x7fffffff) return 0;
+    *after = p;
+    return static_cast<pid_t>(pid);
+}
+
+namespace {
+
+// The process id in name = stem + "<pid>-<n>" and what follows it (*rest);
+// 0 when the name does not begin so.
+pid_t ownerOf(const char* name, const char* stem, const char** rest) {
+    const char* p = nullptr;
+    const pid_t pid = filePidAfterStem(name, stem, &p);
+    if (!pid) return 0;
     const char* serial = p;
     while (*p >= '0' && *p <= '9') ++p;
     if (p == serial) return 0;
     *rest = p;
-    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+    return pid;
 }
 
 // The process id in name = stem + "<pid>-<n>" + one of the endings (each

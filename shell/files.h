@@ -2,6 +2,8 @@
 // noted so a fatal error (and pass C's end) can close what is still open.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -82,6 +84,9 @@ bool fileReplaceWithCopy(const std::string& from, const std::string& name, long 
 // process's temporaries. A name of a live process (another run's, also
 // another user's, or this one's) stays.
 void fileRemoveStale(const std::string& dir, const char* stem, const std::vector<std::string>& endings);
+// The process id of a name that begins stem + "<pid>-", and where the name
+// goes on after the '-' (*after); 0 for a name that does not begin so.
+pid_t filePidAfterStem(const char* name, const char* stem, const char** after);
 // The same for the temporaries of pass C's outputs and the listing copies
 // in the folder of name, once while outputs are staged (each output's
 // folder is swept as it is opened).
