@@ -85,6 +85,13 @@ protected:
         tmp = base.path() + "/tmp";
         fs::create_directory(tmp);
         ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);
+        // What the users' runs need of the build and source trees, read here
+        // or copied beside them: those trees may lie in a folder that only
+        // their owner can enter.
+        for (const char* design : examples)
+            expected[design] = lfLines(readFile(fs::path(E2E_EXPECTED) / "examples" / (std::string(design) + ".so")));
+        shim = base.path() + "/" + fs::path(VORN_SIGNAL_SHIM).filename().string();
+        fs::copy_file(VORN_SIGNAL_SHIM, shim);
     }
     void TearDown() override {
         if (!tools.empty()) fs::permissions(tools, fs::perms::owner_write, fs::perm_options::add);
@@ -125,14 +132,15 @@ protected:
                 if (simulated != std::pair<std::string, int>{"Success.\n", 0})
                     return std::string(design) + ": " + simulated.first;
                 const std::string so = afterHead(lfLines(readFile(dir / (std::string(design) + ".so"))));
-                if (so != lfLines(readFile(fs::path(E2E_EXPECTED) / "examples" / (std::string(design) + ".so"))))
+                if (so != expected.at(design))
                     return std::string(design) + ": another listing\n" + so;
             }
         return "";
     }
 
     TempDir base;
-    fs::path tools, tmp;
+    fs::path tools, tmp, shim;
+    std::map<std::string, std::string> expected;   // each example's simulation listing
 };
 
 TEST_F(Installed, TwoUsersCompileAndSimulateAtOnceAndTheToolDirectoryStaysAsItWas) {
@@ -157,10 +165,10 @@ TEST_F(Installed, TwoUsersCompileAndSimulateAtOnceAndTheToolDirectoryStaysAsItWa
 TEST_F(Installed, AKilledRunLeavesNothingInTheToolDirectory) {
     const auto before = listing(tools);
     const fs::path dir = userFolder("user", 65534);
-    const std::string shim = std::string("VORN_SIGNAL_ON_CREATE=9:3:.vorn LD_PRELOAD='") + VORN_SIGNAL_SHIM +
-                             "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
+    const std::string preload = "VORN_SIGNAL_ON_CREATE=9:3:.vorn LD_PRELOAD='" + shim.string() +
+                                "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" ";
     const pid_t killed = startAs(65534, [&] {
-        const auto run = runShell(dir, shim + command("RUNCOMPILE", dir, "counter", "lja"));
+        const auto run = runShell(dir, preload + command("RUNCOMPILE", dir, "counter", "lja"));
         // the shell gives 128 + 9, or the signal itself when it ran vornexe in its place
         return run.second == 137 || run.second == -1 ? std::string() : "not killed: " + run.first;
     });
